@@ -1,0 +1,6 @@
+#include "adf/ADFFlags.h"
+
+bool ADFModified = false;
+bool ADFRuleAdded = false;
+bool ADFActionInserted = false;
+bool ADFInitialised = false;

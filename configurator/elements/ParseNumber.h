@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// Numbers of style-sheet attributes and trailers: decimal, or hexadecimal
+// when the text ends in h or H. Returns 1 when a number was read into the
+// target, 0 when the text does not begin with a number, -1 when it is empty
+// or blank; on 0 and -1 the target keeps its value. Values beyond 32 bits
+// wrap.
+int ParseNumber(const std::string &text, int &target);

@@ -1,0 +1,12 @@
+#include "shell/ChangeFlags.h"
+
+#include "adf/ADFFlags.h"
+
+bool SettingsModified = false;
+bool NotesModified = false;
+bool ContentSaved = false;
+
+bool ChangesPending()
+{
+    return !ContentSaved || SettingsModified || NotesModified || ADFModified || ADFRuleAdded || ADFActionInserted;
+}

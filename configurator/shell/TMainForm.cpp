@@ -1,0 +1,554 @@
+#include "shell/TMainForm.h"
+
+#include "ui_TMainForm.h"
+
+#include "comm/TCommunicateForm.h"
+#include "comm/TLogDialogForm.h"
+#include "elements/BaseClass.h"
+#include "elements/ControlList.h"
+#include "files/ParamsAndFiles.h"
+#include "files/TSaveAsForm.h"
+#include "platform/Dialogs.h"
+#include "platform/HelpWindow.h"
+#include "platform/SingleInstance.h"
+#include "platform/Win1252.h"
+#include "print/TPrintForm.h"
+#include "shell/ChangeFlags.h"
+#include "shell/CorvaneScan.h"
+#include "shell/ProductGlobals.h"
+#include "shell/TAboutDialogForm.h"
+#include "stylesheet/Interpreter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <new>
+
+TMainForm *MainForm = nullptr;
+TRect ProgressRect;
+std::vector<int> DisabledCodeTypeParams;
+bool IsWin9xPlatform = false;
+bool IsNTPlatform = false;
+
+namespace {
+
+const char OnlyOneQuilletName[] = "OnlyOneQuillet";
+const char CaptionPrefix[] = "Quillet ";
+const char HelpFileName[] = "QUILLET.HLP";
+const char ErrorCaption[] = "Error";
+const char SaveFileCaption[] = "Save File";
+const char NotBuiltMessage[] = "Not able to build dynamic GUI.";
+const char NoMemoryMessage[] = "Not enough memory";
+const char CloseQuestion[] = "\nDo you want to save the changes?\n\n";
+const char SaveErrorMessage[] = "Error in file saving.";
+const char CodeTypesCaption[] = "Code Types";
+
+// Help contexts of the main tabs and the help commands.
+constexpr int HelpContextFileInfo = 23;
+constexpr int HelpContextComOptions = 22;
+constexpr int HelpContextSymbologies = 26;
+constexpr int HelpContextADFRules = 21;
+constexpr int HelpContextOtherSettings = 24;
+constexpr int HelpContextTopics = 1;
+constexpr int HelpContextOverview = 2;
+constexpr int HelpContextQuickStartup = 3;
+
+constexpr int ToolButtonWidth = 47;
+constexpr int ToolButtonHeight = 46;
+constexpr int ToolButtonCount = 8;
+constexpr int StatusBarHeight = 24;
+constexpr int StatusPanelWidths[4] = {280, 150, 320, 150};
+
+// The full width of the progress bar at 100 per cent and where it starts.
+constexpr int ProgressFullWidth = 144;
+constexpr int ProgressOriginX = 284;
+constexpr int ProgressTop = 22;
+constexpr int ProgressBottom = 4;
+
+} // namespace
+
+// Panel 1 of the status bar: paints the stored progress rectangle.
+class ProgressPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        // The rectangle is kept in the status bar's coordinates; filled
+        // normalised, both ends included: x 285..284+w, y 5..22.
+        const int left = std::min(ProgressRect.left, ProgressRect.right) + 1;
+        const int right = std::max(ProgressRect.left, ProgressRect.right);
+        const int top = std::min(ProgressRect.top, ProgressRect.bottom) + 1;
+        const int bottom = std::max(ProgressRect.top, ProgressRect.bottom);
+        if (right < left || bottom < top)
+            return;
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(left, top) - pos(), QPoint(right, bottom) - pos()),
+                         palette().color(QPalette::Highlight));
+    }
+};
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainForm)
+{
+    ui->setupUi(this);
+    CreateToolBar();
+    CreateStatusBar();
+    CreatePopUpMenus();
+    ui->ADFEditMenuItem->menuAction()->setEnabled(false);
+    ui->MainPageControl->setStyleSheet(
+        "#MainPageControl > QTabBar::tab { min-width: 150px; height: 40px; }");
+    ui->DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    ui->FileInfoScrollBox->installEventFilter(this);
+    qApp->installEventFilter(this);
+    ConnectHandlers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+    delete ui;
+}
+
+void TMainForm::CreateToolBar()
+{
+    toolBarSpacer = new QWidget(ui->MainToolBar);
+    ui->MainToolBar->addWidget(toolBarSpacer);
+    struct ButtonSpec {
+        QToolButton **button;
+        const char *name;
+        const char *hint;
+        QStyle::StandardPixmap icon;
+    };
+    const ButtonSpec specs[ToolButtonCount] = {
+        {&NewFileToolButton, "NewFileToolButton", "New file", QStyle::SP_FileIcon},
+        {&OpenFileToolButton, "OpenFileToolButton", "Open file", QStyle::SP_DialogOpenButton},
+        {&SaveFileToolButton, "SaveFileToolButton", "Save file", QStyle::SP_DialogSaveButton},
+        {&PrintToolButton, "PrintToolButton", "Print", QStyle::SP_FileDialogDetailedView},
+        {&CommunicateToolButton, "CommunicateToolButton", "Communicate", QStyle::SP_DriveNetIcon},
+        {&DeleteFileToolButton, "DeleteFileToolButton", "Delete file", QStyle::SP_TrashIcon},
+        {&HelpToolButton, "HelpToolButton", "Help", QStyle::SP_DialogHelpButton},
+        {&ExitToolButton, "ExitToolButton", "Exit", QStyle::SP_DialogCloseButton},
+    };
+    for (const ButtonSpec &spec : specs) {
+        auto *button = new QToolButton(ui->MainToolBar);
+        button->setObjectName(spec.name);
+        button->setToolTip(spec.hint);
+        button->setIcon(style()->standardIcon(spec.icon));
+        button->setIconSize(QSize(37, 40));
+        button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
+        button->setFocusPolicy(Qt::StrongFocus);
+        ui->MainToolBar->addWidget(button);
+        *spec.button = button;
+    }
+    DeleteFileToolButton->setEnabled(false);
+    ui->MainToolBar->setFixedHeight(50);
+}
+
+void TMainForm::CreateStatusBar()
+{
+    ui->MainStatusBar->setFixedHeight(StatusBarHeight);
+    int x = 0;
+    for (int panel = 0; panel < 4; ++panel) {
+        QLabel *label = panel == 1 ? (progressPanel = new ProgressPanel(ui->MainStatusBar)) : new QLabel(ui->MainStatusBar);
+        label->setObjectName(QString("MainStatusBarPanel%1").arg(panel));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setGeometry(x, 0, StatusPanelWidths[panel], StatusBarHeight);
+        x += StatusPanelWidths[panel];
+        statusPanels[panel] = label;
+    }
+    statusPanels[0]->setText("Ready");
+}
+
+void TMainForm::CreatePopUpMenus()
+{
+    ADFRulePanelPopUp = new QMenu(this);
+    ADFRulePanelPopUp->setObjectName("ADFRulePanelPopUp");
+    auto addItem = [this](const char *name, const char *caption) {
+        QAction *action = ADFRulePanelPopUp->addAction(caption);
+        action->setObjectName(name);
+        return action;
+    };
+    ADFPanelPopUpEditEnter = addItem("ADFPanelPopUpEditEnter", "Edit");
+    ADFRulePanelPopUp->addSeparator();
+    ADFPanelPopUpCopy = addItem("ADFPanelPopUpCopy", "Copy");
+    ADFPanelPopUpPaste = addItem("ADFPanelPopUpPaste", "Paste");
+    ADFPanelPopUpInsert = addItem("ADFPanelPopUpInsert", "Insert");
+    ADFRulePanelPopUp->addSeparator();
+    ADFPanelPopUpDelete = addItem("ADFPanelPopUpDelete", "Delete");
+    ADFRuleStringEditPopUp = new QMenu(this);
+    ADFRuleStringEditPopUp->setObjectName("ADFRuleStringEditPopUp");
+}
+
+void TMainForm::ConnectHandlers()
+{
+    connect(ui->SaveMenuItem, &QAction::triggered, this, &TMainForm::SaveMenuItemClick);
+    connect(SaveFileToolButton, &QToolButton::clicked, this, &TMainForm::SaveMenuItemClick);
+    connect(ui->SaveAsMenuItem, &QAction::triggered, this, &TMainForm::SaveAsMenuItemClick);
+    connect(ui->PrintMenuItem, &QAction::triggered, this, &TMainForm::PrintMenuItemClick);
+    connect(PrintToolButton, &QToolButton::clicked, this, &TMainForm::PrintMenuItemClick);
+    connect(ui->CommunicateMenuItem, &QAction::triggered, this, &TMainForm::CommunicateMenuItemClick);
+    connect(CommunicateToolButton, &QToolButton::clicked, this, &TMainForm::CommunicateMenuItemClick);
+    connect(ui->ViewLogMenuItem, &QAction::triggered, this, &TMainForm::ViewLogMenuItemClick);
+    connect(ui->AboutMenuItem, &QAction::triggered, this, &TMainForm::AboutMenuItemClick);
+    connect(ui->ExitMenuItem, &QAction::triggered, this, &TMainForm::ExitMenuItemClick);
+    connect(ExitToolButton, &QToolButton::clicked, this, &TMainForm::ExitMenuItemClick);
+    connect(ui->FileInfoMenuItem, &QAction::triggered, this, &TMainForm::FileInfoMenuItemClick);
+    connect(ui->ADFRulesMenuItem, &QAction::triggered, this, &TMainForm::ADFRulesMenuItemClick);
+    connect(ui->SimulatorMenuItem, &QAction::triggered, this, &TMainForm::SimulatorMenuItemClick);
+    connect(ui->ComOptionsMenuItem, &QAction::triggered, this, &TMainForm::ComOptionsMenuItemClick);
+    connect(ui->SymbologiesMenuItem, &QAction::triggered, this, &TMainForm::SymbologiesMenuItemClick);
+    connect(ui->OtherSettingsMenuItem, &QAction::triggered, this, &TMainForm::OtherSettingsMenuItemClick);
+    // currentChanged also fires when code sets the page; only the user's
+    // change of tab runs the handler.
+    connect(ui->MainPageControl->tabBar(), &QTabBar::tabBarClicked, this,
+            [this](int) { QTimer::singleShot(0, this, &TMainForm::MainPageControlChange); });
+    connect(ui->NotesMemo, &QPlainTextEdit::textChanged, this, &TMainForm::NotesMemoChange);
+    connect(HelpToolButton, &QToolButton::clicked, this, &TMainForm::HelpToolButtonClick);
+    connect(ui->HelpTopicsMenuItem, &QAction::triggered, this, &TMainForm::HelpTopicsMenuItemClick);
+    connect(ui->QuickStartupInstructions1, &QAction::triggered, this, &TMainForm::QuickStartupInstructions1Click);
+    connect(ui->QuickStartupBitBtn, &QPushButton::clicked, this, &TMainForm::QuickStartupBitBtnClick);
+    connect(ui->NQuilletOverview1, &QAction::triggered, this, &TMainForm::NQuilletOverview1Click);
+    connect(ui->OverViewBitBtn, &QPushButton::clicked, this, &TMainForm::OverViewBitBtnClick);
+}
+
+void TMainForm::FormCreate()
+{
+    OnlyOneQuilletMessage = Platform::RegisterWindowMessage(OnlyOneQuilletName);
+    IsWin9xPlatform = PlatformId == 1;
+    IsNTPlatform = PlatformId == 2;
+    setWindowTitle(FromAnsi(CaptionPrefix + ProductDisplayName));
+    Platform::SetHelpFile(BaseDir + HelpFolder + HelpFileName);
+    const CorvaneVisibility visibility = ScanCorvaneKey(StyleSheetPath);
+    if (visibility != CorvaneVisibility::Unchanged) {
+        const int index = ui->ComOptionsPageControl->indexOf(ui->CorvaneTabSheet);
+        ui->ComOptionsPageControl->setTabVisible(index, visibility == CorvaneVisibility::Show);
+    }
+}
+
+void TMainForm::FormActivate()
+{
+    if (activated)
+        return;
+    activated = true;
+    try {
+        ElementList = new ControlList();
+    } catch (const std::bad_alloc &) {
+        Platform::ShowMessageBox(NoMemoryMessage, ErrorCaption);
+        close();
+        return;
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ui->DateTimePicker->setDate(QDate::currentDate());
+    if (!BuildDynamicGUI(this, StyleSheetPath)) {
+        Platform::ShowMessageBox(NotBuiltMessage, ErrorCaption);
+        closeWithoutQuestion = true;
+        close();
+        return;
+    }
+    ParamsAndFilesInstance = new ParamsAndFiles();
+    CollectDisabledCodeTypes();
+    ElementList->ResetAllElements();
+    {
+        const QSignalBlocker blocker(ui->MainPageControl);
+        ui->MainPageControl->setCurrentWidget(ui->FileInfoTabSheet);
+    }
+    SettingsModified = false;
+}
+
+void TMainForm::CollectDisabledCodeTypes()
+{
+    const std::vector<BaseClass *> &elements = ElementList->Elements();
+    std::size_t index = 0;
+    while (index < elements.size() &&
+           !(elements[index]->GetType() == "block" && elements[index]->GetCaption() == CodeTypesCaption))
+        ++index;
+    if (index == elements.size())
+        return;
+    for (++index; index < elements.size() && elements[index]->GetType() != "block"; ++index) {
+        BaseClass *element = elements[index];
+        if (element->GetType() == "check" && !element->IsEnabled())
+            DisabledCodeTypeParams.push_back(element->GetParam());
+    }
+}
+
+void TMainForm::FormDestroy()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TMainForm::FormResize()
+{
+    toolBarIndent = ui->MainToolBar->width() - ToolButtonCount * ToolButtonWidth - 5;
+    toolBarSpacer->setFixedWidth(std::max(0, toolBarIndent));
+    const int left = (ui->FileInfoScrollBox->width() - ui->OutlinePanel->width()) / 2;
+    const int top = (ui->FileInfoScrollBox->height() - ui->OutlinePanel->height()) / 2;
+    ui->OutlinePanel->move(std::max(0, left), std::max(0, top));
+}
+
+void TMainForm::FormKeyDown(int key)
+{
+    if (key != Qt::Key_F1)
+        return;
+    HelpToolButtonClick();
+}
+
+void TMainForm::HelpToolButtonClick()
+{
+    const QWidget *shown = ui->MainPageControl->currentWidget();
+    if (shown == ui->FileInfoTabSheet)
+        Platform::ShowHelpContext(HelpContextFileInfo);
+    else if (shown == ui->ComOptionsTabSheet)
+        Platform::ShowHelpContext(HelpContextComOptions);
+    else if (shown == ui->SymbologiesTabSheet)
+        Platform::ShowHelpContext(HelpContextSymbologies);
+    else if (shown == ui->ADFRulesTabSheet)
+        Platform::ShowHelpContext(HelpContextADFRules);
+    else if (shown == ui->OtherSettingsTabSheet)
+        Platform::ShowHelpContext(HelpContextOtherSettings);
+}
+
+void TMainForm::HelpTopicsMenuItemClick()
+{
+    Platform::ShowHelpContext(HelpContextTopics);
+}
+
+void TMainForm::QuickStartupInstructions1Click()
+{
+    Platform::ShowHelpContext(HelpContextQuickStartup);
+}
+
+void TMainForm::QuickStartupBitBtnClick()
+{
+    Platform::ShowHelpContext(HelpContextQuickStartup);
+}
+
+void TMainForm::NQuilletOverview1Click()
+{
+    Platform::ShowHelpContext(HelpContextOverview);
+}
+
+void TMainForm::OverViewBitBtnClick()
+{
+    Platform::ShowHelpContext(HelpContextOverview);
+}
+
+void TMainForm::ShowProgress(int percent)
+{
+    const int width = percent * ProgressFullWidth / 100;
+    ProgressRect = TRect{ProgressOriginX + width, ProgressTop, ProgressOriginX, ProgressBottom};
+    MainStatusBarDrawPanel();
+}
+
+void TMainForm::MainStatusBarDrawPanel()
+{
+    progressPanel->repaint();
+}
+
+void TMainForm::SetStatusPanelText(int panel, const std::string &text)
+{
+    if (panel >= 0 && panel < 4)
+        statusPanels[panel]->setText(FromAnsi(text));
+}
+
+std::string TMainForm::StatusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 4 ? ToAnsi(statusPanels[panel]->text()) : std::string();
+}
+
+QWidget *TMainForm::StatusPanel(int panel) const
+{
+    return panel >= 0 && panel < 4 ? statusPanels[panel] : nullptr;
+}
+
+void TMainForm::ResetFileInfo()
+{
+    ui->FileNameEdit->clear();
+    ui->DateTimePicker->setDate(QDate::currentDate());
+    setWindowTitle(FromAnsi(CaptionPrefix + ProductDisplayName));
+    ui->NotesMemo->clear();
+    ui->MainToolBar->setFocus();
+    SettingsModified = false;
+}
+
+bool TMainForm::AppHook(unsigned message)
+{
+    if (message != OnlyOneQuilletMessage)
+        return false;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+bool TMainForm::FormClose()
+{
+    if (closeWithoutQuestion || !ChangesPending())
+        return true;
+    switch (Platform::ShowMessageBox(CloseQuestion, SaveFileCaption, Platform::MessageButtons::YesNoCancel)) {
+    case Platform::MessageAnswer::Cancel:
+        return false;
+    case Platform::MessageAnswer::Yes:
+        SaveMenuItemClick();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void TMainForm::SaveMenuItemClick()
+{
+    if (ui->FileNameEdit->text().isEmpty()) {
+        Platform::ExecModal(*SaveAsForm);
+        return;
+    }
+    if (ParamsAndFilesInstance &&
+        ParamsAndFilesInstance->SaveConfigFile(BaseDir + UserFolder + ToAnsi(ui->FileNameEdit->text()) + ".dat")) {
+        DeleteFileToolButton->setEnabled(true);
+        ui->DeleteMenuItem->setEnabled(true);
+    } else {
+        Platform::ShowMessageBox(SaveErrorMessage, ErrorCaption);
+    }
+}
+
+void TMainForm::SaveAsMenuItemClick()
+{
+    Platform::ExecModal(*SaveAsForm);
+}
+
+void TMainForm::PrintMenuItemClick()
+{
+    Platform::ExecModal(*PrintForm);
+}
+
+void TMainForm::CommunicateMenuItemClick()
+{
+    Platform::ExecModal(*CommunicateForm);
+}
+
+void TMainForm::ViewLogMenuItemClick()
+{
+    Platform::ExecModal(*LogDialogForm);
+}
+
+void TMainForm::AboutMenuItemClick()
+{
+    Platform::ExecModal(*AboutDialogForm);
+}
+
+void TMainForm::ExitMenuItemClick()
+{
+    close();
+}
+
+void TMainForm::SelectPage(QWidget *page, bool adfEditEnabled)
+{
+    if (page) {
+        const QSignalBlocker blocker(ui->MainPageControl);
+        ui->MainPageControl->setCurrentWidget(page);
+    }
+    ui->ADFEditMenuItem->menuAction()->setEnabled(adfEditEnabled);
+}
+
+void TMainForm::FileInfoMenuItemClick()
+{
+    SelectPage(ui->FileInfoTabSheet, false);
+}
+
+void TMainForm::ADFRulesMenuItemClick()
+{
+    SelectPage(ui->ADFRulesTabSheet, true);
+}
+
+void TMainForm::SimulatorMenuItemClick()
+{
+    SelectPage(nullptr, false);
+}
+
+void TMainForm::ComOptionsMenuItemClick()
+{
+    SelectPage(ui->ComOptionsTabSheet, false);
+}
+
+void TMainForm::SymbologiesMenuItemClick()
+{
+    SelectPage(ui->SymbologiesTabSheet, false);
+}
+
+void TMainForm::OtherSettingsMenuItemClick()
+{
+    SelectPage(ui->OtherSettingsTabSheet, false);
+}
+
+void TMainForm::MainPageControlChange()
+{
+    ui->ADFEditMenuItem->menuAction()->setEnabled(ui->MainPageControl->currentWidget() == ui->ADFRulesTabSheet);
+}
+
+void TMainForm::NotesMemoChange()
+{
+    NotesModified = true;
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !activated)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The main window is activated when the application shows it, also where
+    // the window system never reports an activation (offscreen runs).
+    if (!activated && !activationPosted) {
+        activationPosted = true;
+        QTimer::singleShot(0, this, &TMainForm::FormActivate);
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->FileInfoScrollBox && event->type() == QEvent::Resize) {
+        FormResize();
+        return false;
+    }
+    // Key preview: the window sees F1 before its controls, and leaves it to them.
+    if (event->type() == QEvent::KeyPress) {
+        // A key travels up the parents; only its first receiver counts.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (widget && widget == first && widget->window() == this)
+            FormKeyDown(static_cast<QKeyEvent *>(event)->key());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,6 @@
+#include "stylesheet/Interpreter.h"
+
+bool BuildDynamicGUI(TMainForm *, const std::string &)
+{
+    return true;
+}

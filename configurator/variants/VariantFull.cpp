@@ -1,0 +1,3 @@
+#include "variants/Variant.h"
+
+const bool AuxiliaryPortBuild = false;

@@ -1,0 +1,271 @@
+#include "platform/Dialogs.h"
+
+#include "platform/Win1252.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+MessageBoxHandler &CurrentMessageBoxHandler()
+{
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+ModalHandler &CurrentModalHandler()
+{
+    static ModalHandler handler;
+    return handler;
+}
+
+// The answers of QUILLET_DIALOG_SCRIPT, read once, consumed in order.
+class DialogScript {
+public:
+    static DialogScript &Instance()
+    {
+        static DialogScript script;
+        return script;
+    }
+
+    bool Active() const { return active; }
+
+    // The next answer, trimmed; empty when the script has run out.
+    std::string NextAnswer()
+    {
+        if (next >= answers.size())
+            return {};
+        return answers[next++];
+    }
+
+private:
+    DialogScript()
+    {
+        const char *path = std::getenv("QUILLET_DIALOG_SCRIPT");
+        if (!path || !*path)
+            return;
+        active = true;
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            std::size_t start = line.find_first_not_of(" \t");
+            answers.push_back(start == std::string::npos ? std::string() : line.substr(start));
+        }
+    }
+
+    bool active = false;
+    std::vector<std::string> answers;
+    std::size_t next = 0;
+};
+
+// One line per box: line ends inside the text are written as \n so that the
+// line stays one line.
+std::string Escaped(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void WriteScriptLine(const std::string &caption, const std::string &text, const std::string &buttons)
+{
+    std::string line = Escaped(caption) + " | " + Escaped(text) + " | " + buttons + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+MessageAnswer DefaultAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OK:
+        return MessageAnswer::OK;
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+        return MessageAnswer::Cancel;
+    }
+    return MessageAnswer::OK;
+}
+
+bool Allowed(MessageButtons buttons, MessageAnswer answer)
+{
+    switch (buttons) {
+    case MessageButtons::OK:
+        return answer == MessageAnswer::OK;
+    case MessageButtons::YesNo:
+        return answer == MessageAnswer::Yes || answer == MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+        return answer != MessageAnswer::OK;
+    }
+    return false;
+}
+
+MessageAnswer ScriptedMessageAnswer(const MessageBoxRequest &request)
+{
+    WriteScriptLine(request.caption, request.text, ButtonsText(request.buttons));
+    std::string answer = DialogScript::Instance().NextAnswer();
+    for (MessageAnswer candidate : {MessageAnswer::OK, MessageAnswer::Cancel, MessageAnswer::Yes, MessageAnswer::No}) {
+        if (answer == AnswerText(candidate) && Allowed(request.buttons, candidate))
+            return candidate;
+    }
+    return DefaultAnswer(request.buttons);
+}
+
+MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(FromAnsi(request.caption));
+    box.setText(FromAnsi(request.text));
+    switch (request.icon) {
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    switch (request.buttons) {
+    case MessageButtons::OK:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    case QMessageBox::Ok:
+        return MessageAnswer::OK;
+    default:
+        return DefaultAnswer(request.buttons);
+    }
+}
+
+} // namespace
+
+std::string ButtonsText(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OK:
+        return "OK";
+    case MessageButtons::YesNo:
+        return "Yes/No";
+    case MessageButtons::YesNoCancel:
+        return "Yes/No/Cancel";
+    }
+    return "OK";
+}
+
+std::string AnswerText(MessageAnswer answer)
+{
+    switch (answer) {
+    case MessageAnswer::OK:
+        return "OK";
+    case MessageAnswer::Cancel:
+        return "Cancel";
+    case MessageAnswer::Yes:
+        return "Yes";
+    case MessageAnswer::No:
+        return "No";
+    }
+    return "OK";
+}
+
+MessageAnswer ShowMessageBox(const std::string &text, const std::string &caption, MessageButtons buttons,
+                             MessageIcon icon)
+{
+    MessageBoxRequest request{text, caption, buttons, icon};
+    if (CurrentMessageBoxHandler())
+        return CurrentMessageBoxHandler()(request);
+    if (DialogScript::Instance().Active())
+        return ScriptedMessageAnswer(request);
+    return ShowRealMessageBox(request);
+}
+
+int AnswerModal(QDialog &dialog, bool accept)
+{
+    // Shown without blocking so that the form's activation handlers run as
+    // they would for a person; then its own OK or Cancel button is pressed.
+    dialog.show();
+    QApplication::processEvents();
+    static const char *const okNames[] = {"OKToolButton", "OKButton", "ToolButton1", "OkButton"};
+    static const char *const cancelNames[] = {"CancelToolButton", "CancelButton", "ToolButton3"};
+    QAbstractButton *button = nullptr;
+    auto findButton = [&dialog](const auto &names) -> QAbstractButton * {
+        for (const char *name : names)
+            if (auto *found = dialog.findChild<QAbstractButton *>(QString::fromLatin1(name)))
+                return found;
+        return nullptr;
+    };
+    button = accept ? findButton(okNames) : findButton(cancelNames);
+    if (button && button->isEnabled())
+        button->click();
+    QApplication::processEvents();
+    if (dialog.isVisible()) {
+        if (accept)
+            dialog.accept();
+        else
+            dialog.reject();
+    }
+    return dialog.result();
+}
+
+int ExecModal(QDialog &dialog)
+{
+    if (CurrentModalHandler())
+        return CurrentModalHandler()(dialog);
+    if (DialogScript::Instance().Active()) {
+        WriteScriptLine(ToAnsi(dialog.windowTitle()), ToAnsi(dialog.objectName()), "OK/Cancel");
+        std::string answer = DialogScript::Instance().NextAnswer();
+        return AnswerModal(dialog, answer == "OK");
+    }
+    return dialog.exec();
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler)
+{
+    CurrentMessageBoxHandler() = std::move(handler);
+}
+
+void SetModalHandler(ModalHandler handler)
+{
+    CurrentModalHandler() = std::move(handler);
+}
+
+} // namespace Platform

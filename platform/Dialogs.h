@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QDialog;
+
+// Every message box and every modal show of the program goes through here,
+// so that nothing waits for a person when the program runs under a test.
+//
+// In a test process, install handlers (SetMessageBoxHandler,
+// SetModalHandler). For a whole program run, the environment variable
+// QUILLET_DIALOG_SCRIPT names a file: every box and modal dialog then writes
+// one line "caption | text | buttons" to standard error and takes its answer
+// from the next line of that file.
+namespace Platform {
+
+enum class MessageButtons { OK, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageAnswer { OK, Cancel, Yes, No };
+
+struct MessageBoxRequest {
+    std::string text;    // Windows-1252 bytes
+    std::string caption; // Windows-1252 bytes
+    MessageButtons buttons = MessageButtons::OK;
+    MessageIcon icon = MessageIcon::None;
+};
+
+// Shows a modal message box and returns the button pressed. Closing the box
+// without a button counts as Cancel where there is one, else No, else OK.
+MessageAnswer ShowMessageBox(const std::string &text, const std::string &caption,
+                             MessageButtons buttons = MessageButtons::OK,
+                             MessageIcon icon = MessageIcon::None);
+
+// Shows the dialog modally; returns QDialog::Accepted or QDialog::Rejected.
+int ExecModal(QDialog &dialog);
+
+// Test seam: while a handler is installed it answers instead of a person.
+using MessageBoxHandler = std::function<MessageAnswer(const MessageBoxRequest &)>;
+using ModalHandler = std::function<int(QDialog &)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
+void SetModalHandler(ModalHandler handler);
+
+// The texts used in the script lines and answers.
+std::string ButtonsText(MessageButtons buttons);
+std::string AnswerText(MessageAnswer answer);
+
+// Runs a scripted answer of a modal form: shows it without blocking, presses
+// its OK or Cancel button (by object name) or accepts or rejects it, and
+// returns the dialog's result.
+int AnswerModal(QDialog &dialog, bool accept);
+
+} // namespace Platform

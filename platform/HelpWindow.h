@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+class QTextBrowser;
+
+// Context help from the program's help file. The file is text: a line
+// "[N] Title" starts the topic of context number N, the lines up to the next
+// such line are its text; lines starting with ';' are comments.
+namespace Platform {
+
+enum class HelpResult { Shown, NoFile, NoTopic };
+
+struct HelpTopic {
+    std::string title;
+    std::string text;
+};
+
+// Reads one topic; NoFile when the file cannot be read.
+HelpResult LoadHelpTopic(const std::string &helpFile, int context, HelpTopic &topic);
+
+void SetHelpFile(const std::string &path);
+const std::string &HelpFile();
+
+// Shows the topic of the context number in the help window, or a clear
+// message when the file or the topic is missing.
+HelpResult ShowHelpContext(int context);
+
+// The help window, once it has been shown (for tests).
+QTextBrowser *HelpBrowser();
+
+} // namespace Platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+class QLocalServer;
+
+// One running copy of each program, and the request to a running copy to
+// come to the front. A named lock file (flock) marks a running program; every
+// running program listens on a local socket "OnlyOneQuillet-<pid>" in the same
+// folder, which stands for its main window receiving messages.
+namespace Platform {
+
+// $XDG_RUNTIME_DIR, else a private folder of the user's own under /tmp.
+std::string RuntimeFolder();
+
+// Takes the exclusive lock "<name>.lock"; true when this process now holds it.
+// The lock lives until the process ends.
+bool AcquireInstanceLock(const std::string &name);
+
+// The number of a registered message; the same name gives the same number
+// in every process.
+unsigned RegisterWindowMessage(const std::string &name);
+
+// Sends the message to every listening program and waits for each answer.
+// Sockets whose program is gone are removed.
+void BroadcastMessage(const std::string &name);
+
+// Asks the program with this process id to close its main window; false when
+// it does not listen.
+bool RequestClose(long processId);
+
+// The socket of this process. The hook sees every registered message that
+// arrives (and says whether it handled it); a close request runs onClose.
+class InstanceListener : public QObject {
+public:
+    using MessageHook = std::function<bool(unsigned message)>;
+
+    explicit InstanceListener(QObject *parent = nullptr);
+    ~InstanceListener() override;
+
+    bool Listen();
+    void SetHook(MessageHook hook) { messageHook = std::move(hook); }
+    void SetCloseHandler(std::function<void()> handler) { closeHandler = std::move(handler); }
+    std::string SocketPath() const { return socketPath; }
+
+private:
+    void AcceptConnection();
+
+    QLocalServer *server = nullptr;
+    std::string socketPath;
+    MessageHook messageHook;
+    std::function<void()> closeHandler;
+};
+
+} // namespace Platform

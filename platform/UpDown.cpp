@@ -1,0 +1,43 @@
+#include "platform/UpDown.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+UpDown::UpDown(QWidget *parent) : QWidget(parent)
+{
+    upButton = new QToolButton(this);
+    upButton->setArrowType(Qt::UpArrow);
+    upButton->setAutoRepeat(true);
+    downButton = new QToolButton(this);
+    downButton->setArrowType(Qt::DownArrow);
+    downButton->setAutoRepeat(true);
+    connect(upButton, &QToolButton::clicked, this, [this]() { Click(Button::Up); });
+    connect(downButton, &QToolButton::clicked, this, [this]() { Click(Button::Down); });
+    resize(17, 21);
+}
+
+void UpDown::SetPosition(int value)
+{
+    position = value;
+}
+
+void UpDown::Click(Button button)
+{
+    long long next = static_cast<long long>(position) + (button == Button::Up ? increment : -increment);
+    if (next > maximum)
+        next = maximum;
+    if (next < minimum)
+        next = minimum;
+    position = static_cast<int>(next);
+    if (associate)
+        associate->setText(QString::number(position));
+    if (clickHandler)
+        clickHandler(button);
+}
+
+void UpDown::resizeEvent(QResizeEvent *)
+{
+    const int half = height() / 2;
+    upButton->setGeometry(0, 0, width(), half);
+    downButton->setGeometry(0, half, width(), height() - half);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+// Every text of the program is a string of Windows-1252 bytes. Texts cross
+// into widgets and back through this one table; Qt has no codec for it.
+namespace Platform {
+
+QChar Win1252ToUnicode(unsigned char byte);
+// The Windows-1252 byte of a character; '?' for one the code page lacks.
+char UnicodeToWin1252(QChar character);
+
+QString FromAnsi(const std::string &text);
+std::string ToAnsi(const QString &text);
+
+// Lower case by the code page's own rules, not the locale's.
+char AnsiLower(char byte);
+std::string AnsiLowerCase(std::string text);
+
+} // namespace Platform
+
+using Platform::FromAnsi;
+using Platform::ToAnsi;

@@ -1,0 +1,94 @@
+#include "TestSupport.h"
+
+#include <QDialog>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// The trailer helper must not depend on the configurator's own CRC code,
+// so that a fault there is not hidden by the same fault here.
+unsigned short ReferenceCrc16(const std::string &bytes)
+{
+    unsigned crc = 0xFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return static_cast<unsigned short>(crc ^ 0xFFFF);
+}
+
+} // namespace
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    Platform::SetMessageBoxHandler([this](const Platform::MessageBoxRequest &request) {
+        messages.push_back({request.caption, request.text, request.buttons, request.icon});
+        if (messageAnswers.empty()) {
+            switch (request.buttons) {
+            case Platform::MessageButtons::OK:
+                return Platform::MessageAnswer::OK;
+            case Platform::MessageButtons::YesNo:
+                return Platform::MessageAnswer::No;
+            case Platform::MessageButtons::YesNoCancel:
+                return Platform::MessageAnswer::Cancel;
+            }
+        }
+        Platform::MessageAnswer answer = messageAnswers.front();
+        messageAnswers.pop_front();
+        return answer;
+    });
+    Platform::SetModalHandler([this](QDialog &dialog) {
+        modals.push_back(dialog.objectName().toStdString());
+        bool accept = false;
+        if (!modalAnswers.empty()) {
+            accept = modalAnswers.front();
+            modalAnswers.pop_front();
+        }
+        return Platform::AnswerModal(dialog, accept);
+    });
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    Platform::SetMessageBoxHandler(nullptr);
+    Platform::SetModalHandler(nullptr);
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
+    if (char *made = ::mkdtemp(pattern.data()))
+        path = made;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string WithTrailer(const std::string &body)
+{
+    char trailer[8];
+    std::snprintf(trailer, sizeof trailer, "%4xH", static_cast<unsigned>(ReferenceCrc16(body)));
+    return body + trailer;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// Answers every message box and modal dialog of the code under test from a
+// queue, and records what was shown. Installed for the lifetime of the
+// object; an unexpected box gets the default answer and is recorded, so a
+// test fails on the record, never hangs.
+class ScriptedDialogs {
+public:
+    struct Shown {
+        std::string caption;
+        std::string text;
+        Platform::MessageButtons buttons;
+        Platform::MessageIcon icon;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+
+    void Answer(Platform::MessageAnswer answer) { messageAnswers.push_back(answer); }
+    void AnswerModal(bool accept) { modalAnswers.push_back(accept); }
+
+    const std::vector<Shown> &Messages() const { return messages; }
+    const std::vector<std::string> &Modals() const { return modals; }
+
+private:
+    std::deque<Platform::MessageAnswer> messageAnswers;
+    std::deque<bool> modalAnswers;
+    std::vector<Shown> messages;
+    std::vector<std::string> modals;
+};
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &Path() const { return path; }
+    std::string File(const std::string &name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+void WriteFile(const std::string &path, const std::string &bytes);
+std::string ReadFile(const std::string &path);
+
+// Appends the CRC trailer that makes the text a valid style sheet.
+std::string WithTrailer(const std::string &body);
