@@ -90,15 +90,11 @@ unsigned RegisterWindowMessage(const std::string &name)
 
 void BroadcastMessage(const std::string &name)
 {
-    const QString ownName = QString::fromLatin1(SocketPrefix) + QString::number(::getpid());
     QDir folder(QString::fromStdString(RuntimeFolder()));
     const QStringList entries =
         folder.entryList(QStringList{QString::fromLatin1(SocketPrefix) + "*"}, QDir::System | QDir::Files);
-    for (const QString &entry : entries) {
-        if (entry == ownName)
-            continue;
+    for (const QString &entry : entries)
         SendLine(folder.filePath(entry).toStdString(), name, true);
-    }
 }
 
 bool RequestClose(long processId)

@@ -4,8 +4,6 @@
 #include "elements/ParseNumber.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 std::string FormatCrcTrailer(std::uint16_t crc)
@@ -17,11 +15,18 @@ std::string FormatCrcTrailer(std::uint16_t crc)
 
 bool CheckFileCrc(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
         return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.size() < CrcTrailerLength)
+    std::vector<char> bytes;
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    // A folder or a read error is no file to check.
+    if (readError || bytes.size() < CrcTrailerLength)
         return false;
     const std::size_t bodyLength = bytes.size() - CrcTrailerLength;
     const std::string trailer(bytes.begin() + static_cast<std::ptrdiff_t>(bodyLength), bytes.end());

@@ -1,0 +1,57 @@
+#include "platform/Dialogs.h"
+
+#include "TestSupport.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DialogsTest, HandlerAnswersAndRecordsMessageBoxes)
+{
+    ScriptedDialogs dialogs;
+    dialogs.Answer(Platform::MessageAnswer::Yes);
+    EXPECT_EQ(Platform::ShowMessageBox("Question?", "Save File", Platform::MessageButtons::YesNoCancel),
+              Platform::MessageAnswer::Yes);
+    // Unscripted: the harmless answer, never a wait.
+    EXPECT_EQ(Platform::ShowMessageBox("Again?", "Save File", Platform::MessageButtons::YesNoCancel),
+              Platform::MessageAnswer::Cancel);
+    EXPECT_EQ(Platform::ShowMessageBox("Sure?", "Clear", Platform::MessageButtons::YesNo),
+              Platform::MessageAnswer::No);
+    ASSERT_EQ(dialogs.Messages().size(), 3u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Save File");
+    EXPECT_EQ(dialogs.Messages()[0].text, "Question?");
+}
+
+TEST(DialogsTest, ScriptedModalPressesTheFormsOwnButton)
+{
+    ScriptedDialogs dialogs;
+    QDialog dialog;
+    dialog.setObjectName("SomeForm");
+    auto *ok = new QToolButton(&dialog);
+    ok->setObjectName("OKToolButton");
+    int okClicks = 0;
+    QObject::connect(ok, &QToolButton::clicked, &dialog, [&]() {
+        ++okClicks;
+        dialog.accept();
+    });
+    dialogs.AnswerModal(true);
+    EXPECT_EQ(Platform::ExecModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(okClicks, 1);
+    // No answer left: cancelled.
+    EXPECT_EQ(Platform::ExecModal(dialog), QDialog::Rejected);
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(dialogs.Modals(), (std::vector<std::string>{"SomeForm", "SomeForm"}));
+}
+
+TEST(DialogsTest, ButtonAndAnswerTexts)
+{
+    EXPECT_EQ(Platform::ButtonsText(Platform::MessageButtons::YesNoCancel), "Yes/No/Cancel");
+    EXPECT_EQ(Platform::AnswerText(Platform::MessageAnswer::Cancel), "Cancel");
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "platform/HelpWindow.h"
+
+#include "TestSupport.h"
+
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char HelpText[] = "; comment line\n"
+                        "[1] Contents\r\n"
+                        "Welcome.\n"
+                        "[23] File Info\n"
+                        "The file name.\n"
+                        "Second line.\n"
+                        "[2] Overview\n";
+
+TEST(HelpWindowTest, LoadsTheTopicOfAContextNumber)
+{
+    TempDir folder;
+    WriteFile(folder.File("QUILLET.HLP"), HelpText);
+    struct Row {
+        int context;
+        Platform::HelpResult result;
+        const char *title;
+        const char *text;
+    };
+    const Row rows[] = {
+        {1, Platform::HelpResult::Shown, "Contents", "Welcome.\n"},
+        {23, Platform::HelpResult::Shown, "File Info", "The file name.\nSecond line.\n"},
+        {2, Platform::HelpResult::Shown, "Overview", ""},
+        {26, Platform::HelpResult::NoTopic, "", ""},
+    };
+    for (const Row &row : rows) {
+        Platform::HelpTopic topic;
+        EXPECT_EQ(Platform::LoadHelpTopic(folder.File("QUILLET.HLP"), row.context, topic), row.result) << row.context;
+        EXPECT_EQ(topic.title, row.title);
+        EXPECT_EQ(topic.text, row.text);
+    }
+    Platform::HelpTopic topic;
+    EXPECT_EQ(Platform::LoadHelpTopic(folder.File("missing.HLP"), 1, topic), Platform::HelpResult::NoFile);
+}
+
+TEST(HelpWindowTest, MissingFileOrTopicGivesAClearMessage)
+{
+    TempDir folder;
+    WriteFile(folder.File("QUILLET.HLP"), HelpText);
+    ScriptedDialogs dialogs;
+
+    Platform::SetHelpFile(folder.File("QUILLET.HLP"));
+    EXPECT_EQ(Platform::ShowHelpContext(23), Platform::HelpResult::Shown);
+    ASSERT_NE(Platform::HelpBrowser(), nullptr);
+    EXPECT_TRUE(Platform::HelpBrowser()->toPlainText().contains("Second line."));
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    EXPECT_EQ(Platform::ShowHelpContext(99), Platform::HelpResult::NoTopic);
+    Platform::SetHelpFile(folder.File("gone.HLP"));
+    EXPECT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::NoFile);
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_NE(dialogs.Messages()[0].text.find("context 99"), std::string::npos);
+    EXPECT_NE(dialogs.Messages()[1].text.find("gone.HLP"), std::string::npos);
+}
+
+} // namespace
