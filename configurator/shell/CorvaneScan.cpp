@@ -45,6 +45,10 @@ CorvaneVisibility ScanCorvaneKey(const std::string &styleSheetPath)
         }
         break;
     }
+    // A file that cannot be read (a folder, say) counts as one that cannot
+    // be opened.
+    if (std::ferror(file) && result == CorvaneVisibility::Unchanged)
+        result = CorvaneVisibility::Hide;
     std::fclose(file);
     return result;
 }

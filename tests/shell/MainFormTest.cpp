@@ -1,0 +1,318 @@
+#include "shell/TMainForm.h"
+
+#include "ui_TMainForm.h"
+
+#include "elements/ControlList.h"
+#include "files/TSaveAsForm.h"
+#include "platform/HelpWindow.h"
+#include "platform/SingleInstance.h"
+#include "shell/ChangeFlags.h"
+#include "shell/ProductGlobals.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char HelpFileText[] = "[1] Contents\n"
+                            "[2] Overview\n"
+                            "[3] Quick Startup\n"
+                            "[21] ADF Rules Tab\n"
+                            "[22] Com Options Tab\n"
+                            "[23] File Info Tab\n"
+                            "[24] Other Settings Tab\n"
+                            "[26] Symbologies Tab\n";
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BaseDir = folder.Path();
+        ProductDisplayName = "Demo Scanner";
+        StyleSheetFileName = "demo.sss";
+        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
+        WriteFile(StyleSheetPath, WithTrailer(sheetBody));
+        WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", HelpFileText);
+        SettingsModified = NotesModified = ContentSaved = false;
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        MainForm = nullptr;
+        SaveAsForm = nullptr;
+        delete ElementList;
+        ElementList = nullptr;
+    }
+
+    TMainForm &Form()
+    {
+        if (!form) {
+            form = new TMainForm();
+            MainForm = form;
+            SaveAsForm = new TSaveAsForm(form);
+        }
+        return *form;
+    }
+
+    TempDir folder;
+    std::string sheetBody = "; demo\r\n";
+    TMainForm *form = nullptr;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(MainFormTest, CaptionHelpFileAndPlatformAtCreation)
+{
+    TMainForm &main = Form();
+    EXPECT_EQ(main.windowTitle(), "Quillet Demo Scanner");
+    EXPECT_EQ(Platform::HelpFile(), folder.Path() + "/HelpFiles/QUILLET.HLP");
+    EXPECT_TRUE(IsNTPlatform);
+    EXPECT_FALSE(IsWin9xPlatform);
+    EXPECT_EQ(main.OnlyOneQuilletMessage, Platform::RegisterWindowMessage("OnlyOneQuillet"));
+    EXPECT_EQ(main.StatusPanelText(0), "Ready");
+    EXPECT_FALSE(main.ui->ADFEditMenuItem->menuAction()->isEnabled());
+    EXPECT_FALSE(main.DeleteFileToolButton->isEnabled());
+    EXPECT_FALSE(main.ui->DeleteMenuItem->isEnabled());
+}
+
+TEST_F(MainFormTest, StandardInterfacesPageFollowsTheCorvaneKey)
+{
+    struct Row {
+        const char *body;
+        bool visible;
+    };
+    const Row rows[] = {{"corvaneenbld=1\r\n", true}, {"corvaneenbld=0\r\n", false}, {"; no key\r\n", true}};
+    for (const Row &row : rows) {
+        WriteFile(StyleSheetPath, WithTrailer(row.body));
+        TMainForm main;
+        const int index = main.ui->ComOptionsPageControl->indexOf(main.ui->CorvaneTabSheet);
+        EXPECT_EQ(main.ui->ComOptionsPageControl->isTabVisible(index), row.visible) << row.body;
+    }
+}
+
+// Counts the highlight pixels on one row of the status bar.
+std::pair<int, int> ProgressBarSpan(TMainForm &main)
+{
+    QImage image = main.ui->MainStatusBar->grab().toImage();
+    const QRgb highlight = main.StatusPanel(1)->palette().color(QPalette::Highlight).rgb();
+    int first = -1;
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, 12) == highlight) {
+            if (first < 0)
+                first = x;
+            ++count;
+        }
+    }
+    return {first, count};
+}
+
+TEST_F(MainFormTest, ShowProgressWidths)
+{
+    TMainForm &main = Form();
+    main.resize(1028, 756);
+    main.show();
+    struct Row {
+        int percent;
+        int width;
+    };
+    // width = percent * 144 / 100, truncated.
+    const Row rows[] = {{0, 0}, {10, 14}, {33, 47}, {66, 95}, {100, 144}};
+    for (const Row &row : rows) {
+        main.ShowProgress(row.percent);
+        EXPECT_EQ(ProgressRect.left, 284 + row.width);
+        EXPECT_EQ(ProgressRect.top, 22);
+        EXPECT_EQ(ProgressRect.right, 284);
+        EXPECT_EQ(ProgressRect.bottom, 4);
+        auto [first, count] = ProgressBarSpan(main);
+        EXPECT_EQ(count, row.width) << row.percent << "%";
+        if (row.width > 0) {
+            EXPECT_EQ(first, 285) << row.percent << "%";
+        }
+    }
+    // A repaint paints the last stored bar again.
+    main.ShowProgress(66);
+    main.ui->MainStatusBar->repaint();
+    EXPECT_EQ(ProgressBarSpan(main).second, 95);
+}
+
+TEST_F(MainFormTest, ResizeIndentsTheToolBarAndCentresTheOutline)
+{
+    // Laid out without being shown: the offscreen screen is narrower than
+    // the window's design width.
+    TMainForm &main = Form();
+    main.ui->MainPageControl->setCurrentWidget(main.ui->FileInfoTabSheet);
+    auto layOut = [&main](int width, int height) {
+        main.resize(width, height);
+        main.layout()->activate();
+        main.ui->MainPageControl->resize(main.centralWidget()->size());
+        main.ui->FileInfoScrollBox->resize(main.ui->FileInfoTabSheet->size());
+        main.FormResize();
+    };
+    layOut(1028, 756);
+    ASSERT_EQ(main.ui->MainToolBar->width(), 1028);
+    EXPECT_EQ(main.ToolBarIndent(), 647);
+    const int scrollWidth = main.ui->FileInfoScrollBox->width();
+    const int scrollHeight = main.ui->FileInfoScrollBox->height();
+    EXPECT_EQ(main.ui->OutlinePanel->x(), std::max(0, (scrollWidth - 616) / 2));
+    EXPECT_EQ(main.ui->OutlinePanel->y(), std::max(0, (scrollHeight - 345) / 2));
+    // A File Info tab narrower and lower than the outline.
+    main.ui->FileInfoScrollBox->resize(500, 300);
+    main.FormResize();
+    EXPECT_EQ(main.ui->OutlinePanel->x(), 0);
+    EXPECT_EQ(main.ui->OutlinePanel->y(), 0);
+}
+
+TEST_F(MainFormTest, HelpContextByActiveTab)
+{
+    TMainForm &main = Form();
+    main.show();
+    struct Row {
+        QWidget *page;
+        const char *topic;
+    };
+    const Row rows[] = {
+        {main.ui->FileInfoTabSheet, "File Info Tab"},     {main.ui->ComOptionsTabSheet, "Com Options Tab"},
+        {main.ui->SymbologiesTabSheet, "Symbologies Tab"}, {main.ui->ADFRulesTabSheet, "ADF Rules Tab"},
+        {main.ui->OtherSettingsTabSheet, "Other Settings Tab"},
+    };
+    for (const Row &row : rows) {
+        main.ui->MainPageControl->setCurrentWidget(row.page);
+        QTest::keyClick(&main, Qt::Key_F1);
+        ASSERT_NE(Platform::HelpBrowser(), nullptr);
+        EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith(row.topic)) << row.topic;
+    }
+    main.ui->MainPageControl->setCurrentWidget(main.ui->ADFRulesTabSheet);
+    main.HelpToolButton->click();
+    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("ADF Rules Tab"));
+    main.ui->QuickStartupBitBtn->click();
+    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Quick Startup"));
+    main.ui->NQuilletOverview1->trigger();
+    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Overview"));
+    main.ui->HelpTopicsMenuItem->trigger();
+    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Contents"));
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(MainFormTest, AppHookRestoresAMinimisedWindow)
+{
+    TMainForm &main = Form();
+    main.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(main.AppHook(main.OnlyOneQuilletMessage + 1));
+    EXPECT_TRUE(main.isMinimized());
+    EXPECT_TRUE(main.AppHook(main.OnlyOneQuilletMessage));
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(MainFormTest, FirstActivationRunsOnce)
+{
+    TMainForm &main = Form();
+    main.ui->MainPageControl->setCurrentWidget(main.ui->OtherSettingsTabSheet);
+    main.ui->DateTimePicker->setDate(QDate(2000, 1, 1));
+    SettingsModified = true;
+    main.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.FirstActivationDone());
+    ASSERT_NE(ElementList, nullptr);
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->FileInfoTabSheet);
+    EXPECT_EQ(main.ui->DateTimePicker->date(), QDate::currentDate());
+    EXPECT_FALSE(SettingsModified);
+    EXPECT_TRUE(main.isMaximized());
+
+    ControlList *first = ElementList;
+    main.ui->MainPageControl->setCurrentWidget(main.ui->SymbologiesTabSheet);
+    main.FormActivate();
+    EXPECT_EQ(ElementList, first);
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->SymbologiesTabSheet);
+}
+
+TEST_F(MainFormTest, ClosePathAsksWhileChangesArePending)
+{
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+
+    // Nothing saved yet: the question comes even with nothing touched.
+    dialogs.Answer(Platform::MessageAnswer::Cancel);
+    main.close();
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Save File");
+    EXPECT_EQ(dialogs.Messages()[0].text, "\nDo you want to save the changes?\n\n");
+    EXPECT_EQ(dialogs.Messages()[0].buttons, Platform::MessageButtons::YesNoCancel);
+
+    // Yes with no file name shows Save As, and closes even when it is cancelled.
+    dialogs.Answer(Platform::MessageAnswer::Yes);
+    dialogs.AnswerModal(false);
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"SaveAsForm"});
+
+    // Saved and untouched: no question.
+    main.show();
+    ContentSaved = true;
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(dialogs.Messages().size(), 2u);
+
+    // One keystroke in the notes asks again.
+    main.show();
+    QTest::keyClick(main.ui->NotesMemo, Qt::Key_A);
+    EXPECT_TRUE(NotesModified);
+    dialogs.Answer(Platform::MessageAnswer::No);
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(dialogs.Messages().size(), 3u);
+}
+
+TEST_F(MainFormTest, PageCommandsAndTheADFEditMenu)
+{
+    TMainForm &main = Form();
+    QAction *adfEdit = main.ui->ADFEditMenuItem->menuAction();
+    main.ui->ADFRulesMenuItem->trigger();
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->ADFRulesTabSheet);
+    EXPECT_TRUE(adfEdit->isEnabled());
+    // Simulator only disables the menu; the tab stays.
+    main.ui->SimulatorMenuItem->trigger();
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->ADFRulesTabSheet);
+    EXPECT_FALSE(adfEdit->isEnabled());
+    main.ui->SymbologiesMenuItem->trigger();
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->SymbologiesTabSheet);
+    EXPECT_FALSE(adfEdit->isEnabled());
+    // The user's change of tab enables it exactly on the ADF Rules tab.
+    main.ui->MainPageControl->setCurrentWidget(main.ui->ADFRulesTabSheet);
+    main.MainPageControlChange();
+    EXPECT_TRUE(adfEdit->isEnabled());
+    main.ui->ComOptionsMenuItem->trigger();
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->ComOptionsTabSheet);
+    EXPECT_FALSE(adfEdit->isEnabled());
+}
+
+TEST_F(MainFormTest, ResetFileInfo)
+{
+    TMainForm &main = Form();
+    main.ui->FileNameEdit->setText("NewFile1");
+    main.setWindowTitle("Quillet Demo Scanner - NewFile1.dat");
+    main.ui->NotesMemo->setPlainText("notes");
+    main.ui->DateTimePicker->setDate(QDate(2001, 2, 3));
+    SettingsModified = true;
+    main.ResetFileInfo();
+    EXPECT_TRUE(main.ui->FileNameEdit->text().isEmpty());
+    EXPECT_EQ(main.windowTitle(), "Quillet Demo Scanner");
+    EXPECT_TRUE(main.ui->NotesMemo->toPlainText().isEmpty());
+    EXPECT_EQ(main.ui->DateTimePicker->date(), QDate::currentDate());
+    EXPECT_FALSE(SettingsModified);
+}
+
+} // namespace
