@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -293,7 +294,15 @@ void TMainForm::FormDestroy()
 void TMainForm::FormResize()
 {
     toolBarIndent = ui->MainToolBar->width() - ToolButtonCount * ToolButtonWidth - 5;
-    toolBarSpacer->setFixedWidth(std::max(0, toolBarIndent));
+    // The tool bar's own margins and spacing come out of the indent, so that
+    // the buttons still end 5 pixels before its right edge.
+    const QMargins margins = ui->MainToolBar->contentsMargins();
+    const int spacing = ui->MainToolBar->layout() ? ui->MainToolBar->layout()->spacing() : 0;
+    const int layoutMargin = ui->MainToolBar->layout() ? ui->MainToolBar->layout()->contentsMargins().left() +
+                                                             ui->MainToolBar->layout()->contentsMargins().right()
+                                                       : 0;
+    const int overhead = margins.left() + margins.right() + layoutMargin + spacing * ToolButtonCount;
+    toolBarSpacer->setFixedWidth(std::max(0, toolBarIndent - overhead));
     const int left = (ui->FileInfoScrollBox->width() - ui->OutlinePanel->width()) / 2;
     const int top = (ui->FileInfoScrollBox->height() - ui->OutlinePanel->height()) / 2;
     ui->OutlinePanel->move(std::max(0, left), std::max(0, top));
