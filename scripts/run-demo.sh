@@ -9,4 +9,4 @@ cd build/bin
 if [ -x ./Kestrova ]; then
   exec ./Kestrova
 fi
-exec ./QuilletS.exe '"Tellaro TS-400 Demo" "TellaroTS400.sss"'
+exec ./QuilletS.exe '"Pellwick Sarnet LX-40" "SarnetLX40.sss"'

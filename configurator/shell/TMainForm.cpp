@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -253,6 +254,14 @@ void TMainForm::FormActivate()
         return;
     }
     setWindowState(windowState() | Qt::WindowMaximized);
+    // The window system maximises later; the settings pages are laid out for
+    // the size the window is about to have.
+    if (QScreen *shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        const int frameWidth = frameGeometry().width() - geometry().width();
+        const int frameHeight = frameGeometry().height() - geometry().height();
+        resize(area.width() - frameWidth, area.height() - frameHeight);
+    }
     ui->DateTimePicker->setDate(QDate::currentDate());
     if (!BuildDynamicGUI(this, StyleSheetPath)) {
         Platform::ShowMessageBox(NotBuiltMessage, ErrorCaption);
