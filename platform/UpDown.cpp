@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 UpDown::UpDown(QWidget *parent) : QWidget(parent)
 {
     upButton = new QToolButton(this);
@@ -16,6 +18,19 @@ UpDown::UpDown(QWidget *parent) : QWidget(parent)
     resize(17, 21);
 }
 
+int UpDown::Position() const
+{
+    if (associate) {
+        bool isNumber = false;
+        const int typed = associate->text().trimmed().toInt(&isNumber);
+        const int lowest = std::min(minimum, maximum);
+        const int highest = std::max(minimum, maximum);
+        if (isNumber && typed >= lowest && typed <= highest)
+            position = typed;
+    }
+    return position;
+}
+
 void UpDown::SetPosition(int value)
 {
     position = value;
@@ -23,7 +38,7 @@ void UpDown::SetPosition(int value)
 
 void UpDown::Click(Button button)
 {
-    long long next = static_cast<long long>(position) + (button == Button::Up ? increment : -increment);
+    long long next = static_cast<long long>(Position()) + (button == Button::Up ? increment : -increment);
     if (next > maximum)
         next = maximum;
     if (next < minimum)

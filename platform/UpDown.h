@@ -1,23 +1,27 @@
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QLineEdit;
 class QToolButton;
 
 // The up-down control: two arrow buttons that step a position between a
 // minimum and a maximum. When it has an associated edit, a click writes the
 // new position into the edit as decimal text (which raises the edit's own
 // change handler); then the click handler runs with the button pressed.
+// Like the Windows control, it takes its position back from the edit's text
+// whenever that text holds a whole number within its limits, so what the
+// user typed is the position that a reader gets and a click steps from.
 class UpDown : public QWidget {
 public:
     enum class Button { Up, Down };
 
     explicit UpDown(QWidget *parent = nullptr);
 
-    int Position() const { return position; }
+    int Position() const;
     void SetPosition(int value);
     int Min() const { return minimum; }
     void SetMin(int value) { minimum = value; }
@@ -41,11 +45,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int position = 0;
+    // Refreshed from the associated edit on every read.
+    mutable int position = 0;
     int minimum = 0;
     int maximum = 100;
     int increment = 1;
-    QLineEdit *associate = nullptr;
+    QPointer<QLineEdit> associate;
     QToolButton *upButton = nullptr;
     QToolButton *downButton = nullptr;
     std::function<void(Button)> clickHandler;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class QWidget;
 class TokenList;
 
 // A setting element: one item that a style sheet puts on a settings page.
@@ -31,8 +32,20 @@ public:
     virtual void SetDefault();
 
     int GetParam() const { return paramNumber; }
+    const std::string &GetPrint() const { return printTemplate; }
+
+    // The print text of a programming barcode: the template loses one
+    // trailing character per capital V in it, and the value follows in
+    // upper-case hexadecimal with at least that many digits (at least one).
+    static std::string ApplyPrintTemplate(const std::string &printTemplate, int value);
 
 protected:
+    // The width of the text in the widget's font, as a canvas measures it.
+    static int TextWidth(const QWidget *fontSource, const std::string &text);
+    // The width of a menu check mark; check boxes, radio buttons and
+    // up-downs are sized by it.
+    static int MenuCheckMarkWidth();
+
     // Its bits 13 to 15 choose the kind of the element's record in the
     // parameter image; -1 keeps the element out of the image.
     int paramNumber = -1;

@@ -1,6 +1,8 @@
 #include "elements/ControlList.h"
 
 #include "elements/BaseClass.h"
+#include "elements/Combo.h"
+#include "elements/RadioButton.h"
 
 ControlList *ElementList = nullptr;
 
@@ -15,13 +17,34 @@ void ControlList::Add(BaseClass *element)
     elements.push_back(element);
 }
 
-Combo *ControlList::FindCombo(const std::string &) const
+Combo *ControlList::FindCombo(const std::string &name) const
 {
+    for (BaseClass *element : elements) {
+        if (element->GetType() != "combo")
+            continue;
+        auto *combo = dynamic_cast<Combo *>(element);
+        if (combo && combo->GetName() == name)
+            return combo;
+    }
     return nullptr;
 }
 
 void ControlList::ResetAllElements()
 {
-    for (BaseClass *element : elements)
-        element->SetDefault();
+    for (std::size_t position = 0; position < elements.size(); ++position) {
+        BaseClass *element = elements[position];
+        const std::string type = element->GetType();
+        if (type == "combo") {
+            if (auto *combo = dynamic_cast<Combo *>(element))
+                combo->SelectEntry(0);
+        } else if (type == "radio") {
+            // The first button of every run is the default; checking it
+            // clears the rest of its group.
+            if (position > 0 && elements[position - 1]->GetType() != "radio")
+                if (auto *radio = dynamic_cast<RadioButton *>(element))
+                    radio->Check();
+        } else {
+            element->SetDefault();
+        }
+    }
 }

@@ -1,0 +1,141 @@
+#include "elements/Block.h"
+
+#include "elements/ScrollBox.h"
+#include "platform/Win1252.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+
+namespace
+{
+
+const QColor InnerPanelColour(215, 223, 238);
+
+void Paint(QWidget *control, const QColor &colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, colour);
+    control->setPalette(palette);
+    control->setAutoFillBackground(true);
+}
+
+void SetFontWeight(QWidget *control, bool bold)
+{
+    QFont font = control->font();
+    font.setBold(bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    control->setFont(font);
+}
+
+void SetHeightOf(QWidget *control, int height)
+{
+    if (control)
+        control->resize(control->width(), height);
+}
+
+void SetWidthOf(QWidget *control, int width)
+{
+    if (control)
+        control->resize(width, control->height());
+}
+
+} // namespace
+
+Block::Block(QWidget *owner, QWidget *parent, int left, int top, int width, int height) : owner(owner), height(height)
+{
+    const QPalette system = QApplication::palette();
+
+    frame = new QFrame(parent);
+    frame->setGeometry(left, top, width, height);
+    frame->setFrameStyle(QFrame::Box | QFrame::Raised);
+    Paint(frame, system.color(QPalette::Button));
+    frame->show();
+
+    innerPanel = new QFrame(parent);
+    innerPanel->setGeometry(left + 5, top + 5, width - 10, height - 10);
+    innerPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SetFontWeight(innerPanel, false);
+    Paint(innerPanel, InnerPanelColour);
+    innerPanel->show();
+
+    titlePanel = new QLabel(parent);
+    titlePanel->setGeometry(left + 10, top + 10, width - 20, 25);
+    titlePanel->setTextFormat(Qt::PlainText);
+    titlePanel->setAlignment(Qt::AlignCenter);
+    titlePanel->setFrameStyle(QFrame::Box | QFrame::Raised);
+    SetFontWeight(titlePanel, true);
+    Paint(titlePanel, system.color(QPalette::ToolTipBase));
+    titlePanel->show();
+
+    scrollBox = new ScrollBox(parent);
+    scrollBox->setGeometry(left + 10, top + 40, width - 20, height - 50);
+    SetFontWeight(scrollBox, false);
+    Paint(scrollBox->viewport(), system.color(QPalette::Midlight));
+    Paint(scrollBox->Client(), system.color(QPalette::Midlight));
+    scrollBox->show();
+
+    typeName = "block";
+}
+
+Block::~Block()
+{
+    delete frame;
+    delete innerPanel;
+    delete titlePanel;
+    delete scrollBox;
+}
+
+void Block::SetCaption(const std::string &text)
+{
+    if (titlePanel)
+        titlePanel->setText(FromAnsi(text));
+}
+
+std::string Block::GetCaption()
+{
+    return titlePanel ? ToAnsi(titlePanel->text()) : std::string();
+}
+
+void Block::SetHeight(int newHeight)
+{
+    height = newHeight;
+    SetHeightOf(frame, newHeight);
+    SetHeightOf(innerPanel, newHeight - 10);
+    SetHeightOf(scrollBox, newHeight - 50);
+}
+
+void Block::Grow(int amount)
+{
+    height += amount;
+    for (QWidget *control :
+         {static_cast<QWidget *>(frame), static_cast<QWidget *>(innerPanel), static_cast<QWidget *>(scrollBox)})
+        if (control)
+            SetHeightOf(control, control->height() + amount);
+}
+
+void Block::Widen()
+{
+    // The two columns overlap by two pixels, so a frame that spans both is
+    // 2w - 2 wide; the other controls keep their margins to it.
+    if (frame)
+        SetWidthOf(frame, 2 * frame->width() - 2);
+    if (innerPanel)
+        SetWidthOf(innerPanel, 2 * innerPanel->width() + 8);
+    if (titlePanel)
+        SetWidthOf(titlePanel, 2 * titlePanel->width() + 18);
+    if (scrollBox)
+        SetWidthOf(scrollBox, 2 * scrollBox->width() + 18);
+}
+
+int Block::GetTop() const
+{
+    return frame ? frame->y() : 0;
+}
+
+int Block::GetLeft() const
+{
+    return frame ? frame->x() : 0;
+}
