@@ -1,6 +1,379 @@
 #include "stylesheet/Interpreter.h"
 
-bool BuildDynamicGUI(TMainForm *, const std::string &)
+// The element headers hold guarded pointers to controls that they only
+// declare; the complete control classes come first.
+#include "platform/UpDown.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "elements/Block.h"
+#include "elements/CheckBox.h"
+#include "elements/Combo.h"
+#include "elements/ComboItem.h"
+#include "elements/ControlList.h"
+#include "elements/Label.h"
+#include "elements/Page.h"
+#include "elements/RadioButton.h"
+#include "elements/Range.h"
+#include "elements/ScrollBox.h"
+#include "platform/Dialogs.h"
+#include "shell/ProductGlobals.h"
+#include "shell/TMainForm.h"
+#include "stylesheet/TokenList.h"
+#include "ui_TMainForm.h"
+
+#include <QLayout>
+#include <QList>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+const char NotGoodMessage[] = "Stylesheet file not good.";
+const char ErrorCaption[] = "Error";
+
+const char ComOptionsName[] = "Com Options";
+const char SymbologiesName[] = "Symbologies";
+const char OtherSettingsName[] = "Other Settings";
+
+constexpr std::size_t MaxVariantLength = 25;
+
+// The two-column layout of a settings page, in pixels. Blocks overlap their
+// neighbours below by two pixels (130 high, 128 apart).
+constexpr int ColumnTopStart = 25;
+constexpr int LeftColumnX = 100;
+constexpr int RightColumnGap = 98;    // right column x = block width + 98
+constexpr int BlockWidthMargin = 110; // block width = half the scroll box - 110
+constexpr int BlockHeight = 130;
+constexpr int GrownBlockHeight = 258;
+constexpr int BlockStep = 128;
+constexpr int ItemLeft = 10;
+constexpr int ItemTopStart = 10;
+constexpr int ItemHeight = 20;
+constexpr int ItemStep = 22;
+// A block grows once its next item would start within 50 of its bottom,
+// which is after its fourth item.
+constexpr int GrowthMargin = 50;
+constexpr int RangeMinimum = 1;
+constexpr int RangeMaximum = 10;
+constexpr int RangeStep = 1;
+
+enum class Column { Left, Right };
+
+struct BuildState {
+    TMainForm *form = nullptr;
+    QTabWidget *pageControl = nullptr;
+    Page *page = nullptr;
+    Block *block = nullptr;
+    int blockWidth = 0;
+    int leftTop = ColumnTopStart;
+    int rightTop = ColumnTopStart;
+    Column column = Column::Left;
+    Block *lastLeft = nullptr;
+    Block *lastRight = nullptr;
+    int itemY = ItemTopStart;
+};
+
+// A tab sheet that has never been shown has not yet had its size from its
+// page control, which Qt hands out only to visible widgets. The page's
+// scroll box is measured as the user will see it, so the geometry of the
+// chain from the window down is settled here as the layouts would do it.
+void SettleGeometry(QWidget *target)
 {
+    QList<QWidget *> chain;
+    for (QWidget *widget = target; widget != nullptr; widget = widget->parentWidget())
+        chain.prepend(widget);
+    for (QWidget *widget : chain) {
+        if (auto *stack = qobject_cast<QStackedWidget *>(widget->parentWidget()))
+            if (!widget->isVisible())
+                widget->setGeometry(stack->rect());
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            if (!tabs->isVisible()) {
+                QStyleOptionTabWidgetFrame option;
+                option.initFrom(tabs);
+                option.lineWidth = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+                option.shape = tabs->tabBar()->shape();
+                option.tabBarSize = tabs->tabBar()->sizeHint();
+                const QRect contents = tabs->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, tabs);
+                if (auto *stack = tabs->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                    stack->setGeometry(contents);
+            }
+        }
+        if (QLayout *layout = widget->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
+}
+
+int BlockBottom(const Block *block)
+{
+    return block->GetTop() + block->GetHeight();
+}
+
+int CurrentColumnTop(const BuildState &state)
+{
+    return state.column == Column::Left ? state.leftTop : state.rightTop;
+}
+
+void AddToCurrentColumnTop(BuildState &state, int amount)
+{
+    if (state.column == Column::Left)
+        state.leftTop += amount;
+    else
+        state.rightTop += amount;
+}
+
+void ApplyGrowthRule(BuildState &state)
+{
+    if (state.block == nullptr)
+        return;
+    if (state.itemY + GrowthMargin > BlockHeight && state.block->GetHeight() < GrownBlockHeight) {
+        state.block->SetHeight(GrownBlockHeight);
+        AddToCurrentColumnTop(state, BlockStep);
+    }
+}
+
+// Evens out the bottoms of the two columns of a finished page.
+void ApplyEndOfPageRule(BuildState &state)
+{
+    if (state.lastLeft == nullptr || state.lastRight == nullptr)
+        return;
+    if (state.leftTop > state.rightTop) {
+        if (state.column == Column::Right)
+            state.lastRight->Grow(BlockStep);
+        else if (BlockBottom(state.lastRight) > state.lastLeft->GetTop() + 2)
+            state.lastRight->Grow(BlockStep);
+        else
+            state.lastLeft->Widen();
+    } else if (state.leftTop < state.rightTop) {
+        state.lastLeft->Grow(BlockStep);
+    }
+}
+
+void ApplyProduct(TokenList &tokens)
+{
+    AttributeList attributes;
+    tokens.ReadAttributes(attributes);
+    for (const NameValuePair &pair : attributes) {
+        if (pair.name == "revision")
+            ProductRevision = pair.value;
+        else if (pair.name == "variant1")
+            ProductVariant1 = ExpandVariantList(pair.value);
+        else if (pair.name == "variant2")
+            ProductVariant2 = ExpandVariantList(pair.value);
+        else if (pair.name == "variant3")
+            ProductVariant3 = ExpandVariantList(pair.value);
+    }
+}
+
+void ApplyADFBuffer(TokenList &tokens)
+{
+    AttributeList attributes;
+    tokens.ReadAttributes(attributes);
+    for (const NameValuePair &pair : attributes) {
+        if (pair.name == "size")
+            ADFBufferLimit = ReadDecimal(pair.value);
+        else if (pair.name == "actionsize")
+            ADFActionLimit = ReadDecimal(pair.value);
+        else if (pair.name == "criteriasize")
+            ADFCriteriaLimit = ReadDecimal(pair.value);
+    }
+}
+
+void ApplyTab(BuildState &state, TokenList &tokens)
+{
+    AttributeList attributes;
+    tokens.ReadAttributes(attributes);
+    if (attributes.empty() || attributes.front().name != "name")
+        return;
+    const std::string &name = attributes.front().value;
+    Ui::TMainForm *ui = state.form->ui;
+    if (name == ComOptionsName)
+        state.pageControl = ui->ComOptionsPageControl;
+    else if (name == SymbologiesName)
+        state.pageControl = ui->SymbologiesPageControl;
+    else if (name == OtherSettingsName)
+        state.pageControl = ui->OtherSettingsPageControl;
+    Page *heading = new Page(nullptr, nullptr);
+    ElementList->Add(heading);
+    heading->SetCaption(name);
+}
+
+bool ApplyPage(BuildState &state, TokenList &tokens)
+{
+    if (state.pageControl == nullptr)
+        return false;
+    ApplyEndOfPageRule(state);
+    Page *page = new Page(state.form, state.pageControl);
+    ElementList->Add(page);
+    page->LoadAttributes(&tokens);
+    state.page = page;
+    state.leftTop = ColumnTopStart;
+    state.rightTop = ColumnTopStart;
+    state.column = Column::Left;
+    state.block = nullptr;
+    state.lastLeft = nullptr;
+    state.lastRight = nullptr;
+    return true;
+}
+
+bool ApplyGroup(BuildState &state, TokenList &tokens)
+{
+    if (state.page == nullptr)
+        return false;
+    ScrollBox *scrollBox = state.page->GetScrollBox();
+    state.column = state.leftTop <= state.rightTop ? Column::Left : Column::Right;
+    if (state.blockWidth == 0) {
+        SettleGeometry(scrollBox);
+        state.blockWidth = scrollBox->width() / 2 - BlockWidthMargin;
+    }
+    const int x = state.column == Column::Left ? LeftColumnX : state.blockWidth + RightColumnGap;
+    const int y = CurrentColumnTop(state);
+    Block *block = new Block(state.form, scrollBox->Client(), x, y, state.blockWidth, BlockHeight);
+    ElementList->Add(block);
+    block->LoadAttributes(&tokens);
+    state.block = block;
+    (state.column == Column::Left ? state.lastLeft : state.lastRight) = block;
+    state.itemY = ItemTopStart;
+    AddToCurrentColumnTop(state, BlockStep);
+    return true;
+}
+
+template <typename Element> bool ApplyItem(BuildState &state, TokenList &tokens)
+{
+    if (state.block == nullptr)
+        return false;
+    QWidget *parent = state.block->GetScrollBox()->Client();
+    BaseClass *element;
+    if constexpr (std::is_same_v<Element, Range>)
+        element =
+            new Range(state.form, parent, RangeMinimum, RangeMaximum, RangeStep, ItemLeft, state.itemY, ItemHeight);
+    else
+        element = new Element(state.form, parent, ItemLeft, state.itemY, ItemHeight);
+    ElementList->Add(element);
+    element->LoadAttributes(&tokens);
+    state.itemY += ItemStep;
+    return true;
+}
+
+bool ApplyComboItem(TokenList &tokens)
+{
+    auto item = std::make_unique<ComboItem>();
+    item->LoadAttributes(&tokens);
+    if (item->GetCombo() == nullptr)
+        return false;
+    // The combo it joined owns it now.
+    item.release();
+    return true;
+}
+
+// Acts on one tag; false when the tag breaks an order rule of the sheet.
+bool ApplyTag(BuildState &state, const std::string &word, TokenList &tokens)
+{
+    if (word == "generic")
+        GenericStyleSheet = true;
+    else if (word == "newmultipacketing")
+        NewMultipacketing = true;
+    else if (word == "product")
+        ApplyProduct(tokens);
+    else if (word == "adfbuffer")
+        ApplyADFBuffer(tokens);
+    else if (word == "tab")
+        ApplyTab(state, tokens);
+    else if (word == "page")
+        return ApplyPage(state, tokens);
+    else if (word == "group")
+        return ApplyGroup(state, tokens);
+    else if (word == "check")
+        return ApplyItem<CheckBox>(state, tokens);
+    else if (word == "radio")
+        return ApplyItem<RadioButton>(state, tokens);
+    else if (word == "label")
+        return ApplyItem<Label>(state, tokens);
+    else if (word == "combo")
+        return ApplyItem<Combo>(state, tokens);
+    else if (word == "range")
+        return ApplyItem<Range>(state, tokens);
+    else if (word == "comboitem")
+        return ApplyComboItem(tokens);
+    return true;
+}
+
+} // namespace
+
+std::string ExpandVariantList(const std::string &letters)
+{
+    std::string result;
+    if (letters.empty())
+        return result;
+    result.push_back(letters.front());
+    // The last character is only ever read as the partner of a - or ;.
+    for (std::size_t position = 0; position + 1 < letters.size() && result.size() < MaxVariantLength; ++position) {
+        const char character = letters[position];
+        const auto partner = static_cast<unsigned char>(letters[position + 1]);
+        if (character == '-') {
+            auto last = static_cast<unsigned char>(result.back());
+            while (last < partner && result.size() < MaxVariantLength)
+                result.push_back(static_cast<char>(++last));
+        } else if (character == ';') {
+            result.push_back(static_cast<char>(partner));
+            ++position;
+        }
+    }
+    return result;
+}
+
+int ReadDecimal(const std::string &text)
+{
+    std::size_t position = 0;
+    while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
+        ++position;
+    bool negative = false;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-'))
+        negative = text[position++] == '-';
+    // Sizes beyond 32 bits wrap, as every number of the sheet does.
+    std::uint32_t value = 0;
+    while (position < text.size() && text[position] >= '0' && text[position] <= '9')
+        value = value * 10u + static_cast<std::uint32_t>(text[position++] - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
+}
+
+bool BuildDynamicGUI(TMainForm *form, const std::string &styleSheetPath)
+{
+    std::unique_ptr<TokenList> tokens = TokenizeStyleSheet(styleSheetPath);
+    if (!tokens) {
+        Platform::ShowMessageBox(NotGoodMessage, ErrorCaption);
+        return false;
+    }
+    if (ElementList == nullptr)
+        ElementList = new ControlList();
+
+    BuildState state;
+    state.form = form;
+    while (const Token *token = tokens->NextToken()) {
+        // Whatever its kind: a quoted tag word acts as the tag.
+        const std::string word = token->text;
+        if (!ApplyTag(state, word, *tokens)) {
+            Platform::ShowMessageBox(NotGoodMessage, ErrorCaption);
+            return false;
+        }
+        ApplyGrowthRule(state);
+    }
+    ApplyEndOfPageRule(state);
     return true;
 }
