@@ -22,7 +22,9 @@ void Paint(QWidget *control, const QColor &colour)
 
 void SetFontWeight(QWidget *control, bool bold)
 {
-    QFont font = control->font();
+    // Only the style is set here: face and size stay inherited from the
+    // page, also when the block is built before its page is on the window.
+    QFont font;
     font.setBold(bold);
     font.setItalic(false);
     font.setUnderline(false);

@@ -109,8 +109,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     CreateStatusBar();
     CreatePopUpMenus();
     ui->ADFEditMenuItem->menuAction()->setEnabled(false);
-    ui->MainPageControl->setStyleSheet(
-        "#MainPageControl > QTabBar::tab { min-width: 150px; height: 40px; }");
+    // On the tab bar alone: a style sheet higher up would stop the pages
+    // built later from inheriting the window's font.
+    ui->MainPageControl->tabBar()->setStyleSheet("QTabBar::tab { min-width: 150px; height: 40px; }");
     ui->DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
