@@ -315,4 +315,44 @@ TEST_F(MainFormTest, ResetFileInfo)
     EXPECT_FALSE(SettingsModified);
 }
 
+TEST_F(MainFormTest, DisabledCodeTypesAreCollectedFromTheCodeTypesGroup)
+{
+    // Disabled checks 1 and 7 of "Code Types" are collected, in list order;
+    // an enabled check, a disabled radio and a check of the next group are
+    // not; a group named in lower case is not the Code Types group.
+    sheetBody = "tab name=\"Symbologies\"\r\npage caption=\"Codes\"\r\n"
+                "group caption=\"code types\"\r\n"
+                "check caption=\"Early\" param=3 enbld=0\r\n"
+                "group caption=\"Code Types\"\r\n"
+                "check caption=\"A\" param=1 enbld=0\r\n"
+                "check caption=\"B\" param=2\r\n"
+                "radio caption=\"C\" param=5 enbld=0\r\n"
+                "check caption=\"D\" param=7 enbld=0\r\n"
+                "group caption=\"Other\"\r\n"
+                "check caption=\"E\" param=9 enbld=0\r\n";
+    WriteFile(StyleSheetPath, WithTrailer(sheetBody));
+    DisabledCodeTypeParams.clear();
+    TMainForm &main = Form();
+    main.FormActivate();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(DisabledCodeTypeParams, (std::vector<int>{1, 7}));
+    DisabledCodeTypeParams.clear();
+}
+
+TEST_F(MainFormTest, FailedPageBuildEndsWithoutTheSaveQuestion)
+{
+    // A group before any page breaks the order of the sheet.
+    WriteFile(StyleSheetPath, WithTrailer("tab name=\"Com Options\"\r\ngroup\r\n"));
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.FirstActivationDone());
+    EXPECT_FALSE(main.isVisible());
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Stylesheet file not good.");
+    EXPECT_EQ(dialogs.Messages()[1].text, "Not able to build dynamic GUI.");
+    EXPECT_EQ(dialogs.Messages()[1].caption, "Error");
+    EXPECT_EQ(dialogs.Messages()[1].buttons, Platform::MessageButtons::OK);
+}
+
 } // namespace

@@ -185,4 +185,15 @@ TEST_F(StartupProcessTest, SecondRealStartLeavesTheFirstRunning)
     EXPECT_TRUE(WaitForEnd(first));
 }
 
+TEST_F(StartupProcessTest, SheetThatCannotBeBuiltEndsTheProgram)
+{
+    WriteSheet("bad.sss", WithTrailer("tab name=\"Com Options\"\r\ngroup\r\n"));
+    QProcess *process = Start("\"Demo\" \"bad.sss\"", "OK\nOK\n");
+    ASSERT_TRUE(WaitForEnd(process));
+    EXPECT_EQ(process->exitCode(), 0);
+    // No save question: a half-built configuration is never saved.
+    EXPECT_EQ(ErrorOutput(process), "Error | Stylesheet file not good. | OK\n"
+                                    "Error | Not able to build dynamic GUI. | OK\n");
+}
+
 } // namespace
