@@ -18,22 +18,26 @@ void BaseClass::LoadAttributes(TokenList *tokens)
     AttributeList attributes;
     if (tokens)
         tokens->ReadAttributes(attributes);
-    for (const NameValuePair &pair : attributes) {
-        if (pair.name == "caption")
-            SetCaption(pair.value);
-        else if (pair.name == "param")
-            SetParam(pair.value);
-        else if (pair.name == "index")
-            SetIndex(pair.value);
-        else if (pair.name == "help")
-            SetHelp(pair.value);
-        else if (pair.name == "name")
-            SetName(pair.value);
-        else if (pair.name == "print")
-            SetPrint(pair.value);
-        else if (pair.name == "enbld")
-            SetEnabled(pair.value == "1");
-    }
+    for (const NameValuePair &pair : attributes)
+        ApplyGenericAttribute(pair);
+}
+
+void BaseClass::ApplyGenericAttribute(const NameValuePair &pair)
+{
+    if (pair.name == "caption")
+        SetCaption(pair.value);
+    else if (pair.name == "param")
+        SetParam(pair.value);
+    else if (pair.name == "index")
+        SetIndex(pair.value);
+    else if (pair.name == "help")
+        SetHelp(pair.value);
+    else if (pair.name == "name")
+        SetName(pair.value);
+    else if (pair.name == "print")
+        SetPrint(pair.value);
+    else if (pair.name == "enbld")
+        SetEnabled(pair.value == "1");
 }
 
 void BaseClass::SetParam(const std::string &) {}

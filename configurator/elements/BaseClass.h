@@ -4,6 +4,7 @@
 
 class QWidget;
 class TokenList;
+struct NameValuePair;
 
 // A setting element: one item that a style sheet puts on a settings page.
 // Every reader (parameter image, print-out, main window) reaches a setting
@@ -40,6 +41,9 @@ public:
     static std::string ApplyPrintTemplate(const std::string &printTemplate, int value);
 
 protected:
+    // What the generic attribute reader does with one name = value pair.
+    void ApplyGenericAttribute(const NameValuePair &pair);
+
     // The width of the text in the widget's font, as a canvas measures it.
     static int TextWidth(const QWidget *fontSource, const std::string &text);
     // The width of a menu check mark; check boxes, radio buttons and

@@ -135,23 +135,17 @@ void Range::LoadAttributes(TokenList *tokens)
     AttributeList attributes;
     if (tokens)
         tokens->ReadAttributes(attributes);
+    // A range has no index and no name: its SetIndex and SetName are the
+    // base ones, which do nothing, so the generic reader covers the rest.
     for (const NameValuePair &pair : attributes) {
-        if (pair.name == "caption")
-            SetCaption(pair.value);
-        else if (pair.name == "param")
-            SetParam(pair.value);
-        else if (pair.name == "min")
+        if (pair.name == "min")
             SetMin(pair.value);
         else if (pair.name == "max")
             SetMax(pair.value);
         else if (pair.name == "units")
             SetIncrement(pair.value);
-        else if (pair.name == "help")
-            SetHelp(pair.value);
-        else if (pair.name == "print")
-            SetPrint(pair.value);
-        else if (pair.name == "enbld")
-            SetEnabled(pair.value == "1");
+        else
+            ApplyGenericAttribute(pair);
     }
 }
 
