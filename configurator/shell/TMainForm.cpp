@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
@@ -234,11 +235,38 @@ void TMainForm::FormCreate()
     IsWin9xPlatform = PlatformId == 1;
     IsNTPlatform = PlatformId == 2;
     setWindowTitle(FromAnsi(CaptionPrefix + ProductDisplayName));
+    SetStandardInterfacesDefaults();
     Platform::SetHelpFile(BaseDir + HelpFolder + HelpFileName);
     const CorvaneVisibility visibility = ScanCorvaneKey(StyleSheetPath);
     if (visibility != CorvaneVisibility::Unchanged) {
         const int index = ui->ComOptionsPageControl->indexOf(ui->CorvaneTabSheet);
         ui->ComOptionsPageControl->setTabVisible(index, visibility == CorvaneVisibility::Show);
+    }
+}
+
+void TMainForm::SetStandardInterfacesDefaults()
+{
+    // The panels' check boxes and radio buttons keep the states of the form.
+    struct ComboDefault {
+        const char *name;
+        int item;
+    };
+    static const ComboDefault defaults[] = {
+        {"IBMWedgeCWDComboBox", 2}, // "Do Not Convert Wedge Data"
+        {"SingleRS232BRComboBox", 4}, // "9600 Baud"
+        {"WandEmulTTComboBox", 0},     {"WandEmulLMComboBox", 0},       {"IBMWedgeTTComboBox", 0},
+        {"IBMWedgeCCComboBox", 0},     {"IBMWedgeKDComboBox", 0},       {"SingleRS232ParityComboBox", 0},
+        {"SingleRS232HHComboBox", 0},  {"SingleRS232SHComboBox", 0},    {"SingleRS232SRTComboBox", 0},
+        {"SingleRS232RFTComboBox", 0}, {"SingleRS232IDComboBox", 0},    {"SingleRS232NBLComboBox", 0},
+        {"USBConfigUSBTComboBox", 0},  {"USBConfigCCComboBox", 0},      {"USBConfigKDComboBox", 0},
+        {"USBConfigCVCComboBox", 0},   {"IBM46xxPAComboBox", 0},
+    };
+    for (const ComboDefault &entry : defaults) {
+        auto *combo = ui->CorvaneTabSheet->findChild<QComboBox *>(entry.name);
+        if (combo && entry.item < combo->count()) {
+            const QSignalBlocker blocker(combo);
+            combo->setCurrentIndex(entry.item);
+        }
     }
 }
 

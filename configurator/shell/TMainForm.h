@@ -114,6 +114,7 @@ private:
     void ConnectHandlers();
     void SelectPage(QWidget *page, bool adfEditEnabled);
     void CollectDisabledCodeTypes();
+    void SetStandardInterfacesDefaults();
 
     QWidget *toolBarSpacer = nullptr;
     int toolBarIndent = 0;
