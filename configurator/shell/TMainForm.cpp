@@ -130,13 +130,13 @@ void TMainForm::CreateToolBar()
 {
     toolBarSpacer = new QWidget(ui->MainToolBar);
     ui->MainToolBar->addWidget(toolBarSpacer);
-    struct ButtonSpec {
+    struct ToolButtonEntry {
         QToolButton **button;
         const char *name;
         const char *hint;
         QStyle::StandardPixmap icon;
     };
-    const ButtonSpec specs[ToolButtonCount] = {
+    const ToolButtonEntry buttons[ToolButtonCount] = {
         {&NewFileToolButton, "NewFileToolButton", "New file", QStyle::SP_FileIcon},
         {&OpenFileToolButton, "OpenFileToolButton", "Open file", QStyle::SP_DialogOpenButton},
         {&SaveFileToolButton, "SaveFileToolButton", "Save file", QStyle::SP_DialogSaveButton},
@@ -146,16 +146,16 @@ void TMainForm::CreateToolBar()
         {&HelpToolButton, "HelpToolButton", "Help", QStyle::SP_DialogHelpButton},
         {&ExitToolButton, "ExitToolButton", "Exit", QStyle::SP_DialogCloseButton},
     };
-    for (const ButtonSpec &spec : specs) {
+    for (const ToolButtonEntry &entry : buttons) {
         auto *button = new QToolButton(ui->MainToolBar);
-        button->setObjectName(spec.name);
-        button->setToolTip(spec.hint);
-        button->setIcon(style()->standardIcon(spec.icon));
+        button->setObjectName(entry.name);
+        button->setToolTip(entry.hint);
+        button->setIcon(style()->standardIcon(entry.icon));
         button->setIconSize(QSize(37, 40));
         button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
         button->setFocusPolicy(Qt::StrongFocus);
         ui->MainToolBar->addWidget(button);
-        *spec.button = button;
+        *entry.button = button;
     }
     DeleteFileToolButton->setEnabled(false);
     ui->MainToolBar->setFixedHeight(50);
