@@ -216,10 +216,9 @@ void TMainForm::ConnectHandlers()
     connect(ui->ComOptionsMenuItem, &QAction::triggered, this, &TMainForm::ComOptionsMenuItemClick);
     connect(ui->SymbologiesMenuItem, &QAction::triggered, this, &TMainForm::SymbologiesMenuItemClick);
     connect(ui->OtherSettingsMenuItem, &QAction::triggered, this, &TMainForm::OtherSettingsMenuItemClick);
-    // currentChanged also fires when code sets the page; only the user's
-    // change of tab runs the handler.
-    connect(ui->MainPageControl->tabBar(), &QTabBar::tabBarClicked, this,
-            [this](int) { QTimer::singleShot(0, this, &TMainForm::MainPageControlChange); });
+    // Only the user's change of tab runs the handler: wherever the program
+    // sets the page itself, it blocks the page control's signals.
+    connect(ui->MainPageControl, &QTabWidget::currentChanged, this, &TMainForm::MainPageControlChange);
     connect(ui->NotesMemo, &QPlainTextEdit::textChanged, this, &TMainForm::NotesMemoChange);
     connect(HelpToolButton, &QToolButton::clicked, this, &TMainForm::HelpToolButtonClick);
     connect(ui->HelpTopicsMenuItem, &QAction::triggered, this, &TMainForm::HelpTopicsMenuItemClick);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -291,8 +292,15 @@ TEST_F(MainFormTest, PageCommandsAndTheADFEditMenu)
     EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->SymbologiesTabSheet);
     EXPECT_FALSE(adfEdit->isEnabled());
     // The user's change of tab enables it exactly on the ADF Rules tab.
-    main.ui->MainPageControl->setCurrentWidget(main.ui->ADFRulesTabSheet);
-    main.MainPageControlChange();
+    main.show();
+    QTabBar *tabs = main.ui->MainPageControl->tabBar();
+    const int adfIndex = main.ui->MainPageControl->indexOf(main.ui->ADFRulesTabSheet);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(adfIndex).center());
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->ADFRulesTabSheet);
+    EXPECT_TRUE(adfEdit->isEnabled());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    EXPECT_FALSE(adfEdit->isEnabled());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(adfIndex).center());
     EXPECT_TRUE(adfEdit->isEnabled());
     main.ui->ComOptionsMenuItem->trigger();
     EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->ComOptionsTabSheet);
