@@ -1,10 +1,9 @@
 #include "stylesheet/TokenList.h"
 
+#include "platform/FileBytes.h"
 #include "platform/Win1252.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -194,9 +193,8 @@ std::unique_ptr<TokenList> TokenizeStyleSheetText(const std::string &bytes)
 
 std::unique_ptr<TokenList> TokenizeStyleSheet(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string bytes;
+    if (!Platform::ReadFileBytes(path, bytes))
         return nullptr;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     return TokenizeStyleSheetText(bytes);
 }

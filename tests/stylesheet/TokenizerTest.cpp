@@ -138,10 +138,12 @@ TEST(Tokenizer, LineNumbersCountLineFeedsAndComments)
     EXPECT_EQ(lines, expected);
 }
 
-TEST(Tokenizer, MissingFileGivesNoList)
+TEST(Tokenizer, MissingOrUnreadableFileGivesNoList)
 {
     TempDir folder;
     EXPECT_EQ(TokenizeStyleSheet(folder.File("absent.sss")), nullptr);
+    // A folder opens on Linux but cannot be read.
+    EXPECT_EQ(TokenizeStyleSheet(folder.Path()), nullptr);
 }
 
 TEST(Tokenizer, ReadsTheFileAsItsBytes)
