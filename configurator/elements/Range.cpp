@@ -284,6 +284,14 @@ void Range::AttachUpDown()
 
 void Range::ShowNumber(int value)
 {
-    if (editBox)
-        editBox->setText(QString::number(value));
+    if (!editBox)
+        return;
+    const QString text = QString::number(value);
+    if (editBox->text() == text) {
+        // The edit raises no change for the text it already shows, yet a
+        // value outside the limits must still be corrected.
+        EditBoxChange();
+        return;
+    }
+    editBox->setText(text);
 }

@@ -137,6 +137,16 @@ TEST_F(RangeTest, SetValueOutsideTheLimitsIsCorrectedWithABeep)
     EXPECT_EQ(element->GetValue(), 3);
     EXPECT_EQ(Platform::BeepCount() - beeps, 1);
     EXPECT_FALSE(SettingsModified); // the program's changes do not count
+
+    // The edit already shows the value (min 20 read before max 30 leaves 10
+    // on screen): it is corrected all the same.
+    element = MakeRange({{"min", "20"}, {"max", "30"}});
+    ASSERT_EQ(Shown(), "10");
+    beeps = Platform::BeepCount();
+    element->SetValue(10);
+    EXPECT_EQ(Shown(), "20");
+    EXPECT_EQ(element->GetValue(), 20);
+    EXPECT_EQ(Platform::BeepCount() - beeps, 1);
 }
 
 TEST_F(RangeTest, TypedNumberIsTheValue)
