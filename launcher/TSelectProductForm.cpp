@@ -1,0 +1,283 @@
+#include "TSelectProductForm.h"
+
+#include "ProductList.h"
+#include "ProgramStart.h"
+#include "TStdAboutBox.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/FileBytes.h"
+#include "platform/Process.h"
+#include "platform/SingleInstance.h"
+#include "platform/Win1252.h"
+#include "ui_TSelectProductForm.h"
+
+#include <QTimer>
+#include "ui_TStdAboutBox.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+
+std::vector<std::string> ProductArguments;
+std::vector<std::string> ProductProgramCodes;
+TSelectProductForm *SelectProductForm = nullptr;
+
+namespace
+{
+
+const char OnlyOneQuilletName[] = "OnlyOneQuillet";
+const char ErrorCaption[] = "Error";
+const char ProductListFile[] = "/StyleSheetFiles/Wrapper.wdf";
+const char ProductListMissing[] = "WDF not found. Exiting";
+const char WdfVersionPrefix[] = "WDF   Ver: ";
+const char InvalidProgramCode[] = "Invalid WDF Parse Result: EXE";
+const char ProductInfoMark[] = "%PRODUCTINFO";
+const char SupportFile[] = "ProductSupport.txt";
+const char CannotOpenSupport[] = "Cannot open %s";
+const char CannotDisplaySupport[] = "Could not display \\";
+
+void ShowLauncherError(const std::string &text)
+{
+    Platform::ShowMessageBox(text, ErrorCaption, Platform::MessageButtons::OK, Platform::MessageIcon::Information);
+}
+
+// The front picture: our own artwork, stretched over the client area.
+QPixmap FrontPicture()
+{
+    QPixmap picture(632, 473);
+    QPainter painter(&picture);
+    QLinearGradient background(0, 0, 0, picture.height());
+    background.setColorAt(0, QColor(152, 180, 200));
+    background.setColorAt(1, QColor(40, 70, 110));
+    painter.fillRect(picture.rect(), background);
+    painter.setPen(QColor(255, 251, 240));
+    QFont font("Verdana");
+    font.setPixelSize(44);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 250, picture.width() - 40, 80), Qt::AlignRight | Qt::AlignVCenter, "Quillet");
+    font.setPixelSize(16);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 320, picture.width() - 40, 30), Qt::AlignRight | Qt::AlignVCenter,
+                     "Scanner Configuration");
+    return picture;
+}
+
+QIcon WindowIcon()
+{
+    QPixmap picture(32, 32);
+    picture.fill(QColor(40, 70, 110));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont font("Arial");
+    font.setPixelSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, "Q");
+    return QIcon(picture);
+}
+
+} // namespace
+
+TSelectProductForm::TSelectProductForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TSelectProductForm)
+{
+    ui->setupUi(this);
+    // A single fixed border with a system menu and a minimise box only.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(638, 445);
+    setWindowIcon(WindowIcon());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ui->FrontImage->setPixmap(FrontPicture());
+    ui->FrontImage->lower();
+    // Designer files hold point sizes only; these are sized in pixels.
+    QFont listFont("Verdana");
+    listFont.setPixelSize(17);
+    ui->ProductComboBox->setFont(listFont);
+    QFont labelFont = listFont;
+    labelFont.setBold(true);
+    ui->Label2->setFont(labelFont);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    PopupMenu1->addAction(ui->AboutQuillet1);
+    PopupMenu1->addAction(ui->SupportedProductInfo);
+
+    connect(ui->OKButton, &QPushButton::clicked, this, &TSelectProductForm::OKButtonClick);
+    connect(ui->ExitButton, &QPushButton::clicked, this, &TSelectProductForm::ExitButtonClick);
+    connect(ui->btnInfo, &QPushButton::clicked, this, &TSelectProductForm::btnInfoClick);
+    connect(ui->AboutQuillet1, &QAction::triggered, this, &TSelectProductForm::AboutQuillet1Click);
+    connect(ui->SupportedProductInfo, &QAction::triggered, this, &TSelectProductForm::SupportedProductInfoClick);
+    FormCreate();
+}
+
+TSelectProductForm::~TSelectProductForm()
+{
+    FormDestroy();
+    delete ui;
+}
+
+void TSelectProductForm::FormCreate()
+{
+    OnlyOneMessage = Platform::RegisterWindowMessage(OnlyOneQuilletName);
+}
+
+bool TSelectProductForm::event(QEvent *event)
+{
+    const bool result = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return result;
+}
+
+void TSelectProductForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Where no window manager hands out the activation (a bare X server, an
+    // offscreen run), the first showing stands for it.
+    QTimer::singleShot(0, this, [this]() {
+        if (!everActivated)
+            FormActivate();
+    });
+}
+
+void TSelectProductForm::FormActivate()
+{
+    // The boxes shown here take the activation and give it back; that
+    // return is not a new activation to answer.
+    if (activating || closing)
+        return;
+    activating = true;
+    everActivated = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{activating};
+
+    const std::string path = CurrentDirectory() + ProductListFile;
+    if (!FileExists(path)) {
+        Platform::ShowMessageBox(ProductListMissing, ErrorCaption, Platform::MessageButtons::OK,
+                                 Platform::MessageIcon::Warning);
+        closing = true;
+        close();
+        return;
+    }
+    std::string bytes;
+    if (!Platform::ReadFileBytes(path, bytes)) {
+        // The list shown stays as it was.
+        Platform::ShowException(("Cannot open file \"" + path + "\".").c_str());
+        return;
+    }
+    const ProductList list = ParseProductList(bytes);
+
+    ui->ProductComboBox->clear();
+    ProductArguments.clear();
+    ProductProgramCodes.clear();
+    for (const ProductEntry &entry : list.entries) {
+        ui->ProductComboBox->addItem(FromAnsi(entry.displayName));
+        ProductArguments.push_back(entry.argument);
+        ProductProgramCodes.push_back(entry.programCode);
+    }
+    if (list.hasVersion && StdAboutBox)
+        StdAboutBox->ui->lblWDF->setText(FromAnsi(WdfVersionPrefix + list.version));
+    ui->ProductComboBox->setCurrentIndex(list.entries.empty() ? -1 : 0);
+}
+
+void TSelectProductForm::FormDestroy()
+{
+    if (destroyed)
+        return;
+    destroyed = true;
+    CloseLastProgram();
+}
+
+void TSelectProductForm::OKButtonClick()
+{
+    const int index = ui->ProductComboBox->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= ProductProgramCodes.size()) {
+        // An empty list: nothing is selected, so there is no code to read.
+        Platform::ShowException(("List index out of bounds (" + std::to_string(index) + ")").c_str());
+        return;
+    }
+    // Only the first character of the code field counts.
+    const char programCode = ProductProgramCodes[index][0];
+    const std::string &argument = ProductArguments[index];
+    ProgramCommand command;
+    switch (programCode) {
+    case '0':
+        command = ConfiguratorCommand(CurrentDirectory(), "QuilletS.exe", ToAnsi(ui->ProductComboBox->itemText(index)),
+                                      argument);
+        break;
+    case '3':
+        command = ConfiguratorCommand(CurrentDirectory(), "QuilletO.exe", ToAnsi(ui->ProductComboBox->itemText(index)),
+                                      argument);
+        break;
+    case '1':
+        command = QuilletPCommand(CurrentDirectory());
+        break;
+    case '2':
+        if (argument.rfind(ProductInfoMark, 0) == 0) {
+            // The support text is not the program to close at the end.
+            SupportedProductInfoClick();
+            return;
+        }
+        command = ProductListCommand(argument);
+        break;
+    default:
+        ShowLauncherError(InvalidProgramCode);
+        return;
+    }
+    // A failed start forgets the program started before.
+    LastProcessId = RunProgram(command);
+    if (LastProcessId == 0)
+        ShowLauncherError(Platform::SystemMessageText(Platform::LastError()));
+}
+
+void TSelectProductForm::ExitButtonClick()
+{
+    close();
+}
+
+void TSelectProductForm::btnInfoClick()
+{
+    // The menu opens with its top-left corner on the button's.
+    PopupMenu1->popup(ui->btnInfo->mapToGlobal(QPoint(0, 0)));
+}
+
+void TSelectProductForm::AboutQuillet1Click()
+{
+    if (StdAboutBox)
+        Platform::ExecModal(*StdAboutBox);
+}
+
+void TSelectProductForm::SupportedProductInfoClick()
+{
+    const std::string path = CurrentDirectory() + "/" + SupportFile;
+    if (!FileExists(path)) {
+        std::string text = CannotOpenSupport;
+        text.replace(text.find("%s"), 2, SupportFile);
+        ShowLauncherError(text);
+        return;
+    }
+    // The viewer is not remembered: it stays open when the launcher ends.
+    Platform::ReapEndedProcesses(LastProcessId);
+    if (Platform::StartTextViewer(path) == 0)
+        ShowLauncherError(std::string(CannotDisplaySupport) + SupportFile);
+}
+
+bool TSelectProductForm::AppHook(unsigned message)
+{
+    if (message != OnlyOneMessage)
+        return false;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}

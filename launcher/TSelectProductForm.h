@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace Ui
+{
+class TSelectProductForm;
+}
+
+// The argument and program-code fields of the listed products, index-aligned
+// with the items of ProductComboBox.
+extern std::vector<std::string> ProductArguments;
+extern std::vector<std::string> ProductProgramCodes;
+
+class TSelectProductForm : public QMainWindow
+{
+public:
+    explicit TSelectProductForm(QWidget *parent = nullptr);
+    // Destroying the window runs FormDestroy.
+    ~TSelectProductForm() override;
+
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    void OKButtonClick();
+    void ExitButtonClick();
+    void btnInfoClick();
+    void AboutQuillet1Click();
+    void SupportedProductInfoClick();
+
+    // Sees the registered messages sent to the program; true when handled.
+    bool AppHook(unsigned message);
+
+    Ui::TSelectProductForm *ui;
+    QMenu *PopupMenu1;
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    unsigned OnlyOneMessage = 0;
+    bool activating = false;
+    bool everActivated = false;
+    bool closing = false;
+    bool destroyed = false;
+};
+
+extern TSelectProductForm *SelectProductForm;

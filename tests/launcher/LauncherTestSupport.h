@@ -1,0 +1,71 @@
+#pragma once
+
+// A scratch working directory for the launcher: the test process moves into
+// it, with its own runtime folder for the instance sockets, and comes back.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+class LauncherWorkDir : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = std::filesystem::current_path();
+        std::filesystem::create_directories(work.File("StyleSheetFiles"));
+        std::filesystem::current_path(work.Path());
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", work.File("config").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path(previous);
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    void WriteProductList(const std::string &bytes) { WriteFile(work.File("StyleSheetFiles/Wrapper.wdf"), bytes); }
+
+    // A program that records where it ran, its id and its arguments, one a
+    // line, in "<name>.run" in the working directory, then ends.
+    void WriteRecorder(const std::string &name, const std::string &tail = "")
+    {
+        const std::string path = work.File(name);
+        // The name is taken from $0, never written into the script, where
+        // the shell would expand what it holds.
+        WriteFile(path, "#!/bin/sh\n{ pwd; echo $$; echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
+                        "> \"$(basename \"$0\").run\"\n" +
+                            tail);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    // Waits until the child ends and returns its wait status; -1 on time-out.
+    static int WaitForChild(long processId, int timeoutMs = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t result = ::waitpid(static_cast<pid_t>(processId), &status, WNOHANG);
+            if (result == processId)
+                return status;
+            if (result < 0)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    TempDir work;
+    TempDir runtime;
+    std::filesystem::path previous;
+};

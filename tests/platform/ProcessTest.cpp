@@ -1,0 +1,143 @@
+#include "platform/Process.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Words = std::vector<std::string>;
+
+struct SplitCase {
+    const char *commandLine;
+    Words words;
+};
+
+TEST(ProcessTest, CommandLineSplitsAtBlanksOutsideQuotes)
+{
+    // Rows follow the Windows rule: blanks separate words only outside
+    // double quotes, and the quotes are removed.
+    const SplitCase rows[] = {
+        {"", {}},
+        {"   ", {}},
+        {"prog", {"prog"}},
+        {"\"prog\"", {"prog"}},
+        {"\"\"", {""}},
+        {"\"my prog\" a  b\tc", {"my prog", "a", "b", "c"}},
+        {"  lead trail  ", {"lead", "trail"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"x; rm -rf ~ $(id) `id` | cat\"", {"x; rm -rf ~ $(id) `id` | cat"}},
+        {"\"prog\" \"x y\"", {"prog", "x y"}},
+        {"\"open", {"open"}},
+    };
+    for (const SplitCase &row : rows)
+        EXPECT_EQ(Platform::SplitCommandLine(row.commandLine), row.words) << row.commandLine;
+}
+
+class StartProcessTest : public ::testing::Test
+{
+protected:
+    // A program that writes its argument count and arguments, one a line.
+    std::string WriteRecorder(const std::string &name)
+    {
+        const std::string path = work.File(name);
+        WriteFile(path, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + work.File("args.txt") + "\"\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+
+    static int WaitFor(long processId)
+    {
+        int status = 0;
+        EXPECT_EQ(::waitpid(static_cast<pid_t>(processId), &status, 0), processId);
+        return status;
+    }
+
+    TempDir work;
+};
+
+TEST_F(StartProcessTest, ArgumentsReachTheProgramUnchanged)
+{
+    const std::string program = WriteRecorder("recorder.sh");
+    const long processId = Platform::StartProcess(program, {"a b", "$(touch pwned)", "; echo hi", "\"q\""});
+    ASSERT_GT(processId, 0);
+    const int status = WaitFor(processId);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(work.File("args.txt")), "4\na b\n$(touch pwned)\n; echo hi\n\"q\"\n");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+struct FailedStart {
+    const char *name;
+    std::string program;
+    int error;
+};
+
+TEST_F(StartProcessTest, FailedStartsGiveZeroAndTheReason)
+{
+    WriteFile(work.File("plain.txt"), "not a program\n");
+    const FailedStart rows[] = {
+        {"empty name", "", ENOENT},
+        {"missing file", work.File("missing.exe"), ENOENT},
+        {"not executable", work.File("plain.txt"), EACCES},
+        {"a folder", work.Path(), EACCES},
+    };
+    for (const FailedStart &row : rows) {
+        EXPECT_EQ(Platform::StartProcess(row.program, {}), 0) << row.name;
+        EXPECT_EQ(Platform::LastError(), row.error) << row.name;
+        EXPECT_FALSE(Platform::SystemMessageText(row.error).empty()) << row.name;
+    }
+    EXPECT_EQ(Platform::SystemMessageText(ENOENT), "No such file or directory");
+}
+
+TEST_F(StartProcessTest, TextViewerGetsTheFileAsItsOneArgument)
+{
+    const std::string viewer = WriteRecorder("viewer.sh");
+    setenv("QUILLET_TEXT_VIEWER", viewer.c_str(), 1);
+    const long processId = Platform::StartTextViewer(work.File("a folder/Product Support.txt"));
+    unsetenv("QUILLET_TEXT_VIEWER");
+    ASSERT_GT(processId, 0);
+    WaitFor(processId);
+    EXPECT_EQ(ReadFile(work.File("args.txt")), "1\n" + work.File("a folder/Product Support.txt") + "\n");
+
+    setenv("QUILLET_TEXT_VIEWER", work.File("no-viewer").c_str(), 1);
+    EXPECT_EQ(Platform::StartTextViewer(work.File("x.txt")), 0);
+    EXPECT_EQ(Platform::LastError(), ENOENT);
+    unsetenv("QUILLET_TEXT_VIEWER");
+}
+
+TEST_F(StartProcessTest, CloseRequestGoesOnlyToARunningProgramOfOurOwn)
+{
+    TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    // A program without an instance socket is ended with SIGTERM.
+    const std::string sleeper = work.File("sleeper.sh");
+    WriteFile(sleeper, "#!/bin/sh\nexec sleep 30\n");
+    std::filesystem::permissions(sleeper, std::filesystem::perms::owner_all);
+    const long running = Platform::StartProcess(sleeper, {});
+    ASSERT_GT(running, 0);
+    EXPECT_TRUE(Platform::PostCloseRequest(running));
+    const int status = WaitFor(running);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+
+    // One that has ended gets nothing, and neither does a stranger.
+    const long ended = Platform::StartProcess(WriteRecorder("quick.sh"), {});
+    ASSERT_GT(ended, 0);
+    // Wait for its end without collecting it: that is the close request's job.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(Platform::PostCloseRequest(ended));
+    EXPECT_FALSE(Platform::PostCloseRequest(1));
+    EXPECT_FALSE(Platform::PostCloseRequest(0));
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace
