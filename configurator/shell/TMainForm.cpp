@@ -20,6 +20,7 @@
 #include "stylesheet/Interpreter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -29,6 +30,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -36,6 +38,7 @@
 #include <QToolButton>
 
 #include <new>
+#include <utility>
 
 TMainForm *MainForm = nullptr;
 TRect ProgressRect;
@@ -117,6 +120,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
     ConnectHandlers();
+    ConnectStandardInterfacesHandlers();
     FormCreate();
 }
 
@@ -246,27 +250,46 @@ void TMainForm::FormCreate()
 void TMainForm::SetStandardInterfacesDefaults()
 {
     // The panels' check boxes and radio buttons keep the states of the form.
-    struct ComboDefault {
-        const char *name;
-        int item;
+    // Setting an item is no click: the change flag stays as it is.
+    const std::pair<QComboBox *, int> defaults[] = {
+        {ui->WandEmulTTComboBox, 0},        {ui->WandEmulLMComboBox, 0},
+        {ui->IBMWedgeTTComboBox, 0},        {ui->IBMWedgeCCComboBox, 0},
+        {ui->IBMWedgeKDComboBox, 0},        {ui->IBMWedgeCWDComboBox, 2}, // "Do Not Convert Wedge Data"
+        {ui->SingleRS232BRComboBox, 4},                                   // "9600 Baud"
+        {ui->SingleRS232ParityComboBox, 0}, {ui->SingleRS232HHComboBox, 0},
+        {ui->SingleRS232SHComboBox, 0},     {ui->SingleRS232SRTComboBox, 0},
+        {ui->SingleRS232RFTComboBox, 0},    {ui->SingleRS232IDComboBox, 0},
+        {ui->SingleRS232NBLComboBox, 0},    {ui->USBConfigUSBTComboBox, 0},
+        {ui->USBConfigCCComboBox, 0},       {ui->USBConfigKDComboBox, 0},
+        {ui->USBConfigCVCComboBox, 0},      {ui->IBM46xxPAComboBox, 0},
     };
-    static const ComboDefault defaults[] = {
-        {"IBMWedgeCWDComboBox", 2}, // "Do Not Convert Wedge Data"
-        {"SingleRS232BRComboBox", 4}, // "9600 Baud"
-        {"WandEmulTTComboBox", 0},     {"WandEmulLMComboBox", 0},       {"IBMWedgeTTComboBox", 0},
-        {"IBMWedgeCCComboBox", 0},     {"IBMWedgeKDComboBox", 0},       {"SingleRS232ParityComboBox", 0},
-        {"SingleRS232HHComboBox", 0},  {"SingleRS232SHComboBox", 0},    {"SingleRS232SRTComboBox", 0},
-        {"SingleRS232RFTComboBox", 0}, {"SingleRS232IDComboBox", 0},    {"SingleRS232NBLComboBox", 0},
-        {"USBConfigUSBTComboBox", 0},  {"USBConfigCCComboBox", 0},      {"USBConfigKDComboBox", 0},
-        {"USBConfigCVCComboBox", 0},   {"IBM46xxPAComboBox", 0},
-    };
-    for (const ComboDefault &entry : defaults) {
-        auto *combo = ui->CorvaneTabSheet->findChild<QComboBox *>(entry.name);
-        if (combo && entry.item < combo->count()) {
-            const QSignalBlocker blocker(combo);
-            combo->setCurrentIndex(entry.item);
-        }
+    for (const auto &[combo, item] : defaults) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(item);
     }
+}
+
+void TMainForm::ConnectStandardInterfacesHandlers()
+{
+    // One click handler for every control of the five panels. A combo box
+    // counts only when the user picks an item; a check box whenever its
+    // state changes and a radio button whenever it becomes checked, also
+    // when the program does it (a reset or a decoded block), which the
+    // callers that want the flag clear clear themselves.
+    for (QComboBox *combo : ui->CorvaneTabSheet->findChildren<QComboBox *>())
+        connect(combo, &QComboBox::activated, this, &TMainForm::IBMWedgeTTComboBoxClick);
+    for (QCheckBox *check : ui->CorvaneTabSheet->findChildren<QCheckBox *>())
+        connect(check, &QCheckBox::toggled, this, &TMainForm::IBMWedgeTTComboBoxClick);
+    for (QRadioButton *radio : ui->CorvaneTabSheet->findChildren<QRadioButton *>())
+        connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                IBMWedgeTTComboBoxClick();
+        });
+}
+
+void TMainForm::IBMWedgeTTComboBoxClick()
+{
+    SettingsModified = true;
 }
 
 void TMainForm::FormActivate()

@@ -92,6 +92,7 @@ public:
     void OtherSettingsMenuItemClick();
     void MainPageControlChange();
     void NotesMemoChange();
+    void IBMWedgeTTComboBoxClick();
 
     // The tool bar's indent in front of its eight buttons.
     int ToolBarIndent() const { return toolBarIndent; }
@@ -115,6 +116,7 @@ private:
     void SelectPage(QWidget *page, bool adfEditEnabled);
     void CollectDisabledCodeTypes();
     void SetStandardInterfacesDefaults();
+    void ConnectStandardInterfacesHandlers();
 
     QWidget *toolBarSpacer = nullptr;
     int toolBarIndent = 0;

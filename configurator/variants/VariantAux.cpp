@@ -1,3 +1,8 @@
 #include "variants/Variant.h"
 
+#include "comm/Capabilities.h"
+
 const bool AuxiliaryPortBuild = true;
+
+// The block length of the scanners this build serves, until one answers.
+int StandardInterfacesLength = 80;

@@ -1,3 +1,8 @@
 #include "variants/Variant.h"
 
+#include "comm/Capabilities.h"
+
 const bool AuxiliaryPortBuild = false;
+
+// Until a scanner has answered, the block is its head alone.
+int StandardInterfacesLength = 0;

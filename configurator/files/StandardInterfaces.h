@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+
+// The Standard Interfaces block (array record 0x2087) and the settings of
+// the five host-interface panels it carries. The panels are plain values
+// here, so that the byte layout can be worked on without a window;
+// ParamsAndFiles moves them to and from the controls.
+
+// A combo box without a selected item.
+constexpr int NoSelection = -1;
+
+// "MHA". Radio pairs are held as the button the coding looks at.
+struct SingleRS232Settings {
+    int baudRate = 4; // "9600 Baud"
+    int parity = 0;
+    int hardwareHandshaking = 0;
+    int softwareHandshaking = 0;
+    int serialResponseTimeout = 0;
+    int retailFormatType = 0;
+    int intercharacterDelay = 0;
+    int nixdorfBeepLed = 0;
+    bool twoStopBits = false;
+    bool sevenDataBits = false;
+    bool rtsHigh = false;
+    bool beepOnBel = false;
+    bool checkReceiveErrors = true;
+    bool ignoreUnknownChars = true;
+    bool operator==(const SingleRS232Settings &) const = default;
+};
+
+// "XAA".
+struct WedgeSettings {
+    int terminalType = 0;
+    int countryCode = 0;
+    int keystrokeDelay = 0;
+    int convertWedgeData = 2; // "Do Not Convert Wedge Data"
+    bool makeAndBreak = true; // "Both"; false is "Make Only"
+    bool ignoreUnknownChars = true;
+    bool interScanCodeDelay = false;
+    bool altNumericKeypad = false;
+    bool capsLockOverride = false;
+    bool capsLock = false;
+    bool functionKeyMapping = false;
+    bool fn1Substitution = false;
+    bool operator==(const WedgeSettings &) const = default;
+};
+
+// "XUA".
+struct USBConfigSettings {
+    int usbType = 0;
+    int countryCode = 0;
+    int keystrokeDelay = 0;
+    int convertCase = 0;
+    bool ignoreUnknownChars = true;
+    bool statusHandshake = true;
+    bool capsLockOverride = false;
+    bool emulateKeypad = false;
+    bool fn1Substitution = false;
+    bool functionKeyMapping = false;
+    bool simulatedCapsLock = false;
+    bool operator==(const USBConfigSettings &) const = default;
+};
+
+// "XPA".
+struct IBM46xxSettings {
+    int portAddress = 0;
+    bool convertToCode39 = false;
+    bool operator==(const IBM46xxSettings &) const = default;
+};
+
+// "XGA".
+struct WandEmulationSettings {
+    int terminalType = 0;
+    int leadingMargin = 0;      // "80 ms"
+    bool wandBarOutLow = false; // "High"
+    bool ignoreUnknownChars = true;
+    bool convertToCode39 = false;
+    bool fullAsciiConversion = false;
+    bool operator==(const WandEmulationSettings &) const = default;
+};
+
+// Default-constructed, every panel stands at its defaults.
+struct StandardInterfacesPanels {
+    SingleRS232Settings singleRS232;
+    WedgeSettings wedge;
+    USBConfigSettings usbConfig;
+    IBM46xxSettings ibm46xx;
+    WandEmulationSettings wandEmulation;
+    bool operator==(const StandardInterfacesPanels &) const = default;
+};
+
+// The sub-records the codec knows, in the order of its offset table.
+enum class StandardInterfacesTag { XSA, SSI, MHA, XAA, XUA, XPA, XGA, Count };
+
+// The encoder and decoder with the state they carry from the last decoded
+// block: a block read from a file or a scanner is written back with every
+// byte the panels do not own, and with its sub-records where they were.
+class StandardInterfacesCodec {
+public:
+    static constexpr int HeadSize = 6;
+    // Payload of up to 102 bytes; a longer block is kept and decoded up to
+    // here, and what lies beyond is dropped.
+    static constexpr int KeptSize = 108;
+
+    // Writes the HeadSize + payloadLength bytes of the block at
+    // image[position] and returns the position after them. Nothing is
+    // written outside the image; a new sub-record that does not fit wholly
+    // into the block is left out and not counted.
+    int Encode(const StandardInterfacesPanels &panels, int payloadLength, unsigned char *image, int imageLength,
+               int position) const;
+
+    // Reads the block at image[position], never past imageLength, keeps it
+    // and returns the panels it carries; a panel without a sub-record comes
+    // back at its defaults.
+    StandardInterfacesPanels Decode(const unsigned char *image, int imageLength, int position);
+
+    // The end of the used part of the kept block, from its first byte.
+    int End() const;
+
+    bool Decoded() const { return decoded; }
+    // Offset of the tag's sub-record in the kept block, 0 when it has none.
+    int Offset(StandardInterfacesTag tag) const { return offsets[static_cast<int>(tag)]; }
+    const std::array<unsigned char, KeptSize> &Kept() const { return kept; }
+
+private:
+    int KeptByte(int offset) const;
+    int FindSubRecord(const char *tag, int count, int blockSize) const;
+
+    bool decoded = false;
+    std::array<unsigned char, KeptSize> kept{};
+    std::array<int, static_cast<int>(StandardInterfacesTag::Count)> offsets{};
+};
+
+// The codec's state for the whole run; only a decode changes it.
+extern StandardInterfacesCodec StandardInterfacesState;

@@ -1,0 +1,267 @@
+#include "files/StandardInterfacesPanels.h"
+
+#include "ui_TMainForm.h"
+
+#include "comm/Capabilities.h"
+#include "files/ParamsAndFiles.h"
+#include "shell/TMainForm.h"
+
+namespace
+{
+
+void Select(QComboBox *combo, int index)
+{
+    // An index that is no item leaves the combo box without a selection.
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : NoSelection);
+}
+
+// Checks one button of a pair; the pair's own panel unchecks the other.
+void CheckOneOf(QRadioButton *whenSet, QRadioButton *otherwise, bool set)
+{
+    (set ? whenSet : otherwise)->setChecked(true);
+}
+
+} // namespace
+
+SingleRS232Settings ReadSingleRS232(const Ui::TMainForm &ui)
+{
+    SingleRS232Settings s;
+    s.baudRate = ui.SingleRS232BRComboBox->currentIndex();
+    s.parity = ui.SingleRS232ParityComboBox->currentIndex();
+    s.hardwareHandshaking = ui.SingleRS232HHComboBox->currentIndex();
+    s.softwareHandshaking = ui.SingleRS232SHComboBox->currentIndex();
+    s.serialResponseTimeout = ui.SingleRS232SRTComboBox->currentIndex();
+    s.retailFormatType = ui.SingleRS232RFTComboBox->currentIndex();
+    s.intercharacterDelay = ui.SingleRS232IDComboBox->currentIndex();
+    s.nixdorfBeepLed = ui.SingleRS232NBLComboBox->currentIndex();
+    s.twoStopBits = ui.SingleRS232SB2BitRadioButton->isChecked();
+    s.sevenDataBits = !ui.SingleRS232DB8BitsRadioButton->isChecked();
+    s.rtsHigh = !ui.SingleRS232RTSStateLRadioButton->isChecked();
+    s.beepOnBel = ui.SingleRS232BOBCheckBox->isChecked();
+    s.checkReceiveErrors = ui.SingleRS232CRECheckBox->isChecked();
+    s.ignoreUnknownChars = ui.SingleRS232ICCheckBox->isChecked();
+    return s;
+}
+
+WedgeSettings ReadWedge(const Ui::TMainForm &ui)
+{
+    WedgeSettings s;
+    s.terminalType = ui.IBMWedgeTTComboBox->currentIndex();
+    s.countryCode = ui.IBMWedgeCCComboBox->currentIndex();
+    s.keystrokeDelay = ui.IBMWedgeKDComboBox->currentIndex();
+    s.convertWedgeData = ui.IBMWedgeCWDComboBox->currentIndex();
+    s.makeAndBreak = ui.IBMWedgeSMBLRadioButton->isChecked();
+    s.ignoreUnknownChars = ui.IBMWedgeICCheckBox->isChecked();
+    s.interScanCodeDelay = ui.IBMWedgeISCDCheckBox->isChecked();
+    s.altNumericKeypad = ui.IBMWedgeEKCheckBox->isChecked();
+    s.capsLockOverride = ui.IBMWedgeCLOCheckBox->isChecked();
+    s.capsLock = ui.IBMWedgeSCLCheckBox->isChecked();
+    s.functionKeyMapping = ui.IBMWedgeFKMCheckBox->isChecked();
+    s.fn1Substitution = ui.IBMWedgeFNSCheckBox->isChecked();
+    return s;
+}
+
+USBConfigSettings ReadUSBConfig(const Ui::TMainForm &ui)
+{
+    USBConfigSettings s;
+    s.usbType = ui.USBConfigUSBTComboBox->currentIndex();
+    s.countryCode = ui.USBConfigCCComboBox->currentIndex();
+    s.keystrokeDelay = ui.USBConfigKDComboBox->currentIndex();
+    s.convertCase = ui.USBConfigCVCComboBox->currentIndex();
+    s.ignoreUnknownChars = ui.USBConfigICCheckBox->isChecked();
+    s.statusHandshake = ui.USBConfigSSHCheckBox->isChecked();
+    s.capsLockOverride = ui.USBConfigCapLockCheckBox->isChecked();
+    s.emulateKeypad = ui.USBConfigEKCheckBox->isChecked();
+    s.fn1Substitution = ui.USBConfigFNSCheckBox->isChecked();
+    s.functionKeyMapping = ui.USBConfigFKMCheckBox->isChecked();
+    s.simulatedCapsLock = ui.USBConfigSCLCheckBox->isChecked();
+    return s;
+}
+
+IBM46xxSettings ReadIBM46xx(const Ui::TMainForm &ui)
+{
+    IBM46xxSettings s;
+    s.portAddress = ui.IBM46xxPAComboBox->currentIndex();
+    s.convertToCode39 = ui.IBM46xxCC39CheckBox->isChecked();
+    return s;
+}
+
+WandEmulationSettings ReadWandEmulation(const Ui::TMainForm &ui)
+{
+    WandEmulationSettings s;
+    s.terminalType = ui.WandEmulTTComboBox->currentIndex();
+    s.leadingMargin = ui.WandEmulLMComboBox->currentIndex();
+    s.wandBarOutLow = ui.WandEmulWBOLRadioButton->isChecked();
+    s.ignoreUnknownChars = ui.WandEmulICCheckBox->isChecked();
+    s.convertToCode39 = ui.WandEmulCC39CheckBox->isChecked();
+    s.fullAsciiConversion = ui.WandEmulFACCheckBox->isChecked();
+    return s;
+}
+
+StandardInterfacesPanels ReadStandardInterfaces(const Ui::TMainForm &ui)
+{
+    StandardInterfacesPanels panels;
+    panels.singleRS232 = ReadSingleRS232(ui);
+    panels.wedge = ReadWedge(ui);
+    panels.usbConfig = ReadUSBConfig(ui);
+    panels.ibm46xx = ReadIBM46xx(ui);
+    panels.wandEmulation = ReadWandEmulation(ui);
+    return panels;
+}
+
+void ShowSingleRS232(Ui::TMainForm &ui, const SingleRS232Settings &s)
+{
+    Select(ui.SingleRS232BRComboBox, s.baudRate);
+    Select(ui.SingleRS232ParityComboBox, s.parity);
+    Select(ui.SingleRS232HHComboBox, s.hardwareHandshaking);
+    Select(ui.SingleRS232SHComboBox, s.softwareHandshaking);
+    Select(ui.SingleRS232SRTComboBox, s.serialResponseTimeout);
+    Select(ui.SingleRS232RFTComboBox, s.retailFormatType);
+    Select(ui.SingleRS232IDComboBox, s.intercharacterDelay);
+    Select(ui.SingleRS232NBLComboBox, s.nixdorfBeepLed);
+    CheckOneOf(ui.SingleRS232SB2BitRadioButton, ui.SingleRS232SB1BitRadioButton, s.twoStopBits);
+    CheckOneOf(ui.SingleRS232DB7BitsRadioButton, ui.SingleRS232DB8BitsRadioButton, s.sevenDataBits);
+    CheckOneOf(ui.SingleRS232RTSStateHRadioButton, ui.SingleRS232RTSStateLRadioButton, s.rtsHigh);
+    ui.SingleRS232BOBCheckBox->setChecked(s.beepOnBel);
+    ui.SingleRS232CRECheckBox->setChecked(s.checkReceiveErrors);
+    ui.SingleRS232ICCheckBox->setChecked(s.ignoreUnknownChars);
+}
+
+void ShowWedge(Ui::TMainForm &ui, const WedgeSettings &s)
+{
+    Select(ui.IBMWedgeTTComboBox, s.terminalType);
+    Select(ui.IBMWedgeCCComboBox, s.countryCode);
+    Select(ui.IBMWedgeKDComboBox, s.keystrokeDelay);
+    Select(ui.IBMWedgeCWDComboBox, s.convertWedgeData);
+    CheckOneOf(ui.IBMWedgeSMBLRadioButton, ui.IBMWedgeSMBRRadioButton, s.makeAndBreak);
+    ui.IBMWedgeICCheckBox->setChecked(s.ignoreUnknownChars);
+    ui.IBMWedgeISCDCheckBox->setChecked(s.interScanCodeDelay);
+    ui.IBMWedgeEKCheckBox->setChecked(s.altNumericKeypad);
+    ui.IBMWedgeCLOCheckBox->setChecked(s.capsLockOverride);
+    ui.IBMWedgeSCLCheckBox->setChecked(s.capsLock);
+    ui.IBMWedgeFKMCheckBox->setChecked(s.functionKeyMapping);
+    ui.IBMWedgeFNSCheckBox->setChecked(s.fn1Substitution);
+}
+
+void ShowUSBConfig(Ui::TMainForm &ui, const USBConfigSettings &s)
+{
+    Select(ui.USBConfigUSBTComboBox, s.usbType);
+    Select(ui.USBConfigCCComboBox, s.countryCode);
+    Select(ui.USBConfigKDComboBox, s.keystrokeDelay);
+    Select(ui.USBConfigCVCComboBox, s.convertCase);
+    ui.USBConfigICCheckBox->setChecked(s.ignoreUnknownChars);
+    ui.USBConfigSSHCheckBox->setChecked(s.statusHandshake);
+    ui.USBConfigCapLockCheckBox->setChecked(s.capsLockOverride);
+    ui.USBConfigEKCheckBox->setChecked(s.emulateKeypad);
+    ui.USBConfigFNSCheckBox->setChecked(s.fn1Substitution);
+    ui.USBConfigFKMCheckBox->setChecked(s.functionKeyMapping);
+    ui.USBConfigSCLCheckBox->setChecked(s.simulatedCapsLock);
+}
+
+void ShowIBM46xx(Ui::TMainForm &ui, const IBM46xxSettings &s)
+{
+    Select(ui.IBM46xxPAComboBox, s.portAddress);
+    ui.IBM46xxCC39CheckBox->setChecked(s.convertToCode39);
+}
+
+void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &s)
+{
+    Select(ui.WandEmulTTComboBox, s.terminalType);
+    Select(ui.WandEmulLMComboBox, s.leadingMargin);
+    CheckOneOf(ui.WandEmulWBOLRadioButton, ui.WandEmulWBOHRadioButton, s.wandBarOutLow);
+    ui.WandEmulICCheckBox->setChecked(s.ignoreUnknownChars);
+    ui.WandEmulCC39CheckBox->setChecked(s.convertToCode39);
+    ui.WandEmulFACCheckBox->setChecked(s.fullAsciiConversion);
+}
+
+// The operations of ParamsAndFiles on the panels. Without a main window
+// there are no panels to read or set: they count as standing at defaults.
+
+int ParamsAndFiles::EncodeStandardInterfaces(unsigned char *image, int imageLength, int position)
+{
+    const StandardInterfacesPanels panels =
+        MainForm ? ReadStandardInterfaces(*MainForm->ui) : StandardInterfacesPanels{};
+    return StandardInterfacesState.Encode(panels, StandardInterfacesLength, image, imageLength, position);
+}
+
+void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int imageLength, int position)
+{
+    const StandardInterfacesPanels panels = StandardInterfacesState.Decode(image, imageLength, position);
+    if (!MainForm)
+        return;
+    Ui::TMainForm &ui = *MainForm->ui;
+    ShowWandEmulation(ui, panels.wandEmulation);
+    ShowSingleRS232(ui, panels.singleRS232);
+    ShowWedge(ui, panels.wedge);
+    ShowUSBConfig(ui, panels.usbConfig);
+    ShowIBM46xx(ui, panels.ibm46xx);
+}
+
+int ParamsAndFiles::StandardInterfacesEnd() const
+{
+    return StandardInterfacesState.End();
+}
+
+void ParamsAndFiles::ResetStandardInterfaces()
+{
+    SetWandEmulationDefaults();
+    SetSingleRS232Defaults();
+    SetWedgeDefaults();
+    SetUSBConfigDefaults();
+    SetIBM46xxDefaults();
+}
+
+bool ParamsAndFiles::WandEmulationAtDefaults()
+{
+    return !MainForm || ReadWandEmulation(*MainForm->ui) == WandEmulationSettings{};
+}
+
+void ParamsAndFiles::SetWandEmulationDefaults()
+{
+    if (MainForm)
+        ShowWandEmulation(*MainForm->ui, WandEmulationSettings{});
+}
+
+bool ParamsAndFiles::SingleRS232AtDefaults()
+{
+    return !MainForm || ReadSingleRS232(*MainForm->ui) == SingleRS232Settings{};
+}
+
+void ParamsAndFiles::SetSingleRS232Defaults()
+{
+    if (MainForm)
+        ShowSingleRS232(*MainForm->ui, SingleRS232Settings{});
+}
+
+bool ParamsAndFiles::WedgeAtDefaults()
+{
+    return !MainForm || ReadWedge(*MainForm->ui) == WedgeSettings{};
+}
+
+void ParamsAndFiles::SetWedgeDefaults()
+{
+    if (MainForm)
+        ShowWedge(*MainForm->ui, WedgeSettings{});
+}
+
+bool ParamsAndFiles::USBConfigAtDefaults()
+{
+    return !MainForm || ReadUSBConfig(*MainForm->ui) == USBConfigSettings{};
+}
+
+void ParamsAndFiles::SetUSBConfigDefaults()
+{
+    if (MainForm)
+        ShowUSBConfig(*MainForm->ui, USBConfigSettings{});
+}
+
+bool ParamsAndFiles::IBM46xxAtDefaults()
+{
+    return !MainForm || ReadIBM46xx(*MainForm->ui) == IBM46xxSettings{};
+}
+
+void ParamsAndFiles::SetIBM46xxDefaults()
+{
+    if (MainForm)
+        ShowIBM46xx(*MainForm->ui, IBM46xxSettings{});
+}
