@@ -2,12 +2,8 @@
 // message box answered from a dialog script and reported on standard error.
 #include "platform/SingleInstance.h"
 
-#include "TestSupport.h"
+#include "ProgramRun.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -16,87 +12,13 @@
 namespace
 {
 
-constexpr int ProcessTimeoutMs = 20000;
-
 const std::string ProductList = "%VERSION1.4\r\nPellwick Sarnet LX-40|SarnetLX40|0\r\n"
                                 "Pellwick Product Support|%PRODUCTINFO|2\r\n";
 
-class LauncherProcessTest : public ::testing::Test
+class LauncherProcessTest : public ProgramRunTest
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(work.File("StyleSheetFiles"));
-        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        for (QProcess *process : processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(ProcessTimeoutMs);
-            }
-            delete process;
-        }
-        unsetenv("XDG_RUNTIME_DIR");
-    }
-
-    QProcess *Start(const std::string &answers)
-    {
-        const std::string answersFile = work.File("answers" + std::to_string(processes.size()) + ".txt");
-        WriteFile(answersFile, answers);
-        auto *process = new QProcess();
-        processes.push_back(process);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
-        environment.insert("QUILLET_DIALOG_SCRIPT", QString::fromStdString(answersFile));
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(QString::fromStdString(work.Path()));
-        process->start(KESTROVA_PROGRAM, {});
-        EXPECT_TRUE(process->waitForStarted(ProcessTimeoutMs));
-        return process;
-    }
-
-    // Runs this process's event loop meanwhile, so that a listener here can
-    // answer the child's broadcast.
-    static bool WaitForEnd(QProcess *process)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (process->state() != QProcess::NotRunning && timer.elapsed() < ProcessTimeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            process->waitForFinished(20);
-        }
-        return process->state() == QProcess::NotRunning;
-    }
-
-    bool WaitForWindow(QProcess *process)
-    {
-        const std::string socket = runtime.File("OnlyOneQuillet-" + std::to_string(process->processId()));
-        QElapsedTimer timer;
-        timer.start();
-        while (!std::filesystem::exists(socket) && timer.elapsed() < ProcessTimeoutMs) {
-            if (process->state() == QProcess::NotRunning)
-                return false;
-            process->waitForFinished(50);
-        }
-        return std::filesystem::exists(socket);
-    }
-
-    static std::string ScriptLines(QProcess *process)
-    {
-        std::string lines;
-        for (const QByteArray &line : process->readAllStandardError().split('\n'))
-            if (line.contains(" | "))
-                lines += line.toStdString() + "\n";
-        return lines;
-    }
-
-    TempDir work;
-    TempDir runtime;
-    std::vector<QProcess *> processes;
+    QProcess *Start(const std::string &answers) { return StartProgram(KESTROVA_PROGRAM, {}, answers); }
 };
 
 TEST_F(LauncherProcessTest, MissingProductListEndsTheLauncher)
