@@ -2,6 +2,7 @@
 
 #include "ProductList.h"
 #include "ProgramStart.h"
+#include "ProgramPicture.h"
 #include "TStdAboutBox.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -67,19 +68,6 @@ QPixmap FrontPicture()
     return picture;
 }
 
-QIcon WindowIcon()
-{
-    QPixmap picture(32, 32);
-    picture.fill(QColor(40, 70, 110));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    QFont font("Arial");
-    font.setPixelSize(22);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, "Q");
-    return QIcon(picture);
-}
 
 } // namespace
 
@@ -90,7 +78,7 @@ TSelectProductForm::TSelectProductForm(QWidget *parent) : QMainWindow(parent), u
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(638, 445);
-    setWindowIcon(WindowIcon());
+    setWindowIcon(QIcon(ProgramPicture()));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

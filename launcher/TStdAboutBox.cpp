@@ -1,5 +1,7 @@
 #include "TStdAboutBox.h"
 
+#include "ProgramPicture.h"
+
 #include "platform/VersionReader.h"
 #include "platform/Win1252.h"
 #include "ui_TStdAboutBox.h"
@@ -34,19 +36,6 @@ const ProgramLabel ProgramLabels[] = {
     {"QuilletO.exe", "QuilletO Ver: ", &Ui::TStdAboutBox::lblQuilletO},
 };
 
-QPixmap ProgramPicture()
-{
-    QPixmap picture(32, 32);
-    picture.fill(QColor(40, 70, 110));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    QFont font("Arial");
-    font.setPixelSize(22);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, "Q");
-    return picture;
-}
 
 } // namespace
 
