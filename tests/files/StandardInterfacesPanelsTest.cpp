@@ -10,6 +10,7 @@
 #include "shell/ProductGlobals.h"
 
 #include "StandardInterfacesTestSupport.h"
+#include "DemoProduct.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -32,12 +33,7 @@ class StandardInterfacesPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BaseDir = folder.Path();
-        ProductDisplayName = "Demo Scanner";
-        StyleSheetFileName = "demo.sss";
-        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
-        WriteFile(StyleSheetPath, WithTrailer("; demo\r\n"));
-        SettingsModified = NotesModified = ContentSaved = false;
+        InstallDemoProduct(folder, "; demo\r\n");
         StandardInterfacesState = StandardInterfacesCodec();
         savedLength = StandardInterfacesLength;
         form = new TMainForm();

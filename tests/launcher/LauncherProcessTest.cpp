@@ -38,21 +38,15 @@ TEST_F(LauncherProcessTest, MissingProductListEndsTheLauncher)
 TEST_F(LauncherProcessTest, SecondStartRaisesTheRunningOnesAndExits)
 {
     // A running launcher, as far as the lock and the socket go.
-    ASSERT_TRUE(Platform::AcquireInstanceLock("OneMirelAllowed"));
-    Platform::InstanceListener running;
-    unsigned received = 0;
-    running.SetHook([&received](unsigned message) {
-        received = message;
-        return true;
-    });
-    ASSERT_TRUE(running.Listen());
+    FakeRunningProgram running;
+    ASSERT_TRUE(running.Start("OneMirelAllowed"));
 
     // Its product list is missing, and is never looked for.
     QProcess *second = Start("OK\n");
     ASSERT_TRUE(WaitForEnd(second));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(ScriptLines(second), "");
-    EXPECT_EQ(received, Platform::RegisterWindowMessage("OnlyOneQuillet"));
+    EXPECT_EQ(running.Received(), Platform::RegisterWindowMessage("OnlyOneQuillet"));
 }
 
 TEST_F(LauncherProcessTest, RunsBesideTheConfigurationProgramAndClosesOnRequest)

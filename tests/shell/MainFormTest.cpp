@@ -9,6 +9,7 @@
 #include "shell/ChangeFlags.h"
 #include "shell/ProductGlobals.h"
 
+#include "DemoProduct.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -37,13 +38,8 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BaseDir = folder.Path();
-        ProductDisplayName = "Demo Scanner";
-        StyleSheetFileName = "demo.sss";
-        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
-        WriteFile(StyleSheetPath, WithTrailer(sheetBody));
+        InstallDemoProduct(folder, sheetBody);
         WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", HelpFileText);
-        SettingsModified = NotesModified = ContentSaved = false;
     }
 
     void TearDown() override

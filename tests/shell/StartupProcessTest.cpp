@@ -73,21 +73,15 @@ TEST_F(StartupProcessTest, GoodSheetStartsTheMainWindow)
 TEST_F(StartupProcessTest, SecondStartRaisesTheRunningOneAndExits)
 {
     // A running Tarvik: its lock and its socket held by this test.
-    ASSERT_TRUE(Platform::AcquireInstanceLock("OneQuilletAllowed"));
-    Platform::InstanceListener running;
-    unsigned received = 0;
-    running.SetHook([&received](unsigned message) {
-        received = message;
-        return true;
-    });
-    ASSERT_TRUE(running.Listen());
+    FakeRunningProgram running;
+    ASSERT_TRUE(running.Start("OneQuilletAllowed"));
 
     // Its own style sheet is missing, and is never looked at.
     QProcess *second = Start("\"Demo\" \"missing.sss\"", "OK\n");
     ASSERT_TRUE(WaitForEnd(second));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(ScriptLines(second), "");
-    EXPECT_EQ(received, Platform::RegisterWindowMessage("OnlyOneQuillet"));
+    EXPECT_EQ(running.Received(), Platform::RegisterWindowMessage("OnlyOneQuillet"));
 }
 
 TEST_F(StartupProcessTest, SecondRealStartLeavesTheFirstRunning)

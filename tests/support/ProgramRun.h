@@ -6,6 +6,8 @@
 // from a dialog script and reported on standard error.
 #include "TestSupport.h"
 
+#include "platform/SingleInstance.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -102,4 +104,27 @@ protected:
     TempDir work;
     TempDir runtime;
     std::vector<QProcess *> processes;
+};
+
+// A program that runs as far as the others can tell: it holds the lock of
+// its name and listens on its socket, keeping the last message it received.
+class FakeRunningProgram {
+public:
+    // False when the lock is already held.
+    bool Start(const std::string &lockName)
+    {
+        if (!Platform::AcquireInstanceLock(lockName))
+            return false;
+        listener.SetHook([this](unsigned message) {
+            received = message;
+            return true;
+        });
+        return listener.Listen();
+    }
+
+    unsigned Received() const { return received; }
+
+private:
+    Platform::InstanceListener listener;
+    unsigned received = 0;
 };
