@@ -1,7 +1,7 @@
 #include "elements/Combo.h"
 
 #include "elements/ComboItem.h"
-#include "elements/ParseNumber.h"
+#include "elements/core/ParseNumber.h"
 #include "platform/Win1252.h"
 #include "shell/ChangeFlags.h"
 

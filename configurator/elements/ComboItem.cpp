@@ -2,7 +2,7 @@
 
 #include "elements/Combo.h"
 #include "elements/ControlList.h"
-#include "elements/ParseNumber.h"
+#include "elements/core/ParseNumber.h"
 #include "stylesheet/TokenList.h"
 
 ComboItem::ComboItem()

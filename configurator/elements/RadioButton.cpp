@@ -1,6 +1,6 @@
 #include "elements/RadioButton.h"
 
-#include "elements/ParseNumber.h"
+#include "elements/core/ParseNumber.h"
 #include "platform/Win1252.h"
 #include "shell/ChangeFlags.h"
 

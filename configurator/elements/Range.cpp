@@ -1,6 +1,6 @@
 #include "elements/Range.h"
 
-#include "elements/ParseNumber.h"
+#include "elements/core/ParseNumber.h"
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
 #include "platform/Win1252.h"

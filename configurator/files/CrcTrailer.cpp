@@ -1,7 +1,7 @@
 #include "files/CrcTrailer.h"
 
-#include "comm/Crc16.h"
-#include "elements/ParseNumber.h"
+#include "comm/core/Crc16.h"
+#include "elements/core/ParseNumber.h"
 #include "platform/FileBytes.h"
 
 #include <cstdio>

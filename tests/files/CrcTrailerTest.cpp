@@ -1,6 +1,6 @@
 #include "files/CrcTrailer.h"
 
-#include "comm/Crc16.h"
+#include "comm/core/Crc16.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "elements/ParseNumber.h"
+#include "elements/core/ParseNumber.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // export looked up by its exported name.
 
 #include "Fenwick.h"
-#include "comm/Crc16.h"
+#include "comm/core/Crc16.h"
 
 #include <gtest/gtest.h>
 
