@@ -9,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace platform
+namespace Platform
 {
 
 namespace
@@ -331,4 +331,4 @@ int SerialDevice::Break(bool on)
     return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0 ? 0 : Errno();
 }
 
-} // namespace platform
+} // namespace Platform

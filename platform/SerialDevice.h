@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace platform
+namespace Platform
 {
 
 // A serial device on termios: raw 8N1 by default, non-blocking with poll(),
@@ -77,4 +77,4 @@ private:
     int stopBits_ = 1;
 };
 
-} // namespace platform
+} // namespace Platform

@@ -12,7 +12,7 @@
 namespace
 {
 
-using platform::SerialDevice;
+using Platform::SerialDevice;
 
 // The driver record behind a device port.
 struct DeviceRecord {

@@ -379,6 +379,13 @@ std::vector<Bytes> Engine::SplitRecords(std::uint8_t opcode, std::uint8_t subCod
     // record in chunks of its own.
     const std::size_t maxSize = static_cast<std::size_t>(settings_.MaxPacketSize);
     std::vector<Bytes> payloads;
+    if (opcode != 0x08 || subCode != 0x01) {
+        // Not a parameter image: plain pieces.
+        for (std::size_t at = 0; at < payload.size(); at += maxSize - 10)
+            payloads.emplace_back(payload.begin() + static_cast<long>(at),
+                                  payload.begin() + static_cast<long>(std::min(payload.size(), at + maxSize - 10)));
+        return payloads;
+    }
     Bytes current;
     std::size_t at = 0;
     while (at < payload.size()) {
@@ -418,8 +425,6 @@ std::vector<Bytes> Engine::SplitRecords(std::uint8_t opcode, std::uint8_t subCod
     }
     if (!current.empty())
         payloads.push_back(std::move(current));
-    (void)opcode;
-    (void)subCode;
     return payloads;
 }
 
