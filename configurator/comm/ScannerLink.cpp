@@ -3,6 +3,8 @@
 #include "comm/Capabilities.h"
 #include "shell/ProductGlobals.h"
 
+#include <cstdio>
+
 SpciLink ScannerLink = [] {
     SpciLink link(CommunicationLog, SteadyClock());
     link.NewMultipacketing = &NewMultipacketing;
@@ -15,4 +17,16 @@ std::optional<CapabilitiesValues> TakeScannerCapabilities()
     if (values)
         StandardInterfacesLength = values->StandardInterfacesLength;
     return values;
+}
+
+std::string CommunicationLogPath()
+{
+    return BaseDir + UserFolder + CommunicationLogFileName;
+}
+
+int OpenCommunicationLog()
+{
+    const std::string path = CommunicationLogPath();
+    std::remove(path.c_str());
+    return CommunicationLog.Open(path);
 }

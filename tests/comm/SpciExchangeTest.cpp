@@ -720,3 +720,40 @@ TEST_F(SpciExchangeTest, IsSupportedReadsOnlyPairsBeforeTheCrc)
 }
 
 } // namespace
+
+namespace
+{
+
+struct AnswerCase {
+    bool sentInPackets;
+    int damagedAnswers;
+    bool received;
+    std::size_t resendRequests;
+};
+
+// After a multipacket request a damaged answer is asked for again, ten times
+// in a row at most; after a one-packet request the attempt pattern retries
+// instead.
+const AnswerCase AnswerCases[] = {
+    {true, 1, true, 1},
+    {true, 10, true, 10},
+    {true, 11, false, 10},
+    {false, 1, false, 0},
+};
+
+TEST_F(SpciExchangeTest, ReceiveAnswerAsksForADamagedAnswerAgain)
+{
+    for (const AnswerCase &row : AnswerCases) {
+        engine.Received.clear();
+        for (int i = 0; i < row.damagedAnswers; ++i)
+            engine.AddFault({sim::FaultKind::CorruptCrc});
+        link.SentInPackets = row.sentInPackets;
+        Bytes request = RevisionRequestMessage();
+        ASSERT_TRUE(link.SendSPCIMessage(request));
+        EXPECT_EQ(link.ReceiveAnswer(), row.received) << row.damagedAnswers;
+        EXPECT_EQ(ReceivedOf(OpCmdNak, SubCmdNak).size(), row.resendRequests) << row.damagedAnswers;
+        link.SentInPackets = false;
+    }
+}
+
+} // namespace

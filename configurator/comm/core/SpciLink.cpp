@@ -760,6 +760,31 @@ std::optional<CapabilitiesValues> SpciLink::TakeCapabilities()
     return values;
 }
 
+bool SpciLink::ReceiveAnswer()
+{
+    for (int resends = 0;; ++resends) {
+        if (ReceiveSPCIMessage())
+            return true;
+        const bool damaged =
+            LastReceiveCause == ReceiveCause::CrcMismatch || LastReceiveCause == ReceiveCause::InterCharacterTimeout;
+        if (!damaged || !SentInPackets)
+            return false;
+        if (resends == MaxResendRequests) {
+            Log(TooManyResendsLine);
+            return false;
+        }
+        if (!SendControl(CmdNakMessage(NakResend)))
+            return false;
+    }
+}
+
+void SpciLink::FreeReceivedMessage()
+{
+    ReceiveBuffer.clear();
+    ReceiveBuffer.shrink_to_fit();
+    ReceiveLength = 0;
+}
+
 void SpciLink::EndRun()
 {
     ScannerCapabilities.clear();

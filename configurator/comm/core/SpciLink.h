@@ -132,6 +132,15 @@ public:
     bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                      std::uint8_t subCode, int sleepAfterFailedSendMs = 0);
 
+    // Receives the answer to a request. After a request that went out in
+    // several packets, an answer damaged on the line (CRC mismatch,
+    // inter-character time-out) is asked for again with CMD_NAK reason 1, at
+    // most MaxResendRequests times in a row.
+    bool ReceiveAnswer();
+
+    // Frees the last message received, at the end of an operation.
+    void FreeReceivedMessage();
+
     // Takes the Capabilities reply in ReceiveBuffer: keeps it as
     // ScannerCapabilities and adopts its values. A MaxPacketSize below 12 is
     // refused and the previous value stays. Returns the values as received,

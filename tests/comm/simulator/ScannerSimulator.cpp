@@ -225,6 +225,11 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
     const unsigned number = Word(packet, 6);
     const Bytes payload(packet.begin() + 8, packet.end() - 2);
 
+    // A resend request repeats the last packet, whatever it was.
+    if (opcode == 0x02 && subCode == 0x02 && !payload.empty() && payload[0] == 1 && !lastSent_.empty()) {
+        Emit(lastSent_, out);
+        return;
+    }
     if (opcode == 0x02 && awaitingAck_) {
         if (subCode == 0x01) {
             if (pending_.empty()) {
@@ -235,8 +240,6 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
                 awaitingAck_ = true;
                 Emit(next, out);
             }
-        } else if (!payload.empty() && payload[0] == 1) {
-            Emit(lastSent_, out);
         } else {
             pending_.clear();
             awaitingAck_ = false;
