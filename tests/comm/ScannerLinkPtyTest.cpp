@@ -297,6 +297,18 @@ TEST_F(ScannerLinkPtyTest, SilentScannerTimesOutWithinTheResponseTimeout)
     EXPECT_LT(elapsed, std::chrono::seconds(10));
 }
 
+TEST_F(ScannerLinkPtyTest, ALateAnswerWithinTheResponseTimeoutIsTaken)
+{
+    StartSimulator();
+    OpenPort();
+    link.ResponseTimeout = 5000;
+    AddFault({sim::FaultKind::Late, 300});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Initialise());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(Count("Retrying Init SPCI message"), 0);
+}
+
 TEST_F(ScannerLinkPtyTest, APacketCutShortEndsInTheInterCharacterTimeout)
 {
     StartSimulator();

@@ -213,6 +213,16 @@ TEST_F(SpciExchangeTest, APacketCutShortLogsWhatCameThenTheTimeout)
     EXPECT_EQ(all.back(), "Inter Character Timeout has occured!!");
 }
 
+TEST_F(SpciExchangeTest, ALyingLengthFieldIsRetried)
+{
+    // Length field 5: shorter than the header the layers above read.
+    engine.AddFault({sim::FaultKind::LyingLength});
+    ASSERT_TRUE(InitSpci());
+    EXPECT_EQ(Count("Received Packet length invalid!!"), 1);
+    EXPECT_EQ(ReceivedOf(OpInitSPCI, SubInitSPCI).size(), 2u);
+    EXPECT_EQ(link.ReceiveBuffer[1], OpCapabilitiesReply);
+}
+
 TEST_F(SpciExchangeTest, EmptyLengthFieldFailsWithoutALogLine)
 {
     port.Deliver({0x00, 0x00});
