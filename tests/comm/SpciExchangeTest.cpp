@@ -245,7 +245,7 @@ TEST_F(SpciExchangeTest, ShortCapabilitiesReplyIsAFailedReceive)
     port.Deliver(sim::Frame(0x05, 0x01, 0, 1, Bytes(15, 0x20)));
     EXPECT_FALSE(link.ReceiveSPCIMessage());
     EXPECT_EQ(link.LastReceiveCause, ReceiveCause::BadLength);
-    EXPECT_TRUE(Logged("Capabilites reply shorter than permissible length!!"));
+    EXPECT_TRUE(Logged("Capabilities reply shorter than permissible length!!"));
 }
 
 // ------------------------------------------------------------ CMD_NAK

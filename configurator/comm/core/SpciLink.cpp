@@ -59,7 +59,7 @@ const char TotalLengthInvalidLine[] = "MultiPacket Control Header total length i
 const char DataExceedsTotalLine[] = "Received data exceeds MultiPacket total length!!";
 const char DataShortOfTotalLine[] = "Received data short of MultiPacket total length!!";
 const char TooManyResendsLine[] = "Received Packet damaged too often, receiving abandoned!!";
-const char CapabilitiesShortLine[] = "Capabilites reply shorter than permissible length!!";
+const char CapabilitiesShortLine[] = "Capabilities reply shorter than permissible length!!";
 
 const bool NoNewMultipacketing = false;
 
