@@ -5,7 +5,7 @@
 #include "platform/UpDown.h"
 #include "platform/Win1252.h"
 #include "shell/ChangeFlags.h"
-#include "stylesheet/TokenList.h"
+#include "stylesheet/core/TokenList.h"
 
 #include <QEvent>
 #include <QKeyEvent>

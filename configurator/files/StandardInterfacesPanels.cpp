@@ -6,6 +6,8 @@
 #include "files/ParamsAndFiles.h"
 #include "shell/TMainForm.h"
 
+StandardInterfacesCodec StandardInterfacesState;
+
 namespace
 {
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "files/StandardInterfaces.h"
+#include "files/core/StandardInterfaces.h"
+
+// The codec's state for the whole run; only a decode changes it.
+extern StandardInterfacesCodec StandardInterfacesState;
 
 namespace Ui
 {

@@ -6,7 +6,7 @@
 #include "adf/TADFMoveForm.h"
 #include "comm/TCommunicateForm.h"
 #include "comm/TLogDialogForm.h"
-#include "files/CrcTrailer.h"
+#include "files/FileCrc.h"
 #include "files/TNewFileForm.h"
 #include "files/TOpenFileForm.h"
 #include "files/TSaveAsForm.h"

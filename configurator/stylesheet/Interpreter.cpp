@@ -23,7 +23,7 @@
 #include "platform/Dialogs.h"
 #include "shell/ProductGlobals.h"
 #include "shell/TMainForm.h"
-#include "stylesheet/TokenList.h"
+#include "stylesheet/StyleSheetFile.h"
 #include "ui_TMainForm.h"
 
 #include <QLayout>

@@ -1,5 +1,5 @@
 #include "files/ParamsAndFiles.h"
-#include "files/StandardInterfaces.h"
+#include "files/StandardInterfacesPanels.h"
 #include "shell/TMainForm.h"
 
 #include "ui_TMainForm.h"
@@ -28,6 +28,12 @@
 
 namespace
 {
+
+TEST(StandardInterfacesLengthTest, FullBuildStartsAtZero)
+{
+    // Until a scanner has answered, the full build's block is its head alone.
+    EXPECT_EQ(StandardInterfacesLength, 0);
+}
 
 class StandardInterfacesPanelsTest : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
 #include "elements/ScrollBox.h"
-#include "files/CrcTrailer.h"
+#include "files/FileCrc.h"
 #include "shell/ProductGlobals.h"
 #include "shell/TMainForm.h"
 #include "ui_TMainForm.h"

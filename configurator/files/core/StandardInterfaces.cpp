@@ -1,10 +1,8 @@
-#include "files/StandardInterfaces.h"
+#include "files/core/StandardInterfaces.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-StandardInterfacesCodec StandardInterfacesState;
 
 namespace
 {
