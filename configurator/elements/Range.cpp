@@ -4,7 +4,7 @@
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
 #include "platform/Win1252.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 #include "stylesheet/core/TokenList.h"
 
 #include <QEvent>

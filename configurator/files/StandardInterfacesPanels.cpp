@@ -2,9 +2,8 @@
 
 #include "ui_TMainForm.h"
 
-#include "comm/Capabilities.h"
+#include "state/Capabilities.h"
 #include "files/ParamsAndFiles.h"
-#include "shell/TMainForm.h"
 
 StandardInterfacesCodec StandardInterfacesState;
 
@@ -176,27 +175,27 @@ void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &s)
     ui.WandEmulFACCheckBox->setChecked(s.fullAsciiConversion);
 }
 
-// The operations of ParamsAndFiles on the panels. Without a main window
-// there are no panels to read or set: they count as standing at defaults.
+// The operations of ParamsAndFiles on the panels. Without the window's
+// controls there are no panels to read or set: they count as standing at
+// defaults.
 
 int ParamsAndFiles::EncodeStandardInterfaces(unsigned char *image, int imageLength, int position)
 {
     const StandardInterfacesPanels panels =
-        MainForm ? ReadStandardInterfaces(*MainForm->ui) : StandardInterfacesPanels{};
+        ui ? ReadStandardInterfaces(*ui) : StandardInterfacesPanels{};
     return StandardInterfacesState.Encode(panels, StandardInterfacesLength, image, imageLength, position);
 }
 
 void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int imageLength, int position)
 {
     const StandardInterfacesPanels panels = StandardInterfacesState.Decode(image, imageLength, position);
-    if (!MainForm)
+    if (!ui)
         return;
-    Ui::TMainForm &ui = *MainForm->ui;
-    ShowWandEmulation(ui, panels.wandEmulation);
-    ShowSingleRS232(ui, panels.singleRS232);
-    ShowWedge(ui, panels.wedge);
-    ShowUSBConfig(ui, panels.usbConfig);
-    ShowIBM46xx(ui, panels.ibm46xx);
+    ShowWandEmulation(*ui, panels.wandEmulation);
+    ShowSingleRS232(*ui, panels.singleRS232);
+    ShowWedge(*ui, panels.wedge);
+    ShowUSBConfig(*ui, panels.usbConfig);
+    ShowIBM46xx(*ui, panels.ibm46xx);
 }
 
 int ParamsAndFiles::StandardInterfacesEnd() const
@@ -215,55 +214,55 @@ void ParamsAndFiles::ResetStandardInterfaces()
 
 bool ParamsAndFiles::WandEmulationAtDefaults()
 {
-    return !MainForm || ReadWandEmulation(*MainForm->ui) == WandEmulationSettings{};
+    return !ui || ReadWandEmulation(*ui) == WandEmulationSettings{};
 }
 
 void ParamsAndFiles::SetWandEmulationDefaults()
 {
-    if (MainForm)
-        ShowWandEmulation(*MainForm->ui, WandEmulationSettings{});
+    if (ui)
+        ShowWandEmulation(*ui, WandEmulationSettings{});
 }
 
 bool ParamsAndFiles::SingleRS232AtDefaults()
 {
-    return !MainForm || ReadSingleRS232(*MainForm->ui) == SingleRS232Settings{};
+    return !ui || ReadSingleRS232(*ui) == SingleRS232Settings{};
 }
 
 void ParamsAndFiles::SetSingleRS232Defaults()
 {
-    if (MainForm)
-        ShowSingleRS232(*MainForm->ui, SingleRS232Settings{});
+    if (ui)
+        ShowSingleRS232(*ui, SingleRS232Settings{});
 }
 
 bool ParamsAndFiles::WedgeAtDefaults()
 {
-    return !MainForm || ReadWedge(*MainForm->ui) == WedgeSettings{};
+    return !ui || ReadWedge(*ui) == WedgeSettings{};
 }
 
 void ParamsAndFiles::SetWedgeDefaults()
 {
-    if (MainForm)
-        ShowWedge(*MainForm->ui, WedgeSettings{});
+    if (ui)
+        ShowWedge(*ui, WedgeSettings{});
 }
 
 bool ParamsAndFiles::USBConfigAtDefaults()
 {
-    return !MainForm || ReadUSBConfig(*MainForm->ui) == USBConfigSettings{};
+    return !ui || ReadUSBConfig(*ui) == USBConfigSettings{};
 }
 
 void ParamsAndFiles::SetUSBConfigDefaults()
 {
-    if (MainForm)
-        ShowUSBConfig(*MainForm->ui, USBConfigSettings{});
+    if (ui)
+        ShowUSBConfig(*ui, USBConfigSettings{});
 }
 
 bool ParamsAndFiles::IBM46xxAtDefaults()
 {
-    return !MainForm || ReadIBM46xx(*MainForm->ui) == IBM46xxSettings{};
+    return !ui || ReadIBM46xx(*ui) == IBM46xxSettings{};
 }
 
 void ParamsAndFiles::SetIBM46xxDefaults()
 {
-    if (MainForm)
-        ShowIBM46xx(*MainForm->ui, IBM46xxSettings{});
+    if (ui)
+        ShowIBM46xx(*ui, IBM46xxSettings{});
 }

@@ -16,7 +16,7 @@
 #include "platform/SingleInstance.h"
 #include "print/TPrintForm.h"
 #include "shell/LauncherCommandLine.h"
-#include "shell/ProductGlobals.h"
+#include "state/ProductGlobals.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
 

@@ -13,9 +13,9 @@
 #include "platform/SingleInstance.h"
 #include "platform/Win1252.h"
 #include "print/TPrintForm.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 #include "shell/CorvaneScan.h"
-#include "shell/ProductGlobals.h"
+#include "state/ProductGlobals.h"
 #include "shell/TAboutDialogForm.h"
 #include "stylesheet/Interpreter.h"
 
@@ -292,6 +292,12 @@ void TMainForm::IBMWedgeTTComboBoxClick()
     SettingsModified = true;
 }
 
+SettingsPageControls TMainForm::SettingsPages()
+{
+    return {this, ui->ComOptionsPageControl, ui->SymbologiesPageControl,
+            ui->OtherSettingsPageControl};
+}
+
 void TMainForm::FormActivate()
 {
     if (activated)
@@ -314,13 +320,13 @@ void TMainForm::FormActivate()
         resize(area.width() - frameWidth, area.height() - frameHeight);
     }
     ui->DateTimePicker->setDate(QDate::currentDate());
-    if (!BuildDynamicGUI(this, StyleSheetPath)) {
+    if (!BuildDynamicGUI(SettingsPages(), StyleSheetPath)) {
         Platform::ShowMessageBox(NotBuiltMessage, ErrorCaption);
         closeWithoutQuestion = true;
         close();
         return;
     }
-    ParamsAndFilesInstance = new ParamsAndFiles();
+    ParamsAndFilesInstance = new ParamsAndFiles(ui);
     CollectDisabledCodeTypes();
     ElementList->ResetAllElements();
     {

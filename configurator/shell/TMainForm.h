@@ -25,6 +25,7 @@ struct TRect {
 };
 
 class ProgressPanel;
+struct SettingsPageControls;
 
 // The main window. Every other part of the program reaches it through the
 // global MainForm and uses its components directly.
@@ -93,6 +94,9 @@ public:
     void MainPageControlChange();
     void NotesMemoChange();
     void IBMWedgeTTComboBoxClick();
+
+    // The three settings tabs' page controls, for the page builder.
+    SettingsPageControls SettingsPages();
 
     // The tool bar's indent in front of its eight buttons.
     int ToolBarIndent() const { return toolBarIndent; }

@@ -1,6 +1,6 @@
 #include "variants/Variant.h"
 
-#include "comm/Capabilities.h"
+#include "state/Capabilities.h"
 
 const bool AuxiliaryPortBuild = false;
 

@@ -1,7 +1,7 @@
 #include "ElementTestSupport.h"
 
 #include "elements/CheckBox.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "elements/ComboItem.h"
 #include "elements/ControlList.h"
 #include "elements/Page.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ElementTestSupport.h"
 
 #include "elements/RadioButton.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "elements/Range.h"
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 

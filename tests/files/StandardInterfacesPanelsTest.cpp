@@ -4,10 +4,10 @@
 
 #include "ui_TMainForm.h"
 
-#include "comm/Capabilities.h"
+#include "state/Capabilities.h"
 #include "elements/ControlList.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
 #include "StandardInterfacesTestSupport.h"
 #include "DemoProduct.h"
@@ -45,10 +45,12 @@ protected:
         form = new TMainForm();
         MainForm = form;
         ui = form->ui;
+        files = new ParamsAndFiles(ui);
     }
 
     void TearDown() override
     {
+        delete files;
         delete form;
         MainForm = nullptr;
         delete ElementList;
@@ -73,7 +75,7 @@ protected:
     {
         StandardInterfacesLength = payloadLength;
         Bytes image(position + 6 + payloadLength, 0xEE);
-        const int end = files.EncodeStandardInterfaces(image.data(), static_cast<int>(image.size()), position);
+        const int end = files->EncodeStandardInterfaces(image.data(), static_cast<int>(image.size()), position);
         if (returned)
             *returned = end;
         return Bytes(image.begin() + position, image.end());
@@ -82,20 +84,20 @@ protected:
     void Decode(const Bytes &block)
     {
         GuardedBytes guarded(block);
-        files.DecodeStandardInterfaces(guarded.Data(), guarded.Size(), 0);
+        files->DecodeStandardInterfaces(guarded.Data(), guarded.Size(), 0);
     }
 
     bool AllAtDefaults()
     {
-        return files.WandEmulationAtDefaults() && files.SingleRS232AtDefaults() && files.WedgeAtDefaults() &&
-               files.USBConfigAtDefaults() && files.IBM46xxAtDefaults();
+        return files->WandEmulationAtDefaults() && files->SingleRS232AtDefaults() && files->WedgeAtDefaults() &&
+               files->USBConfigAtDefaults() && files->IBM46xxAtDefaults();
     }
 
     TempDir folder;
     ScriptedDialogs dialogs;
     TMainForm *form = nullptr;
     Ui::TMainForm *ui = nullptr;
-    ParamsAndFiles files;
+    ParamsAndFiles *files = nullptr;
     int savedLength = 0;
 };
 
@@ -287,7 +289,7 @@ TEST_F(StandardInterfacesPanelsTest, SettingAComboItemInCodeIsNoClick)
     }
     EXPECT_FALSE(SettingsModified);
     // Nor does a reset or a decode that sets combo boxes alone.
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_FALSE(SettingsModified);
     EXPECT_TRUE(AllAtDefaults());
     Decode(Block(80, 2, {SubRecord("MHA", {9, 0x40, 0x44, 99, 0x26, 75, 0, 0}), SubRecord("XPA", {3, 0, 0, 0, 0, 0})}));
@@ -301,7 +303,7 @@ TEST_F(StandardInterfacesPanelsTest, ResetAndDecodeRunTheClickHandlerForButtons)
     // button they check, count as clicked; callers clear the flag themselves.
     ui->IBMWedgeCLOCheckBox->setChecked(true);
     SettingsModified = false;
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_TRUE(SettingsModified);
     EXPECT_FALSE(ui->IBMWedgeCLOCheckBox->isChecked());
 
@@ -323,7 +325,7 @@ TEST_F(StandardInterfacesPanelsTest, BaudRateFromTheControlsAsInTheWorkedExample
     const Bytes block = Encode(80, 3, &end);
     EXPECT_EQ(end, 3 + 86);
     EXPECT_EQ(block, Block(80, 1, {SubRecord("MHA", {7, 0x00, 0x00, 20, 0x00, 0, 0x00, 0x00})}));
-    EXPECT_FALSE(files.SingleRS232AtDefaults());
+    EXPECT_FALSE(files->SingleRS232AtDefaults());
 }
 
 TEST_F(StandardInterfacesPanelsTest, PayloadLengthComesFromStandardInterfacesLength)
@@ -425,7 +427,7 @@ TEST_F(StandardInterfacesPanelsTest, GoldenBlockSetsEveryPanel)
 
     // Written back unchanged from the controls.
     EXPECT_EQ(Encode(80), block);
-    EXPECT_EQ(files.StandardInterfacesEnd(), 76);
+    EXPECT_EQ(files->StandardInterfacesEnd(), 76);
 }
 
 TEST_F(StandardInterfacesPanelsTest, InvalidIndexByteLeavesNoSelection)
@@ -439,8 +441,8 @@ TEST_F(StandardInterfacesPanelsTest, InvalidIndexByteLeavesNoSelection)
     EXPECT_EQ(ui->SingleRS232HHComboBox->currentIndex(), -1);
     EXPECT_EQ(ui->SingleRS232NBLComboBox->currentIndex(), -1);
     EXPECT_EQ(ui->SingleRS232RFTComboBox->currentIndex(), -1);
-    EXPECT_FALSE(files.WedgeAtDefaults());
-    EXPECT_FALSE(files.SingleRS232AtDefaults());
+    EXPECT_FALSE(files->WedgeAtDefaults());
+    EXPECT_FALSE(files->SingleRS232AtDefaults());
 }
 
 TEST_F(StandardInterfacesPanelsTest, BlockWithoutUSBSetsUSBDefaults)
@@ -449,7 +451,7 @@ TEST_F(StandardInterfacesPanelsTest, BlockWithoutUSBSetsUSBDefaults)
     ui->USBConfigSSHCheckBox->setChecked(false);
     ui->USBConfigCVCComboBox->setCurrentIndex(2);
     Decode(Block(80, 1, {SubRecord("XPA", {1, 0, 0, 0, 0, 0})}));
-    EXPECT_TRUE(files.USBConfigAtDefaults());
+    EXPECT_TRUE(files->USBConfigAtDefaults());
     EXPECT_EQ(ui->IBM46xxPAComboBox->currentIndex(), 1);
 }
 
@@ -463,7 +465,7 @@ TEST_F(StandardInterfacesPanelsTest, RestoreKeepsTheDecodedSubRecords)
                                SubRecord("XPA", {0xFF, 0xBB, 0xCC, 0xDD, 0xEE, 0xF0})});
     Decode(block);
     EXPECT_FALSE(AllAtDefaults());
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_TRUE(AllAtDefaults());
     EXPECT_EQ(ui->IBMWedgeCWDComboBox->currentIndex(), 2);
     EXPECT_EQ(ui->SingleRS232BRComboBox->currentIndex(), 4);
@@ -517,9 +519,9 @@ TEST_F(StandardInterfacesPanelsTest, EachPanelTestAndReset)
 {
     for (const PanelDefaultsRow &row : PanelDefaultsRows) {
         row.change(*ui);
-        EXPECT_FALSE((files.*row.atDefaults)()) << row.name;
-        (files.*row.setDefaults)();
-        EXPECT_TRUE((files.*row.atDefaults)()) << row.name;
+        EXPECT_FALSE((files->*row.atDefaults)()) << row.name;
+        (files->*row.setDefaults)();
+        EXPECT_TRUE((files->*row.atDefaults)()) << row.name;
         EXPECT_TRUE(AllAtDefaults()) << row.name;
     }
 }
@@ -529,7 +531,7 @@ TEST_F(StandardInterfacesPanelsTest, NewConfigurationKeepsTheDecodedState)
     // The decoded state lives on through a reset and is changed only by the
     // next decode.
     Decode(Block(80, 1, {SubRecord("SSI", {0x42})}));
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_EQ(Encode(80), Block(80, 1, {SubRecord("SSI", {0x42})}));
     Decode(Block(80, 0, {}));
     EXPECT_EQ(Encode(80), Block(80, 0, {}));

@@ -6,8 +6,8 @@
 #include "files/TSaveAsForm.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
 #include "TestSupport.h"

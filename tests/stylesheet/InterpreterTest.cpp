@@ -18,7 +18,7 @@
 #include "elements/RadioButton.h"
 #include "elements/ScrollBox.h"
 #include "files/FileCrc.h"
-#include "shell/ProductGlobals.h"
+#include "state/ProductGlobals.h"
 #include "shell/TMainForm.h"
 #include "ui_TMainForm.h"
 
@@ -137,7 +137,7 @@ protected:
     {
         const std::string path = folder.File("sheet.sss");
         WriteFile(path, WithTrailer(body));
-        return BuildDynamicGUI(form, path);
+        return BuildDynamicGUI(form->SettingsPages(), path);
     }
 
     // A fresh window whose first settings page has a scroll box of the given
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OrderRuleTest, ::testing::ValuesIn(OrderCases),
 
 TEST_F(InterpreterTest, MissingFileIsNotGood)
 {
-    EXPECT_FALSE(BuildDynamicGUI(form, folder.File("absent.sss")));
+    EXPECT_FALSE(BuildDynamicGUI(form->SettingsPages(), folder.File("absent.sss")));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, NotGoodMessage);
 }
@@ -392,7 +392,7 @@ TEST_F(InterpreterTest, DemoStyleSheetBuilds)
 {
     const std::string path = std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss";
     EXPECT_TRUE(CheckFileCrc(path));
-    ASSERT_TRUE(BuildDynamicGUI(form, path));
+    ASSERT_TRUE(BuildDynamicGUI(form->SettingsPages(), path));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(ElementList->Count(), 72);
     EXPECT_EQ(ProductRevision, "SLX40-R3");
@@ -427,7 +427,7 @@ TEST_F(InterpreterTest, GenericDemoStyleSheetBuilds)
 {
     const std::string path = std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/PellwickGeneric.sss";
     EXPECT_TRUE(CheckFileCrc(path));
-    ASSERT_TRUE(BuildDynamicGUI(form, path));
+    ASSERT_TRUE(BuildDynamicGUI(form->SettingsPages(), path));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_TRUE(GenericStyleSheet);
     EXPECT_EQ(ADFBufferLimit, 0);
