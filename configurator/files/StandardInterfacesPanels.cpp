@@ -5,6 +5,10 @@
 #include "state/Capabilities.h"
 #include "files/ParamsAndFiles.h"
 
+#include <QSignalBlocker>
+
+#include <utility>
+
 StandardInterfacesCodec StandardInterfacesState;
 
 namespace
@@ -173,6 +177,53 @@ void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &s)
     ui.WandEmulICCheckBox->setChecked(s.ignoreUnknownChars);
     ui.WandEmulCC39CheckBox->setChecked(s.convertToCode39);
     ui.WandEmulFACCheckBox->setChecked(s.fullAsciiConversion);
+}
+
+void SetStandardInterfacesStartItems(Ui::TMainForm &ui)
+{
+    const SingleRS232Settings rs232;
+    const WedgeSettings wedge;
+    const USBConfigSettings usb;
+    const IBM46xxSettings ibm46xx;
+    const WandEmulationSettings wand;
+    const std::pair<QComboBox *, int> startItems[] = {
+        {ui.WandEmulTTComboBox, wand.terminalType},
+        {ui.WandEmulLMComboBox, wand.leadingMargin},
+        {ui.IBMWedgeTTComboBox, wedge.terminalType},
+        {ui.IBMWedgeCCComboBox, wedge.countryCode},
+        {ui.IBMWedgeKDComboBox, wedge.keystrokeDelay},
+        {ui.IBMWedgeCWDComboBox, wedge.convertWedgeData},
+        {ui.SingleRS232BRComboBox, rs232.baudRate},
+        {ui.SingleRS232ParityComboBox, rs232.parity},
+        {ui.SingleRS232HHComboBox, rs232.hardwareHandshaking},
+        {ui.SingleRS232SHComboBox, rs232.softwareHandshaking},
+        {ui.SingleRS232SRTComboBox, rs232.serialResponseTimeout},
+        {ui.SingleRS232RFTComboBox, rs232.retailFormatType},
+        {ui.SingleRS232IDComboBox, rs232.intercharacterDelay},
+        {ui.SingleRS232NBLComboBox, rs232.nixdorfBeepLed},
+        {ui.USBConfigUSBTComboBox, usb.usbType},
+        {ui.USBConfigCCComboBox, usb.countryCode},
+        {ui.USBConfigKDComboBox, usb.keystrokeDelay},
+        {ui.USBConfigCVCComboBox, usb.convertCase},
+        {ui.IBM46xxPAComboBox, ibm46xx.portAddress},
+    };
+    for (const auto &[combo, item] : startItems) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(item);
+    }
+}
+
+void ConnectStandardInterfacesClicks(Ui::TMainForm &ui, QObject *receiver, std::function<void()> click)
+{
+    for (QComboBox *combo : ui.CorvaneTabSheet->findChildren<QComboBox *>())
+        QObject::connect(combo, &QComboBox::activated, receiver, [click] { click(); });
+    for (QCheckBox *check : ui.CorvaneTabSheet->findChildren<QCheckBox *>())
+        QObject::connect(check, &QCheckBox::toggled, receiver, [click] { click(); });
+    for (QRadioButton *radio : ui.CorvaneTabSheet->findChildren<QRadioButton *>())
+        QObject::connect(radio, &QRadioButton::toggled, receiver, [click](bool checked) {
+            if (checked)
+                click();
+        });
 }
 
 // The operations of ParamsAndFiles on the panels. Without the window's

@@ -119,8 +119,6 @@ private:
     void ConnectHandlers();
     void SelectPage(QWidget *page, bool adfEditEnabled);
     void CollectDisabledCodeTypes();
-    void SetStandardInterfacesDefaults();
-    void ConnectStandardInterfacesHandlers();
 
     QWidget *toolBarSpacer = nullptr;
     int toolBarIndent = 0;
