@@ -1,6 +1,6 @@
 #include "elements/Block.h"
 
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 #include "platform/Win1252.h"
 
 #include <QApplication>

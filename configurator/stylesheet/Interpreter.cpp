@@ -19,7 +19,8 @@
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
+#include "elements/core/ParseNumber.h"
 #include "platform/Dialogs.h"
 #include "state/ProductGlobals.h"
 #include "stylesheet/StyleSheetFile.h"
@@ -331,23 +332,6 @@ std::string ExpandVariantList(const std::string &letters)
         }
     }
     return result;
-}
-
-int ReadDecimal(const std::string &text)
-{
-    std::size_t position = 0;
-    while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
-        ++position;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-'))
-        negative = text[position++] == '-';
-    // Sizes beyond 32 bits wrap, as every number of the sheet does.
-    std::uint32_t value = 0;
-    while (position < text.size() && text[position] >= '0' && text[position] <= '9')
-        value = value * 10u + static_cast<std::uint32_t>(text[position++] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int>(value);
 }
 
 bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &styleSheetPath)

@@ -22,8 +22,3 @@ bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &st
 // Expands a product's variant letters: "A-D;F" gives "ABCDF". The result
 // holds at most 25 characters.
 std::string ExpandVariantList(const std::string &letters);
-
-// The adfbuffer sizes: decimal only, leading blanks and a sign allowed,
-// reading stops at the first non-digit (so a trailing h is ignored), no
-// digits give 0.
-int ReadDecimal(const std::string &text);

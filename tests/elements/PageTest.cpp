@@ -2,7 +2,7 @@
 
 #include "elements/Label.h"
 #include "elements/Page.h"
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "elements/ControlList.h"
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 #include "files/FileCrc.h"
 #include "state/ProductGlobals.h"
 #include "shell/TMainForm.h"
@@ -76,16 +76,6 @@ TEST_P(ExpandVariantListTest, Expands)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExpandVariantListTest, ::testing::ValuesIn(VariantCases));
-
-TEST(ReadDecimal, ReadsLikeTheDecimalConversion)
-{
-    EXPECT_EQ(ReadDecimal("100h"), 100);
-    EXPECT_EQ(ReadDecimal("  -12"), -12);
-    EXPECT_EQ(ReadDecimal("+7x"), 7);
-    EXPECT_EQ(ReadDecimal("h"), 0);
-    EXPECT_EQ(ReadDecimal(""), 0);
-    EXPECT_EQ(ReadDecimal("4294967297"), 1); // beyond 32 bits it wraps
-}
 
 template <typename T> T *ElementAt(int index)
 {
