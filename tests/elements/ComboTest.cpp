@@ -5,6 +5,7 @@
 #include "elements/ControlList.h"
 #include "elements/Page.h"
 #include "state/ChangeFlags.h"
+#include "ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,11 @@ class ComboTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = ElementList;
+        ResetProgramState();
         ElementList = new ControlList();
         ElementList->Add(new Page()); // every list begins with a heading
     }
-    void TearDown() override
-    {
-        delete ElementList;
-        ElementList = saved;
-        SettingsModified = false;
-    }
+    void TearDown() override { ResetProgramState(); }
 
     Combo *AddCombo(const std::string &name, int top = 10)
     {
@@ -55,7 +51,6 @@ protected:
     }
 
     HostWindow host;
-    ControlList *saved = nullptr;
 };
 
 TEST_F(ComboTest, ConstructorPlacesLabelAndList)

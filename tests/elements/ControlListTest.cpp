@@ -10,6 +10,7 @@
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
 #include "state/ChangeFlags.h"
+#include "ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,11 @@ class ControlListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = ElementList;
+        ResetProgramState();
         ElementList = new ControlList();
         ElementList->Add(new Page());
     }
-    void TearDown() override
-    {
-        delete ElementList;
-        ElementList = saved;
-        SettingsModified = false;
-    }
+    void TearDown() override { ResetProgramState(); }
 
     template <typename Element> Element *Add(QWidget *parent = nullptr)
     {
@@ -67,7 +63,6 @@ protected:
     }
 
     HostWindow host;
-    ControlList *saved = nullptr;
 };
 
 TEST_F(ControlListTest, FindComboComparesNamesExactlyAndTakesTheEarlier)

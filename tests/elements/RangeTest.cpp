@@ -4,6 +4,7 @@
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
 #include "state/ChangeFlags.h"
+#include "ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,10 @@ class RangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         host.show();
-        SettingsModified = false;
     }
-    void TearDown() override { SettingsModified = false; }
+    void TearDown() override { ResetProgramState(); }
 
     // The interpreter's range: 1 to 10, step 1, at the group's item place.
     Range *MakeRange(const std::vector<std::pair<std::string, std::string>> &attributes = {})

@@ -12,6 +12,7 @@
 #include "StandardInterfacesTestSupport.h"
 #include "DemoProduct.h"
 #include "TestSupport.h"
+#include "ProgramState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,9 +40,8 @@ class StandardInterfacesPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         InstallDemoProduct(folder, "; demo\r\n");
-        StandardInterfacesState = StandardInterfacesCodec();
-        savedLength = StandardInterfacesLength;
         form = new TMainForm();
         MainForm = form;
         ui = form->ui;
@@ -51,14 +51,7 @@ protected:
     void TearDown() override
     {
         delete files;
-        delete form;
-        MainForm = nullptr;
-        delete ElementList;
-        ElementList = nullptr;
-        delete ParamsAndFilesInstance;
-        ParamsAndFilesInstance = nullptr;
-        StandardInterfacesLength = savedLength;
-        StandardInterfacesState = StandardInterfacesCodec();
+        ResetProgramState();
     }
 
     // Shows the page as the user would see it.
@@ -98,7 +91,6 @@ protected:
     TMainForm *form = nullptr;
     Ui::TMainForm *ui = nullptr;
     ParamsAndFiles *files = nullptr;
-    int savedLength = 0;
 };
 
 struct ComboRow {

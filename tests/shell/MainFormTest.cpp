@@ -11,6 +11,7 @@
 
 #include "DemoProduct.h"
 #include "TestSupport.h"
+#include "ProgramState.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,17 +39,17 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         InstallDemoProduct(folder, sheetBody);
         WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", HelpFileText);
     }
 
     void TearDown() override
     {
-        delete form;
-        MainForm = nullptr;
-        SaveAsForm = nullptr;
-        delete ElementList;
-        ElementList = nullptr;
+        // Frees the window, its Save As dialog and what its first
+        // activation made.
+        ResetProgramState();
+        form = nullptr;
     }
 
     TMainForm &Form()

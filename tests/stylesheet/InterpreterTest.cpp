@@ -23,6 +23,7 @@
 #include "ui_TMainForm.h"
 
 #include "TestSupport.h"
+#include "ProgramState.h"
 
 #include <QTabWidget>
 
@@ -95,17 +96,15 @@ class InterpreterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GenericStyleSheet = false;
-        NewMultipacketing = false;
-        ProductRevision.clear();
-        ProductVariant1.clear();
-        ProductVariant2.clear();
-        ProductVariant3.clear();
-        ADFBufferLimit = ADFActionLimit = ADFCriteriaLimit = 0;
+        ResetProgramState();
         NewForm(1200);
     }
 
-    void TearDown() override { DropForm(); }
+    void TearDown() override
+    {
+        DropForm();
+        ResetProgramState();
+    }
 
     void NewForm(int width)
     {
