@@ -4,8 +4,7 @@
 
 long LastProcessId = 0;
 
-namespace
-{
+namespace {
 
 const char StyleSheetExtension[] = ".sss";
 const char QuilletPFile[] = "QuilletP.exe";

@@ -1,8 +1,8 @@
 #include "TSelectProductForm.h"
 
 #include "ProductList.h"
-#include "ProgramStart.h"
 #include "ProgramPicture.h"
+#include "ProgramStart.h"
 #include "TStdAboutBox.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -13,8 +13,8 @@
 #include "platform/Win1252.h"
 #include "ui_TSelectProductForm.h"
 
-#include <QTimer>
 #include "ui_TStdAboutBox.h"
+#include <QTimer>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -27,8 +27,7 @@ std::vector<std::string> ProductArguments;
 std::vector<std::string> ProductProgramCodes;
 TSelectProductForm *SelectProductForm = nullptr;
 
-namespace
-{
+namespace {
 
 const char OnlyOneQuilletName[] = "OnlyOneQuillet";
 const char ErrorCaption[] = "Error";
@@ -68,7 +67,6 @@ QPixmap FrontPicture()
                      "Scanner Configuration");
     return picture;
 }
-
 
 } // namespace
 
@@ -200,12 +198,12 @@ void TSelectProductForm::OKButtonClick()
     ProgramCommand command;
     switch (programCode) {
     case '0':
-        command = ConfiguratorCommand(Platform::CurrentDirectory(), "QuilletS.exe", ToAnsi(ui->ProductComboBox->itemText(index)),
-                                      argument);
+        command = ConfiguratorCommand(Platform::CurrentDirectory(), "QuilletS.exe",
+                                      ToAnsi(ui->ProductComboBox->itemText(index)), argument);
         break;
     case '3':
-        command = ConfiguratorCommand(Platform::CurrentDirectory(), "QuilletO.exe", ToAnsi(ui->ProductComboBox->itemText(index)),
-                                      argument);
+        command = ConfiguratorCommand(Platform::CurrentDirectory(), "QuilletO.exe",
+                                      ToAnsi(ui->ProductComboBox->itemText(index)), argument);
         break;
     case '1':
         command = QuilletPCommand(Platform::CurrentDirectory());

@@ -5,8 +5,7 @@
 
 #include <cerrno>
 
-namespace Platform
-{
+namespace Platform {
 
 std::string CurrentDirectory()
 {
@@ -22,8 +21,7 @@ std::string CurrentDirectory()
 
 bool FileExists(const std::string &path)
 {
-    struct stat info {
-    };
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

@@ -2,8 +2,7 @@
 
 #include <string>
 
-namespace Platform
-{
+namespace Platform {
 
 // The working directory as the system reports it; "." when it cannot be
 // named (removed, say), which still reaches it: never the root of the file

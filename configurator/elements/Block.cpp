@@ -7,8 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 
-namespace
-{
+namespace {
 
 const QColor InnerPanelColour(215, 223, 238);
 

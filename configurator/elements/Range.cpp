@@ -17,8 +17,7 @@
 #include <functional>
 #include <optional>
 
-namespace
-{
+namespace {
 
 // Hands the key presses of one edit box to its element before the edit
 // sees them.

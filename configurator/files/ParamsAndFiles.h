@@ -2,8 +2,7 @@
 
 #include <string>
 
-namespace Ui
-{
+namespace Ui {
 class TMainForm;
 }
 
@@ -11,8 +10,7 @@ class TMainForm;
 // files. One object, created at the first activation of the main window
 // with the window's controls; without them (no window) there are no panels
 // to read or set, and they count as standing at their defaults.
-class ParamsAndFiles
-{
+class ParamsAndFiles {
 public:
     explicit ParamsAndFiles(Ui::TMainForm *ui = nullptr) : ui(ui) {}
     ParamsAndFiles(const ParamsAndFiles &) = delete;

@@ -2,8 +2,8 @@
 
 #include "ui_TMainForm.h"
 
-#include "state/Capabilities.h"
 #include "files/ParamsAndFiles.h"
+#include "state/Capabilities.h"
 
 #include <QSignalBlocker>
 
@@ -11,8 +11,7 @@
 
 StandardInterfacesCodec StandardInterfacesState;
 
-namespace
-{
+namespace {
 
 void Select(QComboBox *combo, int index)
 {
@@ -232,8 +231,7 @@ void ConnectStandardInterfacesClicks(Ui::TMainForm &ui, QObject *receiver, std::
 
 int ParamsAndFiles::EncodeStandardInterfaces(unsigned char *image, int imageLength, int position)
 {
-    const StandardInterfacesPanels panels =
-        ui ? ReadStandardInterfaces(*ui) : StandardInterfacesPanels{};
+    const StandardInterfacesPanels panels = ui ? ReadStandardInterfaces(*ui) : StandardInterfacesPanels{};
     return StandardInterfacesState.Encode(panels, StandardInterfacesLength, image, imageLength, position);
 }
 

@@ -9,8 +9,7 @@ class QObject;
 // The codec's state for the whole run; only a decode changes it.
 extern StandardInterfacesCodec StandardInterfacesState;
 
-namespace Ui
-{
+namespace Ui {
 class TMainForm;
 }
 

@@ -2,8 +2,7 @@
 
 #include "platform/FileBytes.h"
 
-namespace
-{
+namespace {
 
 const char CorvaneKey[] = "corvaneenbld";
 constexpr int CorvaneKeyLength = 12;

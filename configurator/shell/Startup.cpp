@@ -17,9 +17,9 @@
 #include "platform/SingleInstance.h"
 #include "print/TPrintForm.h"
 #include "shell/LauncherCommandLine.h"
-#include "state/ProductGlobals.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
+#include "state/ProductGlobals.h"
 
 #include <QApplication>
 

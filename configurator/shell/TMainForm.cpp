@@ -14,10 +14,10 @@
 #include "platform/SingleInstance.h"
 #include "platform/Win1252.h"
 #include "print/TPrintForm.h"
-#include "state/ChangeFlags.h"
 #include "shell/CorvaneScan.h"
-#include "state/ProductGlobals.h"
 #include "shell/TAboutDialogForm.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 #include "stylesheet/Interpreter.h"
 
 #include <QApplication>
@@ -171,7 +171,8 @@ void TMainForm::CreateStatusBar()
     ui->MainStatusBar->setFixedHeight(StatusBarHeight);
     int x = 0;
     for (int panel = 0; panel < 4; ++panel) {
-        QLabel *label = panel == 1 ? (progressPanel = new ProgressPanel(ui->MainStatusBar)) : new QLabel(ui->MainStatusBar);
+        QLabel *label =
+            panel == 1 ? (progressPanel = new ProgressPanel(ui->MainStatusBar)) : new QLabel(ui->MainStatusBar);
         label->setObjectName(QString("MainStatusBarPanel%1").arg(panel));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
@@ -255,8 +256,7 @@ void TMainForm::IBMWedgeTTComboBoxClick()
 
 SettingsPageControls TMainForm::SettingsPages()
 {
-    return {this, ui->ComOptionsPageControl, ui->SymbologiesPageControl,
-            ui->OtherSettingsPageControl};
+    return {this, ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl};
 }
 
 void TMainForm::FormActivate()

@@ -19,9 +19,9 @@
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
-#include "platform/ScrollBox.h"
 #include "elements/core/ParseNumber.h"
 #include "platform/Dialogs.h"
+#include "platform/ScrollBox.h"
 #include "state/ProductGlobals.h"
 #include "stylesheet/StyleSheetFile.h"
 
@@ -257,8 +257,8 @@ template <typename Element> bool ApplyItem(BuildState &state, TokenList &tokens)
     QWidget *parent = state.block->GetScrollBox()->Client();
     BaseClass *element;
     if constexpr (std::is_same_v<Element, Range>)
-        element =
-            new Range(state.controls.fontOwner, parent, RangeMinimum, RangeMaximum, RangeStep, ItemLeft, state.itemY, ItemHeight);
+        element = new Range(state.controls.fontOwner, parent, RangeMinimum, RangeMaximum, RangeStep, ItemLeft,
+                            state.itemY, ItemHeight);
     else
         element = new Element(state.controls.fontOwner, parent, ItemLeft, state.itemY, ItemHeight);
     ElementList->Add(element);

@@ -11,8 +11,7 @@
 #include <QStyle>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 TEST(CheckBox, ConstructorPlacesTheControl)
 {

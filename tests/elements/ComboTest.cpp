@@ -1,11 +1,11 @@
 #include "ElementTestSupport.h"
 
+#include "ProgramState.h"
 #include "elements/Combo.h"
 #include "elements/ComboItem.h"
 #include "elements/ControlList.h"
 #include "elements/Page.h"
 #include "state/ChangeFlags.h"
-#include "ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 // Puts a fresh element list in place of the global one for one test.
 class ComboTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "ElementTestSupport.h"
 
+#include "ProgramState.h"
 #include "elements/Block.h"
 #include "elements/CheckBox.h"
 #include "elements/Combo.h"
@@ -10,7 +11,6 @@
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
 #include "state/ChangeFlags.h"
-#include "ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 class ControlListTest : public ::testing::Test {
 protected:

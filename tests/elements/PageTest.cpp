@@ -9,8 +9,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
-namespace
-{
+namespace {
 
 TEST(Page, MainTabHasNoControlButACaption)
 {

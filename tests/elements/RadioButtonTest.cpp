@@ -11,8 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // A run of radio buttons in one group, with indexes 10, 20, 30.
 struct RadioRun {

@@ -1,10 +1,10 @@
 #include "ElementTestSupport.h"
 
+#include "ProgramState.h"
 #include "elements/Range.h"
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
 #include "state/ChangeFlags.h"
-#include "ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 class RangeTest : public ::testing::Test {
 protected:

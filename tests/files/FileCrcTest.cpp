@@ -9,8 +9,7 @@
 
 #include <filesystem>
 
-namespace
-{
+namespace {
 
 TEST(CrcTrailerTest, AcceptanceTable)
 {

@@ -1,18 +1,18 @@
-#include "files/ParamsAndFiles.h"
 #include "files/StandardInterfacesPanels.h"
+#include "files/ParamsAndFiles.h"
 #include "shell/TMainForm.h"
 
 #include "ui_TMainForm.h"
 
-#include "state/Capabilities.h"
 #include "elements/ControlList.h"
+#include "state/Capabilities.h"
 #include "state/ChangeFlags.h"
 #include "state/ProductGlobals.h"
 
-#include "StandardInterfacesTestSupport.h"
 #include "DemoProduct.h"
-#include "TestSupport.h"
 #include "ProgramState.h"
+#include "StandardInterfacesTestSupport.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,8 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 TEST(StandardInterfacesLengthTest, FullBuildStartsAtZero)
 {

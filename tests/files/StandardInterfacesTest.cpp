@@ -7,8 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace
-{
+namespace {
 
 class StandardInterfacesCodecTest : public ::testing::Test {
 protected:

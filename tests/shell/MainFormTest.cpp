@@ -10,8 +10,8 @@
 #include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
-#include "TestSupport.h"
 #include "ProgramState.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -179,8 +179,8 @@ TEST_F(MainFormTest, HelpContextByActiveTab)
         const char *topic;
     };
     const Row rows[] = {
-        {main.ui->FileInfoTabSheet, "File Info Tab"},     {main.ui->ComOptionsTabSheet, "Com Options Tab"},
-        {main.ui->SymbologiesTabSheet, "Symbologies Tab"}, {main.ui->ADFRulesTabSheet, "ADF Rules Tab"},
+        {main.ui->FileInfoTabSheet, "File Info Tab"},           {main.ui->ComOptionsTabSheet, "Com Options Tab"},
+        {main.ui->SymbologiesTabSheet, "Symbologies Tab"},      {main.ui->ADFRulesTabSheet, "ADF Rules Tab"},
         {main.ui->OtherSettingsTabSheet, "Other Settings Tab"},
     };
     for (const Row &row : rows) {

@@ -16,14 +16,14 @@
 #include "elements/ControlList.h"
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
-#include "platform/ScrollBox.h"
 #include "files/FileCrc.h"
-#include "state/ProductGlobals.h"
+#include "platform/ScrollBox.h"
 #include "shell/TMainForm.h"
+#include "state/ProductGlobals.h"
 #include "ui_TMainForm.h"
 
-#include "TestSupport.h"
 #include "ProgramState.h"
+#include "TestSupport.h"
 
 #include <QTabWidget>
 
@@ -67,9 +67,7 @@ void PrintTo(const VariantCase &row, std::ostream *out)
     *out << '"' << row.letters << '"';
 }
 
-class ExpandVariantListTest : public ::testing::TestWithParam<VariantCase>
-{
-};
+class ExpandVariantListTest : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(ExpandVariantListTest, Expands)
 {
@@ -91,8 +89,7 @@ QRect BlockRect(int index)
     return {block->GetLeft(), block->GetTop(), block->GetFrame()->width(), block->GetHeight()};
 }
 
-class InterpreterTest : public ::testing::Test
-{
+class InterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -180,9 +177,7 @@ void PrintTo(const OrderCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class OrderRuleTest : public InterpreterTest, public ::testing::WithParamInterface<OrderCase>
-{
-};
+class OrderRuleTest : public InterpreterTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(OrderRuleTest, StopsWithNotGood)
 {
@@ -338,9 +333,7 @@ void PrintTo(const LayoutCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class LayoutTest : public InterpreterTest, public ::testing::WithParamInterface<LayoutCase>
-{
-};
+class LayoutTest : public InterpreterTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutTest, PlacesTheBlocks)
 {

@@ -76,9 +76,7 @@ void PrintTo(const TokenizerCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class TokenizerTableTest : public ::testing::TestWithParam<TokenizerCase>
-{
-};
+class TokenizerTableTest : public ::testing::TestWithParam<TokenizerCase> {};
 
 TEST_P(TokenizerTableTest, GivesTheTokens)
 {
@@ -163,9 +161,7 @@ void PrintTo(const AttributeCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class AttributeTableTest : public ::testing::TestWithParam<AttributeCase>
-{
-};
+class AttributeTableTest : public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(AttributeTableTest, ReadsThePairs)
 {

@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 TEST(BuildVariantTest, TheFullBuildLinksTheFullTable)
 {

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 bool IsWhiteSpace(char c)
 {

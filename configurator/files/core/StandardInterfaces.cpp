@@ -4,8 +4,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Block head: number 0x2087 high byte first, payload length, array offset.
 constexpr unsigned char BlockNumberHigh = 0x20;

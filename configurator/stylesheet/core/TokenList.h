@@ -32,8 +32,7 @@ using AttributeList = std::vector<NameValuePair>;
 
 // The style sheet as tokens in file order, with a read cursor that only
 // moves forward.
-class TokenList
-{
+class TokenList {
 public:
     TokenList() = default;
     explicit TokenList(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
