@@ -508,11 +508,12 @@ const PanelDefaultsRow PanelDefaultsRows[] = {
 
 TEST_F(StandardInterfacesPanelsTest, EachPanelTestAndReset)
 {
+    ParamsAndFiles &operations = *files;
     for (const PanelDefaultsRow &row : PanelDefaultsRows) {
         row.change(*ui);
-        EXPECT_FALSE((files->*row.atDefaults)()) << row.name;
-        (files->*row.setDefaults)();
-        EXPECT_TRUE((files->*row.atDefaults)()) << row.name;
+        EXPECT_FALSE((operations.*row.atDefaults)()) << row.name;
+        (operations.*row.setDefaults)();
+        EXPECT_TRUE((operations.*row.atDefaults)()) << row.name;
         EXPECT_TRUE(AllAtDefaults()) << row.name;
     }
 }
