@@ -9,11 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 int Errno()
 {

@@ -2,15 +2,13 @@
 
 #include <string>
 
-namespace Platform
-{
+namespace Platform {
 
 // A serial device on termios: raw 8N1 by default, non-blocking with poll(),
 // held exclusively. On a device without modem lines (a pseudo-terminal,
 // where the modem ioctls fail) the lines are kept here instead: CTS follows
 // our RTS and DSR reads as on, so an RTS/CTS handshake runs unchanged.
-class SerialDevice
-{
+class SerialDevice {
 public:
     SerialDevice() = default;
     SerialDevice(const SerialDevice &) = delete;

@@ -1,7 +1,7 @@
 #include "comm/ScannerLink.h"
 
-#include "comm/Capabilities.h"
-#include "shell/ProductGlobals.h"
+#include "state/Capabilities.h"
+#include "state/ProductGlobals.h"
 
 #include <cstdio>
 

@@ -9,8 +9,7 @@
 #include <sys/ioctl.h>
 #include <thread>
 
-namespace
-{
+namespace {
 
 using Platform::SerialDevice;
 

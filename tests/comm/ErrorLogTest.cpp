@@ -8,8 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace
-{
+namespace {
 
 std::string ReadAll(const std::string &path)
 {
@@ -19,8 +18,7 @@ std::string ReadAll(const std::string &path)
     return text.str();
 }
 
-class ErrorLogTest : public ::testing::Test
-{
+class ErrorLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

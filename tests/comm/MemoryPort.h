@@ -14,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-class FakeClock : public LinkClock
-{
+class FakeClock : public LinkClock {
 public:
     std::int64_t NowMs() override { return now; }
     void SleepMs(int milliseconds) override { now += milliseconds; }
@@ -23,8 +22,7 @@ public:
     std::int64_t now = 1000;
 };
 
-class MemoryPort
-{
+class MemoryPort {
 public:
     MemoryPort(sim::Engine &engine, FakeClock &clock) : engine_(engine), clock_(clock)
     {

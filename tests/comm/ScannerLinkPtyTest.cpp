@@ -25,8 +25,7 @@
 
 extern char **environ;
 
-namespace
-{
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -51,8 +50,7 @@ std::filesystem::path TemporaryFolder()
     return folder;
 }
 
-class ScannerLinkPtyTest : public ::testing::Test
-{
+class ScannerLinkPtyTest : public ::testing::Test {
 protected:
     ScannerLinkPtyTest() : link(log, SteadyClock()) {}
 

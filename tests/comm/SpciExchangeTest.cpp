@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
                                 "Receiving Capabilities reply message"};
 
-class SpciExchangeTest : public ::testing::Test
-{
+class SpciExchangeTest : public ::testing::Test {
 protected:
     SpciExchangeTest() : port(engine, clock), link(log, clock)
     {
@@ -392,8 +390,7 @@ TEST_F(SpciExchangeTest, ARetransmittedDataPacketCarriesFlags03)
 
 // ---------------------------------------- classic multipacketing, receive
 
-class ClassicReceiveTest : public SpciExchangeTest
-{
+class ClassicReceiveTest : public SpciExchangeTest {
 protected:
     void SetUp() override
     {
@@ -512,8 +509,7 @@ TEST_F(ClassicReceiveTest, DataMustMatchTheAnnouncedTotal)
 
 // ------------------------------------------------- new multipacketing
 
-class NewMultipacketTest : public SpciExchangeTest
-{
+class NewMultipacketTest : public SpciExchangeTest {
 protected:
     void SetUp() override
     {
@@ -731,8 +727,7 @@ TEST_F(SpciExchangeTest, IsSupportedReadsOnlyPairsBeforeTheCrc)
 
 } // namespace
 
-namespace
-{
+namespace {
 
 struct AnswerCase {
     bool sentInPackets;

@@ -8,8 +8,7 @@
 // The communication log: a text output file, opened and closed per
 // communication run, one line per step, flushed after every line so the file
 // is complete up to the last line even if the process ends during a run.
-class ErrorLog
-{
+class ErrorLog {
 public:
     ErrorLog() = default;
     ErrorLog(const ErrorLog &) = delete;

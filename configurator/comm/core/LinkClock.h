@@ -5,8 +5,7 @@
 // The millisecond clock the scanner link measures its time-outs with. The
 // link only reads time and waits through this interface, so a test can hand
 // in a clock whose time moves only when the link waits.
-class LinkClock
-{
+class LinkClock {
 public:
     virtual ~LinkClock() = default;
     // Milliseconds since an arbitrary start; never goes backwards.
@@ -18,8 +17,7 @@ public:
 };
 
 // std::chrono::steady_clock, never processor time.
-class SteadyLinkClock : public LinkClock
-{
+class SteadyLinkClock : public LinkClock {
 public:
     std::int64_t NowMs() override;
     void SleepMs(int milliseconds) override;

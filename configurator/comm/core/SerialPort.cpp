@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace
-{
+namespace {
 
 SerialPort *PortList = nullptr;
 bool ExitHandlerRegistered = false;

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <string>
 
-namespace
-{
+namespace {
 
 // Packet layer.
 const char PermissionTimeoutLine[] = "Permission not received, Timeout!!";

@@ -50,8 +50,7 @@ struct AttemptLines {
 // time-outs and CRC check; messages of any length by classic or new
 // multipacketing; the attempt pattern; the Capabilities values. Every step
 // writes its line to the log. The port, the log and the clock are handed in.
-class SpciLink
-{
+class SpciLink {
 public:
     SpciLink(ErrorLog &log, LinkClock &clock);
 

@@ -12,11 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace sim
-{
+namespace sim {
 
-namespace
-{
+namespace {
 
 unsigned Word(const Bytes &bytes, std::size_t index)
 {

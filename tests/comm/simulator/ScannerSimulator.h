@@ -14,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim
-{
+namespace sim {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -76,8 +75,7 @@ Bytes DemoImage(int standardInterfacesLength);
 
 // The scanner's protocol engine: bytes from the host in, bytes to the host
 // out. Not thread-safe on its own.
-class Engine
-{
+class Engine {
 public:
     explicit Engine(Settings settings = {});
 
@@ -128,8 +126,7 @@ private:
 };
 
 // The engine on the master side of a pseudo-terminal, served by a thread.
-class PtySimulator
-{
+class PtySimulator {
 public:
     explicit PtySimulator(Settings settings = {});
     ~PtySimulator();

@@ -10,8 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 volatile std::sig_atomic_t StopRequested = 0;
 
