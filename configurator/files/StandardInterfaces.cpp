@@ -119,7 +119,8 @@ unsigned char CaseBits(bool upper, bool lower)
 
 // The data bytes of one sub-record as the encoder writes them: every write
 // stays inside the sub-record and the block, and keeps the carried bits.
-class FieldWriter {
+class FieldWriter
+{
 public:
     FieldWriter(std::vector<unsigned char> &block, int offset, int limit)
         : block(block), fieldsStart(offset + SubRecordHeadSize), limit(limit)
@@ -231,6 +232,7 @@ StandardInterfacesPanels StandardInterfacesCodec::Decode(const unsigned char *im
     const int blockSize = std::min({total, available, KeptSize});
 
     decoded = true;
+    decodedPayloadLength = total - HeadSize;
     offsets.fill(0);
     kept.fill(0);
     if (blockSize > 0)

@@ -96,7 +96,8 @@ enum class StandardInterfacesTag { XSA, SSI, MHA, XAA, XUA, XPA, XGA, Count };
 // The encoder and decoder with the state they carry from the last decoded
 // block: a block read from a file or a scanner is written back with every
 // byte the panels do not own, and with its sub-records where they were.
-class StandardInterfacesCodec {
+class StandardInterfacesCodec
+{
 public:
     static constexpr int HeadSize = 6;
     // Payload of up to 102 bytes; a longer block is kept and decoded up to
@@ -119,6 +120,8 @@ public:
     int End() const;
 
     bool Decoded() const { return decoded; }
+    // Payload length of the last decoded block, 0 before any decode.
+    int DecodedPayloadLength() const { return decoded ? decodedPayloadLength : 0; }
     // Offset of the tag's sub-record in the kept block, 0 when it has none.
     int Offset(StandardInterfacesTag tag) const { return offsets[static_cast<int>(tag)]; }
     const std::array<unsigned char, KeptSize> &Kept() const { return kept; }
@@ -128,6 +131,7 @@ private:
     int FindSubRecord(const char *tag, int count, int blockSize) const;
 
     bool decoded = false;
+    int decodedPayloadLength = 0;
     std::array<unsigned char, KeptSize> kept{};
     std::array<int, static_cast<int>(StandardInterfacesTag::Count)> offsets{};
 };

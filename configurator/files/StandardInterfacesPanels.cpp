@@ -181,7 +181,7 @@ int ParamsAndFiles::EncodeStandardInterfaces(unsigned char *image, int imageLeng
 {
     const StandardInterfacesPanels panels =
         MainForm ? ReadStandardInterfaces(*MainForm->ui) : StandardInterfacesPanels{};
-    return StandardInterfacesState.Encode(panels, StandardInterfacesLength, image, imageLength, position);
+    return StandardInterfacesState.Encode(panels, StandardInterfacesPayloadLength(), image, imageLength, position);
 }
 
 void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int imageLength, int position)

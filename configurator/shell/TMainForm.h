@@ -11,7 +11,8 @@ class QMenu;
 class QToolButton;
 class QWidget;
 
-namespace Ui {
+namespace Ui
+{
 class TMainForm;
 }
 
@@ -28,7 +29,8 @@ class ProgressPanel;
 
 // The main window. Every other part of the program reaches it through the
 // global MainForm and uses its components directly.
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow
+{
 public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -77,6 +79,10 @@ public:
     void QuickStartupBitBtnClick();
     void NQuilletOverview1Click();
     void OverViewBitBtnClick();
+    void NewMenuItemClick();
+    void OpenMenuItemClick();
+    void ClearMenuItemClick();
+    void DeleteMenuItemClick();
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();
     void PrintMenuItemClick();

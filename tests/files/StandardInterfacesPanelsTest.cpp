@@ -5,12 +5,13 @@
 #include "ui_TMainForm.h"
 
 #include "comm/Capabilities.h"
+#include "comm/CycleFlags.h"
 #include "elements/ControlList.h"
 #include "shell/ChangeFlags.h"
 #include "shell/ProductGlobals.h"
 
-#include "StandardInterfacesTestSupport.h"
 #include "DemoProduct.h"
+#include "StandardInterfacesTestSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -29,13 +30,16 @@
 namespace
 {
 
-class StandardInterfacesPanelsTest : public ::testing::Test {
+class StandardInterfacesPanelsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         InstallDemoProduct(folder, "; demo\r\n");
         StandardInterfacesState = StandardInterfacesCodec();
         savedLength = StandardInterfacesLength;
+        // The encoder is handed the length a scanner gave.
+        CapabilitiesReceived = true;
         form = new TMainForm();
         MainForm = form;
         ui = form->ui;
@@ -50,6 +54,7 @@ protected:
         delete ParamsAndFilesInstance;
         ParamsAndFilesInstance = nullptr;
         StandardInterfacesLength = savedLength;
+        CapabilitiesReceived = false;
         StandardInterfacesState = StandardInterfacesCodec();
     }
 
@@ -336,6 +341,25 @@ TEST_F(StandardInterfacesPanelsTest, PayloadLengthComesFromStandardInterfacesLen
         EXPECT_EQ(block[2], row.length) << row.length;
         EXPECT_EQ(block[3], 0) << row.length;
     }
+}
+
+TEST_F(StandardInterfacesPanelsTest, PayloadLengthBeforeAnyScannerAnswered)
+{
+    // Until a scanner has answered, the block has room for the panels (80),
+    // or the length of the block last decoded; a decoded block of length 0
+    // (a file written before any scanner contact) gives 80 again.
+    CapabilitiesReceived = false;
+    StandardInterfacesLength = 0;
+    EXPECT_EQ(files.StandardInterfacesPayloadLength(), 80);
+    const Bytes longBlock = Block(100, 0, {});
+    files.DecodeStandardInterfaces(longBlock.data(), static_cast<int>(longBlock.size()), 0);
+    EXPECT_EQ(files.StandardInterfacesPayloadLength(), 100);
+    const Bytes emptyBlock = Block(0, 0, {});
+    files.DecodeStandardInterfaces(emptyBlock.data(), static_cast<int>(emptyBlock.size()), 0);
+    EXPECT_EQ(files.StandardInterfacesPayloadLength(), 80);
+    // Once a scanner has answered, its length counts, 0 included.
+    CapabilitiesReceived = true;
+    EXPECT_EQ(files.StandardInterfacesPayloadLength(), 0);
 }
 
 TEST_F(StandardInterfacesPanelsTest, GoldenBlockSetsEveryPanel)

@@ -23,7 +23,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const char HelpFileText[] = "[1] Contents\n"
                             "[2] Overview\n"
@@ -34,7 +35,8 @@ const char HelpFileText[] = "[1] Contents\n"
                             "[24] Other Settings Tab\n"
                             "[26] Symbologies Tab\n";
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -178,8 +180,8 @@ TEST_F(MainFormTest, HelpContextByActiveTab)
         const char *topic;
     };
     const Row rows[] = {
-        {main.ui->FileInfoTabSheet, "File Info Tab"},     {main.ui->ComOptionsTabSheet, "Com Options Tab"},
-        {main.ui->SymbologiesTabSheet, "Symbologies Tab"}, {main.ui->ADFRulesTabSheet, "ADF Rules Tab"},
+        {main.ui->FileInfoTabSheet, "File Info Tab"},           {main.ui->ComOptionsTabSheet, "Com Options Tab"},
+        {main.ui->SymbologiesTabSheet, "Symbologies Tab"},      {main.ui->ADFRulesTabSheet, "ADF Rules Tab"},
         {main.ui->OtherSettingsTabSheet, "Other Settings Tab"},
     };
     for (const Row &row : rows) {
@@ -249,15 +251,16 @@ TEST_F(MainFormTest, ClosePathAsksWhileChangesArePending)
     EXPECT_EQ(dialogs.Messages()[0].text, "\nDo you want to save the changes?\n\n");
     EXPECT_EQ(dialogs.Messages()[0].buttons, Platform::MessageButtons::YesNoCancel);
 
-    // Yes with no file name shows Save As, and closes even when it is cancelled.
+    // Yes with no file name shows Save As; cancelled, nothing was saved and
+    // the window stays with its changes.
     dialogs.Answer(Platform::MessageAnswer::Yes);
     dialogs.AnswerModal(false);
     main.close();
-    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"SaveAsForm"});
+    EXPECT_FALSE(ContentSaved);
 
     // Saved and untouched: no question.
-    main.show();
     ContentSaved = true;
     main.close();
     EXPECT_FALSE(main.isVisible());

@@ -259,6 +259,17 @@ bool IsValidConfigDate(const ConfigDate &date)
     return date.day <= days;
 }
 
+std::string ConfigFileInfoText(const std::string &fileName, const ConfigDate &date,
+                               const std::vector<std::string> &notes)
+{
+    std::string text = "FileName=" + fileName + "\n";
+    text += "Date=" + Decimal(date.day) + " " + Decimal(date.month) + " " + Decimal(date.year) + "\n";
+    text += "Notes=";
+    for (const std::string &line : notes)
+        text += line + NotesLineEnd;
+    return text;
+}
+
 std::string WriteConfigFile(const ConfigFileContent &content)
 {
     std::string file;

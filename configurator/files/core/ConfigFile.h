@@ -49,6 +49,11 @@ struct ConfigFileContent {
     ADFSizes adfSizes;
 };
 
+// The File Info text: "FileName=" name "\n" "Date=" day " " month " " year
+// "\n" "Notes=" and every notes line followed by the character 11.
+std::string ConfigFileInfoText(const std::string &fileName, const ConfigDate &date,
+                               const std::vector<std::string> &notes);
+
 // The whole file, trailer included.
 std::string WriteConfigFile(const ConfigFileContent &content);
 

@@ -1,0 +1,4 @@
+#include "comm/CycleFlags.h"
+
+bool CapabilitiesReceived = false;
+bool ReadCycleActive = false;
