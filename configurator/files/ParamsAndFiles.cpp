@@ -88,7 +88,7 @@ QString NotesText(const std::vector<std::string> &lines)
     return parts.join('\n');
 }
 
-ConfigDate TodayLocal()
+ConfigDate SystemToday()
 {
     const QDate today = QDate::currentDate();
     return {today.day(), today.month(), today.year()};
@@ -125,6 +125,7 @@ struct OpenSnapshot {
 } // namespace
 
 bool (*ADFOnlySelected)() = BothAnswer;
+ConfigDate (*LocalToday)() = SystemToday;
 
 void ParamsAndFiles::ClearImages()
 {
@@ -154,6 +155,8 @@ int ParamsAndFiles::StandardInterfacesPayloadLength() const
 void ParamsAndFiles::BuildParameterImage(int flags, ImageBytes *copy)
 {
     ClearImages();
+    if (copy)
+        copy->clear();
     if (flags & ParametersFlag) {
         if (ElementList)
             for (BaseClass *element : ElementList->Elements())
@@ -214,33 +217,30 @@ bool ParamsAndFiles::ADFSizeExceedsScanner() const
 
 void ParamsAndFiles::BuildFileInfoText()
 {
+    FileInfoFromScreen();
+}
+
+ConfigFileContent ParamsAndFiles::FileInfoFromScreen()
+{
     const MainWindowParts &window = ConnectedMainWindow();
-    std::string name = ConfigurationName();
-    if (SaveAsForm && SaveAsForm->isVisible())
-        name = ToAnsi(SaveAsForm->ui->SaveAsEdit->text());
+    ConfigFileContent content;
+    content.product = ProductHeader();
+    content.fileName =
+        SaveAsForm && SaveAsForm->isVisible() ? ToAnsi(SaveAsForm->ui->SaveAsEdit->text()) : ConfigurationName();
     // The date written is the one the File Info tab shows: today, local.
-    const ConfigDate today = TodayLocal();
-    std::vector<std::string> notes;
+    content.date = LocalToday();
     if (window.ui) {
-        window.ui->DateTimePicker->setDate(QDate(today.year, today.month, today.day));
-        notes = NotesLines(window.ui->NotesMemo->toPlainText());
+        window.ui->DateTimePicker->setDate(QDate(content.date.year, content.date.month, content.date.day));
+        content.notes = NotesLines(window.ui->NotesMemo->toPlainText());
     }
-    fileInfoText = ConfigFileInfoText(name, today, notes);
+    fileInfoText = ConfigFileInfoText(content.fileName, content.date, content.notes);
+    return content;
 }
 
 bool ParamsAndFiles::SaveConfigFile(const std::string &path)
 {
-    BuildFileInfoText();
+    ConfigFileContent content = FileInfoFromScreen();
     BuildParameterImage(BothFlags);
-    const MainWindowParts &window = ConnectedMainWindow();
-    ConfigFileContent content;
-    content.product = ProductHeader();
-    content.fileName = ConfigurationName();
-    if (SaveAsForm && SaveAsForm->isVisible())
-        content.fileName = ToAnsi(SaveAsForm->ui->SaveAsEdit->text());
-    content.date = TodayLocal();
-    if (window.ui)
-        content.notes = NotesLines(window.ui->NotesMemo->toPlainText());
     content.parameterImage = parameterImage;
     content.adfImage = adfImage;
     content.adfSizes = CurrentADFBlockCodec().sizes();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/core/ConfigFile.h"
 #include "files/core/ParameterImage.h"
 
 #include <cstddef>
@@ -94,6 +95,8 @@ public:
 
 private:
     bool StandardInterfacesShown() const;
+    // The product header and File Info of a save; fills the file-info text.
+    ConfigFileContent FileInfoFromScreen();
 
     std::string fileInfoText = "0";
     ImageBytes parameterImage;
@@ -105,6 +108,10 @@ extern ParamsAndFiles *ParamsAndFilesInstance;
 
 // The name of the ADF test dump in BaseDir, rewritten by every ADF build.
 extern const char ADFTestDumpName[]; // "ADFHexSendTest.dat"
+
+// Today's local date, the date a save writes and shows; replaceable so that
+// a test can fix it.
+extern ConfigDate (*LocalToday)();
 
 // Whether the Communicate dialog's Parameters/ADF choice is "ADF Only";
 // the Standard Interfaces block is then not applied. The dialog installs

@@ -12,7 +12,8 @@
 namespace
 {
 
-class StandardInterfacesCodecTest : public ::testing::Test {
+class StandardInterfacesCodecTest : public ::testing::Test
+{
 protected:
     Bytes Encode(const StandardInterfacesPanels &panels, int payloadLength, int *returned = nullptr)
     {

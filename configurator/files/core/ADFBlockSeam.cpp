@@ -34,6 +34,11 @@ void InstallADFBlockCodec(const ADFBlockCodec &codec)
         installed.sizes = codec.sizes;
 }
 
+void InstallADFStandIn()
+{
+    Installed() = StandIn();
+}
+
 const ADFBlockCodec &CurrentADFBlockCodec()
 {
     return Installed();

@@ -23,8 +23,10 @@ struct ADFBlockCodec {
     std::function<ADFSizes()> sizes;
 };
 
-// A member left empty keeps the stand-in's behaviour for it.
+// A member left empty keeps what was installed for it before.
 void InstallADFBlockCodec(const ADFBlockCodec &codec);
+// Back to the blank Rule 1 stand-in.
+void InstallADFStandIn();
 const ADFBlockCodec &CurrentADFBlockCodec();
 
 // The block of no rule with an action: head 0x21 0x88, payload length 1,
