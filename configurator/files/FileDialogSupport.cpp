@@ -91,7 +91,12 @@ bool FileDialogKeyPreview::eventFilter(QObject *watched, QEvent *event)
         key = Backspace;
         break;
     default:
-        if (keyEvent->text().size() == 1)
+        // A control key combination is its control character, as a paste
+        // (Ctrl+V, 22) is.
+        if ((keyEvent->modifiers() & Qt::ControlModifier) && keyEvent->key() >= Qt::Key_A &&
+            keyEvent->key() <= Qt::Key_Z)
+            key = static_cast<char>(keyEvent->key() - Qt::Key_A + 1);
+        else if (keyEvent->text().size() == 1)
             key = Platform::UnicodeToWin1252(keyEvent->text().at(0));
         else if (keyEvent->text().size() > 1)
             key = '?';
