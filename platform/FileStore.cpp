@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 bool WriteAll(int descriptor, const std::string &bytes)
 {
@@ -30,8 +28,7 @@ bool WriteAll(int descriptor, const std::string &bytes)
 // user's umask leaves of rw-rw-rw-.
 mode_t ModeFor(const std::string &path)
 {
-    struct stat info {
-    };
+    struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         return info.st_mode & 07777;
     const mode_t mask = ::umask(0);
@@ -67,8 +64,7 @@ bool WriteFileBytes(const std::string &path, const std::string &bytes)
 
 bool PathExists(const std::string &path)
 {
-    struct stat info {
-    };
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 

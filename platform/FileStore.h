@@ -3,8 +3,7 @@
 #include <string>
 
 // Files the program writes and removes.
-namespace Platform
-{
+namespace Platform {
 
 // Replaces the file's whole content so that it is either the old file or
 // the new one, never a mixture: the bytes go to a temporary file in the same

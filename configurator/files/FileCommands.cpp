@@ -2,7 +2,6 @@
 
 #include "ui_TMainForm.h"
 
-#include "adf/ADFFlags.h"
 #include "elements/ControlList.h"
 #include "files/FileDialogSupport.h"
 #include "files/MainWindowFiles.h"
@@ -14,14 +13,14 @@
 #include "platform/Dialogs.h"
 #include "platform/FileStore.h"
 #include "platform/Win1252.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ADFFlags.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
 #include <QMainWindow>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 const char CaptionPrefix[] = "Quillet ";
 const char SaveFileCaption[] = "Save File";

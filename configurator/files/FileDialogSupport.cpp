@@ -3,7 +3,7 @@
 #include "platform/Beep.h"
 #include "platform/FileStore.h"
 #include "platform/Win1252.h"
-#include "shell/ProductGlobals.h"
+#include "state/ProductGlobals.h"
 
 #include <QDialog>
 #include <QDir>
@@ -18,8 +18,7 @@ const char FileNameMissingMessage[] = "File name missing!";
 const char BadFileNameMessage[] = "A file name may not contain \"/\" and may not be \".\" or \"..\".";
 const char FileErrorCaption[] = "Error";
 
-namespace
-{
+namespace {
 
 const char ConfigFileExtension[] = ".dat";
 constexpr char Backspace = 8;

@@ -37,8 +37,7 @@ void ListConfigFiles(QListWidget &list);
 // returns true when it took the key; then nameKey may refuse a key for the
 // name edit by setting it to 0, which drops it with a beep. Keys without a
 // character (arrows, Delete) reach the controls untouched.
-class FileDialogKeyPreview : public QObject
-{
+class FileDialogKeyPreview : public QObject {
 public:
     FileDialogKeyPreview(QDialog &dialog, QLineEdit &nameEdit, std::function<bool(char)> formKey,
                          std::function<void(char &)> nameKey);

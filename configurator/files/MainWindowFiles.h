@@ -6,8 +6,7 @@
 class QMainWindow;
 class QToolButton;
 
-namespace Ui
-{
+namespace Ui {
 class TMainForm;
 }
 

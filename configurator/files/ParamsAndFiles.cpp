@@ -3,15 +3,12 @@
 #include "ui_TMainForm.h"
 #include "ui_TSaveAsForm.h"
 
-#include "adf/ADFFlags.h"
-#include "comm/Capabilities.h"
-#include "comm/CycleFlags.h"
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
 #include "elements/RadioButton.h"
-#include "files/CrcTrailer.h"
+#include "files/FileCrc.h"
 #include "files/MainWindowFiles.h"
-#include "files/StandardInterfaces.h"
+#include "files/StandardInterfacesPanels.h"
 #include "files/TSaveAsForm.h"
 #include "files/core/ADFBlockSeam.h"
 #include "files/core/ConfigFile.h"
@@ -19,8 +16,11 @@
 #include "platform/FileBytes.h"
 #include "platform/FileStore.h"
 #include "platform/Win1252.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ADFFlags.h"
+#include "state/Capabilities.h"
+#include "state/ChangeFlags.h"
+#include "state/CycleFlags.h"
+#include "state/ProductGlobals.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -29,8 +29,7 @@ ParamsAndFiles *ParamsAndFilesInstance = nullptr;
 
 const char ADFTestDumpName[] = "ADFHexSendTest.dat";
 
-namespace
-{
+namespace {
 
 const char InfoCaption[] = "Info";
 const char OtherProductQuestion[] = "Selected file is of different product, Want to continue ?";
@@ -40,11 +39,6 @@ const char ADFSizeQuestion[] = "ADF Buffer size of the file opened exceeds the c
 // The payload length of the block before any scanner has answered and
 // nothing has been decoded: room for every panel's sub-record.
 constexpr int DefaultStandardInterfacesLength = 80;
-
-bool BothAnswer()
-{
-    return false;
-}
 
 // The elements that carry a setting; readers tell them by their type name.
 bool HoldsSetting(BaseClass &element)
@@ -88,12 +82,6 @@ QString NotesText(const std::vector<std::string> &lines)
     return parts.join('\n');
 }
 
-ConfigDate SystemToday()
-{
-    const QDate today = QDate::currentDate();
-    return {today.day(), today.month(), today.year()};
-}
-
 ProductIdentity RunningProduct()
 {
     return {StyleSheetFileName, ProductRevision, ProductVariant1, ProductVariant2, ProductVariant3};
@@ -124,8 +112,19 @@ struct OpenSnapshot {
 
 } // namespace
 
-bool (*ADFOnlySelected)() = BothAnswer;
-ConfigDate (*LocalToday)() = SystemToday;
+bool DefaultADFOnlySelected()
+{
+    return false;
+}
+
+ConfigDate DefaultLocalToday()
+{
+    const QDate today = QDate::currentDate();
+    return {today.day(), today.month(), today.year()};
+}
+
+bool (*ADFOnlySelected)() = DefaultADFOnlySelected;
+ConfigDate (*LocalToday)() = DefaultLocalToday;
 
 void ParamsAndFiles::ClearImages()
 {
@@ -135,7 +134,6 @@ void ParamsAndFiles::ClearImages()
 
 bool ParamsAndFiles::StandardInterfacesShown() const
 {
-    const Ui::TMainForm *ui = ConnectedMainWindow().ui;
     if (!ui)
         return false;
     const int index = ui->ComOptionsPageControl->indexOf(ui->CorvaneTabSheet);
@@ -222,16 +220,15 @@ void ParamsAndFiles::BuildFileInfoText()
 
 ConfigFileContent ParamsAndFiles::FileInfoFromScreen()
 {
-    const MainWindowParts &window = ConnectedMainWindow();
     ConfigFileContent content;
     content.product = ProductHeader();
     content.fileName =
         SaveAsForm && SaveAsForm->isVisible() ? ToAnsi(SaveAsForm->ui->SaveAsEdit->text()) : ConfigurationName();
     // The date written is the one the File Info tab shows: today, local.
     content.date = LocalToday();
-    if (window.ui) {
-        window.ui->DateTimePicker->setDate(QDate(content.date.year, content.date.month, content.date.day));
-        content.notes = NotesLines(window.ui->NotesMemo->toPlainText());
+    if (ui) {
+        ui->DateTimePicker->setDate(QDate(content.date.year, content.date.month, content.date.day));
+        content.notes = NotesLines(ui->NotesMemo->toPlainText());
     }
     fileInfoText = ConfigFileInfoText(content.fileName, content.date, content.notes);
     return content;
@@ -276,13 +273,12 @@ int ParamsAndFiles::LoadConfigFile(const std::string &path)
             return OpenDeclined;
         break;
     }
-    const MainWindowParts &window = ConnectedMainWindow();
     if (read.fileName)
         ShowConfigurationName(*read.fileName);
-    if (read.date && window.ui)
-        window.ui->DateTimePicker->setDate(QDate(read.date->year, read.date->month, read.date->day));
-    if (read.notes && window.ui)
-        window.ui->NotesMemo->setPlainText(NotesText(*read.notes));
+    if (read.date && ui)
+        ui->DateTimePicker->setDate(QDate(read.date->year, read.date->month, read.date->day));
+    if (read.notes && ui)
+        ui->NotesMemo->setPlainText(NotesText(*read.notes));
     parameterImage = read.parameterImage.value_or(ImageBytes{});
     adfImage = read.adfImage.value_or(ImageBytes{});
     fileADFSizes = read.adfSizes.value_or(ADFSizes{});
@@ -293,10 +289,10 @@ int ParamsAndFiles::OpenConfigFile(const std::string &path)
 {
     const MainWindowParts &window = ConnectedMainWindow();
     OpenSnapshot before;
-    if (window.ui) {
-        before.fileName = window.ui->FileNameEdit->text();
-        before.date = window.ui->DateTimePicker->date();
-        before.notes = window.ui->NotesMemo->toPlainText();
+    if (ui) {
+        before.fileName = ui->FileNameEdit->text();
+        before.date = ui->DateTimePicker->date();
+        before.notes = ui->NotesMemo->toPlainText();
     }
     if (window.window)
         before.caption = window.window->windowTitle();
@@ -304,11 +300,11 @@ int ParamsAndFiles::OpenConfigFile(const std::string &path)
     before.adfImage = adfImage;
     before.sizes = fileADFSizes;
     auto putBack = [&] {
-        if (window.ui) {
-            window.ui->FileNameEdit->setText(before.fileName);
-            window.ui->DateTimePicker->setDate(before.date);
-            if (window.ui->NotesMemo->toPlainText() != before.notes)
-                window.ui->NotesMemo->setPlainText(before.notes);
+        if (ui) {
+            ui->FileNameEdit->setText(before.fileName);
+            ui->DateTimePicker->setDate(before.date);
+            if (ui->NotesMemo->toPlainText() != before.notes)
+                ui->NotesMemo->setPlainText(before.notes);
         }
         if (window.window)
             window.window->setWindowTitle(before.caption);

@@ -6,10 +6,15 @@
 #include <cstddef>
 #include <string>
 
+namespace Ui {
+class TMainForm;
+}
+
 // Builds and applies the parameter image and reads and writes configuration
-// files. One object, created at the first activation of the main window.
-class ParamsAndFiles
-{
+// files. One object, created at the first activation of the main window
+// with the window's controls; without them (no window) there are no panels
+// to read or set, and they count as standing at their defaults.
+class ParamsAndFiles {
 public:
     // What BuildParameterImage and ApplyParameterImage take: the settings
     // with the Standard Interfaces block, the ADF block, or both.
@@ -30,7 +35,7 @@ public:
         OpenADFSizeDeclined = 5,
     };
 
-    ParamsAndFiles() = default;
+    explicit ParamsAndFiles(Ui::TMainForm *ui = nullptr) : ui(ui) {}
     ParamsAndFiles(const ParamsAndFiles &) = delete;
     ParamsAndFiles &operator=(const ParamsAndFiles &) = delete;
 
@@ -98,6 +103,8 @@ private:
     // The product header and File Info of a save; fills the file-info text.
     ConfigFileContent FileInfoFromScreen();
 
+    Ui::TMainForm *ui;
+
     std::string fileInfoText = "0";
     ImageBytes parameterImage;
     ImageBytes adfImage;
@@ -112,8 +119,10 @@ extern const char ADFTestDumpName[]; // "ADFHexSendTest.dat"
 // Today's local date, the date a save writes and shows; replaceable so that
 // a test can fix it.
 extern ConfigDate (*LocalToday)();
+ConfigDate DefaultLocalToday();
 
 // Whether the Communicate dialog's Parameters/ADF choice is "ADF Only";
 // the Standard Interfaces block is then not applied. The dialog installs
 // its answer; until then the choice counts as "Both".
 extern bool (*ADFOnlySelected)();
+bool DefaultADFOnlySelected();

@@ -10,8 +10,7 @@
 
 TNewFileForm *NewFileForm = nullptr;
 
-namespace
-{
+namespace {
 
 const char NewFileNameStem[] = "NewFile";
 const char ExistsStart[] = "File ";

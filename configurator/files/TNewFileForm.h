@@ -4,8 +4,7 @@
 
 #include <string>
 
-namespace Ui
-{
+namespace Ui {
 class TNewFileForm;
 }
 
@@ -13,8 +12,7 @@ class FileDialogKeyPreview;
 
 // Starts a new configuration under a name; nothing is written to disk. The
 // dialog's result is Accepted when the new configuration was started.
-class TNewFileForm : public QDialog
-{
+class TNewFileForm : public QDialog {
 public:
     explicit TNewFileForm(QWidget *parent = nullptr);
     ~TNewFileForm() override;

@@ -8,12 +8,11 @@
 #include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
 #include "platform/Win1252.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 TOpenFileForm *OpenFileForm = nullptr;
 
-namespace
-{
+namespace {
 
 const char MissingFileStart[] = "File ";
 const char MissingFileEnd[] = ".dat does not exist!";

@@ -2,8 +2,7 @@
 
 #include <QDialog>
 
-namespace Ui
-{
+namespace Ui {
 class TOpenFileForm;
 }
 
@@ -11,8 +10,7 @@ class FileDialogKeyPreview;
 
 // Opens a configuration file of UserFiles. The dialog's result is Accepted
 // only when the file was opened.
-class TOpenFileForm : public QDialog
-{
+class TOpenFileForm : public QDialog {
 public:
     explicit TOpenFileForm(QWidget *parent = nullptr);
     ~TOpenFileForm() override;

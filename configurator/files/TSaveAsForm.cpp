@@ -2,8 +2,6 @@
 
 #include "ui_TSaveAsForm.h"
 
-#include "adf/ADFFlags.h"
-#include "comm/CycleFlags.h"
 #include "files/FileDialogSupport.h"
 #include "files/MainWindowFiles.h"
 #include "files/ParamsAndFiles.h"
@@ -11,11 +9,12 @@
 #include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
 #include "platform/Win1252.h"
+#include "state/ADFFlags.h"
+#include "state/CycleFlags.h"
 
 TSaveAsForm *SaveAsForm = nullptr;
 
-namespace
-{
+namespace {
 
 const char OverwriteQuestionStart[] = "File ";
 const char OverwriteQuestionEnd[] = ".dat already exists! Do you want to overwrite?\n";

@@ -2,8 +2,7 @@
 
 #include <QDialog>
 
-namespace Ui
-{
+namespace Ui {
 class TSaveAsForm;
 }
 
@@ -11,8 +10,7 @@ class FileDialogKeyPreview;
 
 // Saves the configuration under a chosen name. The dialog's result is
 // Accepted only when the file was written.
-class TSaveAsForm : public QDialog
-{
+class TSaveAsForm : public QDialog {
 public:
     explicit TSaveAsForm(QWidget *parent = nullptr);
     ~TSaveAsForm() override;

@@ -11,8 +11,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 
-namespace Ui
-{
+namespace Ui {
 class TMainForm;
 }
 
@@ -26,11 +25,11 @@ struct TRect {
 };
 
 class ProgressPanel;
+struct SettingsPageControls;
 
 // The main window. Every other part of the program reaches it through the
 // global MainForm and uses its components directly.
-class TMainForm : public QMainWindow
-{
+class TMainForm : public QMainWindow {
 public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -100,6 +99,9 @@ public:
     void NotesMemoChange();
     void IBMWedgeTTComboBoxClick();
 
+    // The three settings tabs' page controls, for the page builder.
+    SettingsPageControls SettingsPages();
+
     // The tool bar's indent in front of its eight buttons.
     int ToolBarIndent() const { return toolBarIndent; }
     bool FirstActivationDone() const { return activated; }
@@ -121,8 +123,6 @@ private:
     void ConnectHandlers();
     void SelectPage(QWidget *page, bool adfEditEnabled);
     void CollectDisabledCodeTypes();
-    void SetStandardInterfacesDefaults();
-    void ConnectStandardInterfacesHandlers();
 
     QWidget *toolBarSpacer = nullptr;
     int toolBarIndent = 0;

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 
 // An independent CRC-16/USB, so that a fault in the program's own is not
 // hidden by the same fault here.

@@ -16,16 +16,14 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 const char CloseQuestion[] = "\nDo you want to save the changes?\n\n";
 const char NewOpenQuestion[] = "\nDo you want to save the changes you made?\n\n";
 
 using Answer = Platform::MessageAnswer;
 
-class FileCommandsTest : public FilesWindowTest
-{
+class FileCommandsTest : public FilesWindowTest {
 protected:
     // A configuration named Work with a changed setting, never saved.
     void PendingWork()
@@ -72,9 +70,7 @@ const QuestionCase QuestionCases[] = {
     {"Open, Cancel", Command::Open, Answer::Cancel, false, false, false},
 };
 
-class SaveQuestionTest : public FileCommandsTest, public ::testing::WithParamInterface<QuestionCase>
-{
-};
+class SaveQuestionTest : public FileCommandsTest, public ::testing::WithParamInterface<QuestionCase> {};
 
 TEST_P(SaveQuestionTest, ChangesGoOnlyWhereTheUserSaidSo)
 {

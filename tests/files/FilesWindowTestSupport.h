@@ -7,22 +7,23 @@
 
 #include "ui_TMainForm.h"
 
-#include "adf/ADFFlags.h"
-#include "comm/CycleFlags.h"
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
 #include "elements/RadioButton.h"
 #include "files/MainWindowFiles.h"
 #include "files/ParamsAndFiles.h"
-#include "files/StandardInterfaces.h"
+#include "files/StandardInterfacesPanels.h"
 #include "files/TNewFileForm.h"
 #include "files/TOpenFileForm.h"
 #include "files/TSaveAsForm.h"
 #include "files/core/ADFBlockSeam.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ADFFlags.h"
+#include "state/ChangeFlags.h"
+#include "state/CycleFlags.h"
+#include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "ProgramState.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -56,40 +57,20 @@ inline ConfigDate FixedToday()
     return {5, 6, 2026};
 }
 
-class FilesWindowTest : public ::testing::Test
-{
+class FilesWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ProductRevision = ProductVariant1 = ProductVariant2 = ProductVariant3 = "";
-        GenericStyleSheet = false;
-        ADFBufferLimit = ADFActionLimit = ADFCriteriaLimit = 0;
-        ADFModified = ADFRuleAdded = ADFActionInserted = false;
-        CapabilitiesReceived = ReadCycleActive = false;
-        StandardInterfacesState = StandardInterfacesCodec();
+        ResetProgramState();
         LocalToday = FixedToday;
-        InstallADFStandIn();
         InstallDemoProduct(folder, sheet);
         std::filesystem::create_directories(folder.File("UserFiles"));
     }
 
     void TearDown() override
     {
-        delete form;
+        ResetProgramState();
         form = nullptr;
-        MainForm = nullptr;
-        SaveAsForm = nullptr;
-        OpenFileForm = nullptr;
-        NewFileForm = nullptr;
-        delete ElementList;
-        ElementList = nullptr;
-        delete ParamsAndFilesInstance;
-        ParamsAndFilesInstance = nullptr;
-        StandardInterfacesState = StandardInterfacesCodec();
-        InstallADFStandIn();
-        CapabilitiesReceived = ReadCycleActive = false;
-        SettingsModified = NotesModified = ContentSaved = false;
-        ADFModified = ADFRuleAdded = ADFActionInserted = false;
     }
 
     // The main window after its first activation, with its dialogs.

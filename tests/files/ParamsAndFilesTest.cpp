@@ -15,19 +15,17 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
-namespace
-{
+namespace {
 
 const char CorruptedMessage[] = "\nError in file opening. File is corrupted.\n";
 const char NotOpenedMessage[] = "\nThe file selected was not opened!\n";
 
 std::string GoldenPath()
 {
-    return std::string(QUILLET_TEST_DATA) + "/Golden.dat";
+    return std::string(QUILLET_TEST_DATA_DIR) + "/files/Golden.dat";
 }
 
-class ParamsAndFilesTest : public FilesWindowTest
-{
+class ParamsAndFilesTest : public FilesWindowTest {
 protected:
     // Every setting away from its default: radio 9600, parity Odd, two stop
     // bits, time-out 300, delay 99.
@@ -397,8 +395,7 @@ TEST_F(ParamsAndFilesTest, FailedSaveKeepsTheOldFile)
     SettingsModified = true;
 
     // The system stops the write part-way, as a full disk would.
-    struct rlimit saved {
-    };
+    struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

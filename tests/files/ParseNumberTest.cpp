@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 struct ParseCase {
     const char *text;
@@ -49,6 +48,16 @@ TEST(ParseNumberTest, Table)
         EXPECT_EQ(ParseNumber(row.text, target), row.result) << '"' << row.text << '"';
         EXPECT_EQ(target, row.value) << '"' << row.text << '"';
     }
+}
+
+TEST(ReadDecimal, ReadsLikeTheDecimalConversion)
+{
+    EXPECT_EQ(ReadDecimal("100h"), 100);
+    EXPECT_EQ(ReadDecimal("  -12"), -12);
+    EXPECT_EQ(ReadDecimal("+7x"), 7);
+    EXPECT_EQ(ReadDecimal("h"), 0);
+    EXPECT_EQ(ReadDecimal(""), 0);
+    EXPECT_EQ(ReadDecimal("4294967297"), 1); // beyond 32 bits it wraps
 }
 
 } // namespace

@@ -64,8 +64,7 @@ inline Bytes DefaultXGA()
 // Bytes placed at the very end of a readable and writable page, right in
 // front of a page that cannot be touched: a read or write past them ends the
 // test process at once instead of passing unnoticed.
-class GuardedBytes
-{
+class GuardedBytes {
 public:
     explicit GuardedBytes(const Bytes &bytes) : size(bytes.size())
     {

@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 
-namespace
-{
+namespace {
 
 std::size_t FilesIn(const std::string &folder)
 {
@@ -45,8 +44,7 @@ TEST(FileStoreTest, WriteFailingPartWayKeepsTheOldFile)
     const std::string old(3000, 'o');
     WriteFile(path, old);
 
-    struct rlimit saved {
-    };
+    struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

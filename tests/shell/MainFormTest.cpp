@@ -6,10 +6,11 @@
 #include "files/TSaveAsForm.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "ProgramState.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -23,8 +24,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 const char HelpFileText[] = "[1] Contents\n"
                             "[2] Overview\n"
@@ -35,22 +35,21 @@ const char HelpFileText[] = "[1] Contents\n"
                             "[24] Other Settings Tab\n"
                             "[26] Symbologies Tab\n";
 
-class MainFormTest : public ::testing::Test
-{
+class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         InstallDemoProduct(folder, sheetBody);
         WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", HelpFileText);
     }
 
     void TearDown() override
     {
-        delete form;
-        MainForm = nullptr;
-        SaveAsForm = nullptr;
-        delete ElementList;
-        ElementList = nullptr;
+        // Frees the window, its Save As dialog and what its first
+        // activation made.
+        ResetProgramState();
+        form = nullptr;
     }
 
     TMainForm &Form()

@@ -1,7 +1,6 @@
 #include "files/core/ADFBlockSeam.h"
 
-namespace
-{
+namespace {
 
 ADFBlockCodec StandIn()
 {

@@ -5,8 +5,7 @@
 #include <climits>
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 constexpr char NotesLineEnd = 11; // vertical tab
 constexpr std::size_t RevisionLength = 5;
@@ -27,8 +26,7 @@ bool IsWhiteSpace(unsigned char byte)
 }
 
 // Reads the file byte by byte, as the sections ask; nothing skips blanks.
-class ConfigReader
-{
+class ConfigReader {
 public:
     explicit ConfigReader(const std::string &bytes) : bytes(bytes) {}
 

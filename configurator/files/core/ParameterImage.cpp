@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t ByteRecordSize = 3;
 constexpr std::size_t WordRecordSize = 4;

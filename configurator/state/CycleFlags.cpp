@@ -1,4 +1,4 @@
-#include "comm/CycleFlags.h"
+#include "state/CycleFlags.h"
 
 bool CapabilitiesReceived = false;
 bool ReadCycleActive = false;

@@ -5,7 +5,7 @@
 // The Standard Interfaces block (array record 0x2087) and the settings of
 // the five host-interface panels it carries. The panels are plain values
 // here, so that the byte layout can be worked on without a window;
-// ParamsAndFiles moves them to and from the controls.
+// StandardInterfacesPanels moves them to and from the controls.
 
 // A combo box without a selected item.
 constexpr int NoSelection = -1;
@@ -96,8 +96,7 @@ enum class StandardInterfacesTag { XSA, SSI, MHA, XAA, XUA, XPA, XGA, Count };
 // The encoder and decoder with the state they carry from the last decoded
 // block: a block read from a file or a scanner is written back with every
 // byte the panels do not own, and with its sub-records where they were.
-class StandardInterfacesCodec
-{
+class StandardInterfacesCodec {
 public:
     static constexpr int HeadSize = 6;
     // Payload of up to 102 bytes; a longer block is kept and decoded up to
@@ -135,6 +134,3 @@ private:
     std::array<unsigned char, KeptSize> kept{};
     std::array<int, static_cast<int>(StandardInterfacesTag::Count)> offsets{};
 };
-
-// The codec's state for the whole run; only a decode changes it.
-extern StandardInterfacesCodec StandardInterfacesState;

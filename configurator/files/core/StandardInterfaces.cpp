@@ -1,13 +1,10 @@
-#include "files/StandardInterfaces.h"
+#include "files/core/StandardInterfaces.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-StandardInterfacesCodec StandardInterfacesState;
-
-namespace
-{
+namespace {
 
 // Block head: number 0x2087 high byte first, payload length, array offset.
 constexpr unsigned char BlockNumberHigh = 0x20;
@@ -119,8 +116,7 @@ unsigned char CaseBits(bool upper, bool lower)
 
 // The data bytes of one sub-record as the encoder writes them: every write
 // stays inside the sub-record and the block, and keeps the carried bits.
-class FieldWriter
-{
+class FieldWriter {
 public:
     FieldWriter(std::vector<unsigned char> &block, int offset, int limit)
         : block(block), fieldsStart(offset + SubRecordHeadSize), limit(limit)
