@@ -6,12 +6,12 @@
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
 #include "elements/RadioButton.h"
-#include "files/FileCrc.h"
 #include "files/MainWindowFiles.h"
 #include "files/StandardInterfacesPanels.h"
 #include "files/TSaveAsForm.h"
 #include "files/core/ADFBlockSeam.h"
 #include "files/core/ConfigFile.h"
+#include "files/core/CrcTrailer.h"
 #include "platform/Dialogs.h"
 #include "platform/FileBytes.h"
 #include "platform/FileStore.h"
@@ -256,11 +256,11 @@ int ParamsAndFiles::LoadConfigFile(const std::string &path)
 {
     // Numbers of an earlier file never outlive the next load.
     fileADFSizes = {};
-    if (!CheckFileCrc(path))
-        return OpenCorrupted;
+    // One reading for the trailer check and the sections: a file that
+    // cannot be read fails the trailer check.
     std::string bytes;
-    if (!Platform::ReadFileBytes(path, bytes))
-        return OpenNotReadable;
+    if (!Platform::ReadFileBytes(path, bytes) || !CheckCrcTrailer(bytes))
+        return OpenCorrupted;
     const ConfigFileRead read = ReadConfigFile(bytes);
     if (read.status == ConfigFileRead::Status::Corrupt)
         return OpenCorrupted;

@@ -29,8 +29,8 @@ public:
     // Results of LoadConfigFile and OpenConfigFile.
     enum OpenResult {
         OpenDone = 0,
-        OpenCorrupted = 1,   // wrong or unreadable trailer, malformed content
-        OpenNotReadable = 2, // the file could not be read
+        OpenCorrupted = 1,   // unreadable, wrong trailer, malformed content
+        OpenNotReadable = 2, // nothing to read the file with
         OpenDeclined = 3,    // No to the product question
         OpenADFSizeDeclined = 5,
     };

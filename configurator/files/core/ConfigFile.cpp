@@ -1,9 +1,9 @@
 #include "files/core/ConfigFile.h"
 
 #include "comm/core/Crc16.h"
+#include "files/core/CrcTrailer.h"
 
 #include <climits>
-#include <cstdio>
 
 namespace {
 
@@ -291,9 +291,7 @@ std::string WriteConfigFile(const ConfigFileContent &content)
     file += "\n[CADFSize]\n" + Decimal(content.adfSizes.total) + " " + Decimal(content.adfSizes.largestAction) + " " +
             Decimal(content.adfSizes.largestCriteria) + " ";
     file += "\n[CRC]\n";
-    char trailer[8];
-    std::snprintf(trailer, sizeof trailer, "%4xH", static_cast<unsigned>(Crc16(file.data(), file.size())));
-    return file + trailer;
+    return file + FormatCrcTrailer(Crc16(file.data(), file.size()));
 }
 
 ConfigFileRead ReadConfigFile(const std::string &bytes)
