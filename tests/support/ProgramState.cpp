@@ -12,12 +12,14 @@
 #include "files/TNewFileForm.h"
 #include "files/TOpenFileForm.h"
 #include "files/TSaveAsForm.h"
+#include "files/core/ADFBlockSeam.h"
 #include "print/TPrintForm.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
 #include "state/ADFFlags.h"
 #include "state/Capabilities.h"
 #include "state/ChangeFlags.h"
+#include "state/CycleFlags.h"
 #include "state/ProductGlobals.h"
 #include "variants/BuildVariant.h"
 
@@ -60,6 +62,10 @@ void ResetProgramState()
 
     StandardInterfacesState = StandardInterfacesCodec();
     StandardInterfacesLength = ThisBuild.initialStandardInterfacesLength;
+    CapabilitiesReceived = ReadCycleActive = false;
+    InstallADFStandIn();
+    LocalToday = DefaultLocalToday;
+    ADFOnlySelected = DefaultADFOnlySelected;
     DisabledCodeTypeParams.clear();
     ProgressRect = TRect();
 }
