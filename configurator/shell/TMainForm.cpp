@@ -2,8 +2,7 @@
 
 #include "ui_TMainForm.h"
 
-#include "comm/TCommunicateForm.h"
-#include "comm/TLogDialogForm.h"
+#include "comm/CommWindow.h"
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
 #include "files/FileCommands.h"
@@ -112,6 +111,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     CreateStatusBar();
     CreatePopUpMenus();
     ConnectMainWindowParts({this, ui, DeleteFileToolButton, [this] { ResetFileInfo(); }});
+    ConnectCommWindow({this, ui, [this](int percent) { ShowProgress(percent); },
+                       [this](const std::string &text) {
+                           SetStatusPanelText(0, text);
+                           statusPanels[0]->repaint();
+                       }});
     ui->ADFEditMenuItem->menuAction()->setEnabled(false);
     // On the tab bar alone: a style sheet higher up would stop the pages
     // built later from inheriting the window's font.
@@ -322,6 +326,7 @@ void TMainForm::CollectDisabledCodeTypes()
 void TMainForm::FormDestroy()
 {
     ConnectMainWindowParts({});
+    ConnectCommWindow({});
     qApp->removeEventFilter(this);
 }
 
@@ -482,12 +487,12 @@ void TMainForm::PrintMenuItemClick()
 
 void TMainForm::CommunicateMenuItemClick()
 {
-    Platform::ExecModal(*CommunicateForm);
+    CommunicateCommand();
 }
 
 void TMainForm::ViewLogMenuItemClick()
 {
-    Platform::ExecModal(*LogDialogForm);
+    ViewLogCommand();
 }
 
 void TMainForm::AboutMenuItemClick()

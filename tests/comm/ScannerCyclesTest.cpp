@@ -167,7 +167,7 @@ TEST_F(ScannerCyclesTest, TheRevisionCheck)
 {
     struct Row {
         const char *why;
-        ProductIdentity product;
+        ScannerIdentity product;
         sim::Fault fault;
         bool passes;
         const char *line; // null: none

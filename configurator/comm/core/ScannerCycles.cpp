@@ -188,7 +188,8 @@ bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int m
         return Unsupported(SetDefaultsUnsupportedLine, WriteFailedText);
     if (mode != 2 && !link_.IsSupported(OpParamSend, SubParamSend))
         return Unsupported(ParamSendUnsupportedLine, WriteFailedText);
-    const bool sent = SendParameters(image, static_cast<int>(image.size()), mode);
+    const std::vector<std::uint8_t> toSend = mode == 2 ? image : host_.ImageToSend(image);
+    const bool sent = SendParameters(toSend, static_cast<int>(toSend.size()), mode);
     link_.SendParametersActive = false;
     if (!sent)
         return Fail(WriteFailedText);

@@ -18,7 +18,7 @@ enum class CommOperation { WriteDefaults = 0, WriteCurrent = 1, ReadDefaults = 2
 enum class TransferChoice { ParametersOnly = 0, ADFOnly = 1, Both = 2 };
 
 // The scanner the open style sheet is for.
-struct ProductIdentity {
+struct ScannerIdentity {
     bool generic = false; // a generic style sheet takes any scanner
     std::string revision; // five characters
     std::string variant1; // the characters allowed at each variant position
@@ -31,7 +31,7 @@ struct CycleSettings {
     int portIndex = 0; // 0 is COM1
     CommOperation operation = CommOperation::WriteDefaults;
     TransferChoice choice = TransferChoice::ParametersOnly;
-    ProductIdentity product;
+    ScannerIdentity product;
     // Bytes of the ADF parameter block of the image being written, head
     // included; the largest criteria and action sizes of its rules.
     int adfImageLength = 0;
@@ -59,6 +59,11 @@ public:
     // A Capabilities reply has been taken: its Standard Interfaces length
     // sizes the next parameter image.
     virtual void CapabilitiesTaken(const CapabilitiesValues &values) = 0;
+    // The image a Param Send carries. The image handed to the write was
+    // built before this run's Capabilities reply; the host may build it again
+    // now, so that its Standard Interfaces block has the length this scanner
+    // asked for.
+    virtual std::vector<std::uint8_t> ImageToSend(const std::vector<std::uint8_t> &built) { return built; }
 };
 
 // The read and write cycles: open the port, initialise SPCI, check the
