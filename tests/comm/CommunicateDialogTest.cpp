@@ -529,4 +529,17 @@ TEST_F(CommunicateDialogTest, ThePortIsRememberedAndKeysWorkAsButtons)
     EXPECT_EQ(LogLines().at(2), "Port open failed!!");
 }
 
+TEST_F(CommunicateDialogTest, ALogThatCannotBeWrittenRunsNothing)
+{
+    StartSimulator();
+    // A folder where the log file should be: it can be neither deleted nor
+    // opened for writing.
+    std::filesystem::create_directories(folder.File("UserFiles/Quillet.log/kept"));
+    Run(WriteDefaults);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Communicate: Error in log file opening"}));
+    EXPECT_TRUE(simulator->WithEngine([](sim::Engine &engine) { return engine.Received.empty(); }));
+    EXPECT_FALSE(CommunicateForm->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 } // namespace
