@@ -235,6 +235,34 @@ TEST_F(ParamsAndFilesTest, GoldenFileOpensInAFreshProcess)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
+// The configuration file shipped in the demo working directory, made by the
+// program on the demo product: it opens there without a question.
+class ShippedSampleTest : public FilesWindowTest {
+protected:
+    void SetUp() override
+    {
+        const std::string demoSheet = ReadFile(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss");
+        sheet = demoSheet.substr(0, demoSheet.size() - 5);
+        FilesWindowTest::SetUp();
+    }
+};
+
+TEST_F(ShippedSampleTest, OpensOnTheDemoProduct)
+{
+    WriteFile(UserFile("CheckoutLanes"), ReadFile(std::string(QUILLET_SAMPLES_DIR) + "/UserFiles/CheckoutLanes.dat"));
+    Form();
+    OpenFileForm->ui->SelectedFileEdit->setText("CheckoutLanes");
+    OpenFileForm->OKToolButtonClick();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(Ui().FileNameEdit->text(), "CheckoutLanes");
+    // "19200 Baud" of the serial host page and the Standard Interfaces
+    // panels' Single RS232C stop bits.
+    EXPECT_EQ(Element(0x20, 4).GetValue(), 4);
+    EXPECT_TRUE(dynamic_cast<RadioButton &>(Element(0x20, 4)).IsChecked());
+    EXPECT_TRUE(Ui().SingleRS232SB2BitRadioButton->isChecked());
+    EXPECT_TRUE(Ui().IBMWedgeSCLCheckBox->isChecked());
+}
+
 struct CorruptCase {
     const char *what;
     std::string (*bytes)(const std::string &golden);
