@@ -47,6 +47,31 @@ bool NameKeyAllowed(char key)
     return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == Backspace;
 }
 
+void FilterNameKey(char &key)
+{
+    if (!NameKeyAllowed(key))
+        key = 0;
+}
+
+bool FileDialogFormKey(QDialog &dialog, char key, const std::function<void()> &ok)
+{
+    if (key == Enter) {
+        ok();
+        return true;
+    }
+    if (key == Escape) {
+        dialog.reject();
+        return true;
+    }
+    return false;
+}
+
+void CopySelectedName(const QListWidget &list, QLineEdit &nameEdit)
+{
+    if (const QListWidgetItem *item = list.currentItem())
+        nameEdit.setText(item->text());
+}
+
 void ListConfigFiles(QListWidget &list)
 {
     const QSignalBlocker blocker(&list);

@@ -11,9 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
 
@@ -423,17 +421,12 @@ TEST_F(ParamsAndFilesTest, FailedSaveKeepsTheOldFile)
     SettingsModified = true;
 
     // The system stops the write part-way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved64 = SaveConfiguration();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_FALSE(saved64);
+    bool saved = true;
+    {
+        const FileSizeLimit limit(64);
+        saved = SaveConfiguration();
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(UserFile("Keep")), old);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, "Error in file saving.");
