@@ -1,6 +1,7 @@
 #include "files/FileDialogSupport.h"
 
 #include "platform/Beep.h"
+#include "platform/Dialogs.h"
 #include "platform/FileStore.h"
 #include "platform/Win1252.h"
 #include "state/ProductGlobals.h"
@@ -40,6 +41,19 @@ bool ConfigFileExists(const std::string &name)
 bool IsBareFileName(const std::string &name)
 {
     return name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+bool CheckDialogName(const std::string &name)
+{
+    if (name.empty()) {
+        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+        return false;
+    }
+    if (!IsBareFileName(name)) {
+        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
+        return false;
+    }
+    return true;
 }
 
 bool NameKeyAllowed(char key)

@@ -25,6 +25,10 @@ bool ConfigFileExists(const std::string &name);
 // UserFiles or name no file of its own; such a name is refused.
 bool IsBareFileName(const std::string &name);
 
+// A name from a dialog's edit: "File name missing!" for an empty one, the
+// refusal for one that is no bare name; false after either message.
+bool CheckDialogName(const std::string &name);
+
 // Digits, letters A to Z and a to z, and backspace pass the name filter.
 bool NameKeyAllowed(char key);
 

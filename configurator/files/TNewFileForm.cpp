@@ -62,14 +62,8 @@ void TNewFileForm::FormActivate()
 void TNewFileForm::OKToolButtonClick()
 {
     const std::string name = ToAnsi(ui->FileNameEdit->text());
-    if (name.empty()) {
-        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+    if (!CheckDialogName(name))
         return;
-    }
-    if (!IsBareFileName(name)) {
-        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
-        return;
-    }
     if (ConfigFileExists(name)) {
         Platform::ShowMessageBox(ExistsStart + name + ExistsEnd, FileErrorCaption);
         return;

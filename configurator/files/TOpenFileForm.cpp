@@ -64,14 +64,8 @@ void TOpenFileForm::FormActivate()
 void TOpenFileForm::OKToolButtonClick()
 {
     const std::string name = ToAnsi(ui->SelectedFileEdit->text());
-    if (name.empty()) {
-        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+    if (!CheckDialogName(name))
         return;
-    }
-    if (!IsBareFileName(name)) {
-        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
-        return;
-    }
     if (!ConfigFileExists(name)) {
         Platform::ShowMessageBox(MissingFileStart + name + MissingFileEnd, FileErrorCaption);
         return;

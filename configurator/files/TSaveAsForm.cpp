@@ -65,14 +65,8 @@ void TSaveAsForm::FormActivate()
 void TSaveAsForm::OKToolButtonClick()
 {
     const std::string name = ToAnsi(ui->SaveAsEdit->text());
-    if (name.empty()) {
-        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+    if (!CheckDialogName(name))
         return;
-    }
-    if (!IsBareFileName(name)) {
-        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
-        return;
-    }
     if (ConfigFileExists(name) &&
         Platform::ShowMessageBox(OverwriteQuestionStart + name + OverwriteQuestionEnd, SaveAsCaption,
                                  Platform::MessageButtons::YesNo) != Platform::MessageAnswer::Yes)
