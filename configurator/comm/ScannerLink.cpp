@@ -1,6 +1,7 @@
 #include "comm/ScannerLink.h"
 
 #include "state/Capabilities.h"
+#include "state/CycleFlags.h"
 #include "state/ProductGlobals.h"
 
 #include <cstdio>
@@ -14,8 +15,12 @@ SpciLink ScannerLink = [] {
 std::optional<CapabilitiesValues> TakeScannerCapabilities()
 {
     std::optional<CapabilitiesValues> values = ScannerLink.TakeCapabilities();
-    if (values)
+    if (values) {
         StandardInterfacesLength = values->StandardInterfacesLength;
+        // From now on the image's Standard Interfaces block has the
+        // scanner's length.
+        CapabilitiesReceived = true;
+    }
     return values;
 }
 

@@ -12,7 +12,8 @@
 extern SpciLink ScannerLink;
 
 // Takes the Capabilities reply in ScannerLink's ReceiveBuffer: the link's
-// values and the Standard Interfaces length of the next parameter image.
+// values and the Standard Interfaces length of the next parameter image
+// (CapabilitiesReceived is set then).
 std::optional<CapabilitiesValues> TakeScannerCapabilities();
 
 // BaseDir + "/UserFiles/" + "Quillet.log".
