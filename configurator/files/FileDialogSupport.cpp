@@ -1,6 +1,7 @@
 #include "files/FileDialogSupport.h"
 
 #include "platform/Beep.h"
+#include "platform/Dialogs.h"
 #include "platform/FileStore.h"
 #include "platform/Win1252.h"
 #include "state/ProductGlobals.h"
@@ -42,9 +43,47 @@ bool IsBareFileName(const std::string &name)
     return name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
+bool CheckDialogName(const std::string &name)
+{
+    if (name.empty()) {
+        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+        return false;
+    }
+    if (!IsBareFileName(name)) {
+        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
+        return false;
+    }
+    return true;
+}
+
 bool NameKeyAllowed(char key)
 {
     return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == Backspace;
+}
+
+void FilterNameKey(char &key)
+{
+    if (!NameKeyAllowed(key))
+        key = 0;
+}
+
+bool FileDialogFormKey(QDialog &dialog, char key, const std::function<void()> &ok)
+{
+    if (key == Enter) {
+        ok();
+        return true;
+    }
+    if (key == Escape) {
+        dialog.reject();
+        return true;
+    }
+    return false;
+}
+
+void CopySelectedName(const QListWidget &list, QLineEdit &nameEdit)
+{
+    if (const QListWidgetItem *item = list.currentItem())
+        nameEdit.setText(item->text());
 }
 
 void ListConfigFiles(QListWidget &list)

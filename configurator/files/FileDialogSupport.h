@@ -25,8 +25,22 @@ bool ConfigFileExists(const std::string &name);
 // UserFiles or name no file of its own; such a name is refused.
 bool IsBareFileName(const std::string &name);
 
+// A name from a dialog's edit: "File name missing!" for an empty one, the
+// refusal for one that is no bare name; false after either message.
+bool CheckDialogName(const std::string &name);
+
 // Digits, letters A to Z and a to z, and backspace pass the name filter.
 bool NameKeyAllowed(char key);
+
+// Drops a key the name filter refuses: the key becomes 0.
+void FilterNameKey(char &key);
+
+// The form's own keys: Enter (13) runs the dialog's OK, Escape (27) closes
+// the dialog. True when the key was one of them.
+bool FileDialogFormKey(QDialog &dialog, char key, const std::function<void()> &ok);
+
+// A selected entry of the list goes into the dialog's name edit.
+void CopySelectedName(const QListWidget &list, QLineEdit &nameEdit);
 
 // Fills the list with the ".dat" files of UserFiles, without their ".dat",
 // in name order, and selects the first entry without running the list's

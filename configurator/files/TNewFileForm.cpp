@@ -16,8 +16,6 @@ const char NewFileNameStem[] = "NewFile";
 const char ExistsStart[] = "File ";
 const char ExistsEnd[] = ".dat already exists!";
 constexpr int HelpContextNewFile = 28;
-constexpr char Enter = 13;
-constexpr char Escape = 27;
 
 } // namespace
 
@@ -64,14 +62,8 @@ void TNewFileForm::FormActivate()
 void TNewFileForm::OKToolButtonClick()
 {
     const std::string name = ToAnsi(ui->FileNameEdit->text());
-    if (name.empty()) {
-        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+    if (!CheckDialogName(name))
         return;
-    }
-    if (!IsBareFileName(name)) {
-        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
-        return;
-    }
     if (ConfigFileExists(name)) {
         Platform::ShowMessageBox(ExistsStart + name + ExistsEnd, FileErrorCaption);
         return;
@@ -87,21 +79,12 @@ void TNewFileForm::CancelToolButtonClick()
 
 void TNewFileForm::FileNameEditKeyPress(char &key)
 {
-    if (!NameKeyAllowed(key))
-        key = 0;
+    FilterNameKey(key);
 }
 
 bool TNewFileForm::FormKeyPress(char key)
 {
-    if (key == Enter) {
-        OKToolButtonClick();
-        return true;
-    }
-    if (key == Escape) {
-        reject();
-        return true;
-    }
-    return false;
+    return FileDialogFormKey(*this, key, [this] { OKToolButtonClick(); });
 }
 
 void TNewFileForm::HelpToolButtonClick()

@@ -21,8 +21,6 @@ const char CorruptedMessage[] = "\nError in file opening. File is corrupted.\n";
 const char NotOpenedMessage[] = "\nNot able to open file.\n";
 const char DeclinedMessage[] = "\nThe file selected was not opened!\n";
 constexpr int HelpContextOpenFile = 29;
-constexpr char Enter = 13;
-constexpr char Escape = 27;
 
 } // namespace
 
@@ -66,14 +64,8 @@ void TOpenFileForm::FormActivate()
 void TOpenFileForm::OKToolButtonClick()
 {
     const std::string name = ToAnsi(ui->SelectedFileEdit->text());
-    if (name.empty()) {
-        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+    if (!CheckDialogName(name))
         return;
-    }
-    if (!IsBareFileName(name)) {
-        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
-        return;
-    }
     if (!ConfigFileExists(name)) {
         Platform::ShowMessageBox(MissingFileStart + name + MissingFileEnd, FileErrorCaption);
         return;
@@ -109,27 +101,17 @@ void TOpenFileForm::CancelToolButtonClick()
 
 void TOpenFileForm::SelectedFileEditKeyPress(char &key)
 {
-    if (!NameKeyAllowed(key))
-        key = 0;
+    FilterNameKey(key);
 }
 
 void TOpenFileForm::ExistingFilesFileListBoxChange()
 {
-    if (QListWidgetItem *item = ui->ExistingFilesFileListBox->currentItem())
-        ui->SelectedFileEdit->setText(item->text());
+    CopySelectedName(*ui->ExistingFilesFileListBox, *ui->SelectedFileEdit);
 }
 
 bool TOpenFileForm::FormKeyPress(char key)
 {
-    if (key == Enter) {
-        OKToolButtonClick();
-        return true;
-    }
-    if (key == Escape) {
-        reject();
-        return true;
-    }
-    return false;
+    return FileDialogFormKey(*this, key, [this] { OKToolButtonClick(); });
 }
 
 void TOpenFileForm::HelpToolButtonClick()

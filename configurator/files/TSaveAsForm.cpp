@@ -21,8 +21,6 @@ const char OverwriteQuestionEnd[] = ".dat already exists! Do you want to overwri
 const char SaveAsCaption[] = "Save As";
 const char SaveErrorMessage[] = "Error in file saving.";
 constexpr int HelpContextSaveAs = 18;
-constexpr char Enter = 13;
-constexpr char Escape = 27;
 
 } // namespace
 
@@ -67,14 +65,8 @@ void TSaveAsForm::FormActivate()
 void TSaveAsForm::OKToolButtonClick()
 {
     const std::string name = ToAnsi(ui->SaveAsEdit->text());
-    if (name.empty()) {
-        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+    if (!CheckDialogName(name))
         return;
-    }
-    if (!IsBareFileName(name)) {
-        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
-        return;
-    }
     if (ConfigFileExists(name) &&
         Platform::ShowMessageBox(OverwriteQuestionStart + name + OverwriteQuestionEnd, SaveAsCaption,
                                  Platform::MessageButtons::YesNo) != Platform::MessageAnswer::Yes)
@@ -98,27 +90,17 @@ void TSaveAsForm::CancelToolButtonClick()
 
 void TSaveAsForm::SaveAsEditKeyPress(char &key)
 {
-    if (!NameKeyAllowed(key))
-        key = 0;
+    FilterNameKey(key);
 }
 
 void TSaveAsForm::ExistingFilesFileListBoxChange()
 {
-    if (QListWidgetItem *item = ui->ExistingFilesFileListBox->currentItem())
-        ui->SaveAsEdit->setText(item->text());
+    CopySelectedName(*ui->ExistingFilesFileListBox, *ui->SaveAsEdit);
 }
 
 bool TSaveAsForm::FormKeyPress(char key)
 {
-    if (key == Enter) {
-        OKToolButtonClick();
-        return true;
-    }
-    if (key == Escape) {
-        reject();
-        return true;
-    }
-    return false;
+    return FileDialogFormKey(*this, key, [this] { OKToolButtonClick(); });
 }
 
 void TSaveAsForm::HelpToolButtonClick()

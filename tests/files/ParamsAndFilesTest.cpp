@@ -11,9 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
 
@@ -235,6 +233,34 @@ TEST_F(ParamsAndFilesTest, GoldenFileOpensInAFreshProcess)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
+// The configuration file shipped in the demo working directory, made by the
+// program on the demo product: it opens there without a question.
+class ShippedSampleTest : public FilesWindowTest {
+protected:
+    void SetUp() override
+    {
+        const std::string demoSheet = ReadFile(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss");
+        sheet = demoSheet.substr(0, demoSheet.size() - 5);
+        FilesWindowTest::SetUp();
+    }
+};
+
+TEST_F(ShippedSampleTest, OpensOnTheDemoProduct)
+{
+    WriteFile(UserFile("CheckoutLanes"), ReadFile(std::string(QUILLET_SAMPLES_DIR) + "/UserFiles/CheckoutLanes.dat"));
+    Form();
+    OpenFileForm->ui->SelectedFileEdit->setText("CheckoutLanes");
+    OpenFileForm->OKToolButtonClick();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(Ui().FileNameEdit->text(), "CheckoutLanes");
+    // "19200 Baud" of the serial host page and the Standard Interfaces
+    // panels' Single RS232C stop bits.
+    EXPECT_EQ(Element(0x20, 4).GetValue(), 4);
+    EXPECT_TRUE(dynamic_cast<RadioButton &>(Element(0x20, 4)).IsChecked());
+    EXPECT_TRUE(Ui().SingleRS232SB2BitRadioButton->isChecked());
+    EXPECT_TRUE(Ui().IBMWedgeSCLCheckBox->isChecked());
+}
+
 struct CorruptCase {
     const char *what;
     std::string (*bytes)(const std::string &golden);
@@ -395,17 +421,12 @@ TEST_F(ParamsAndFilesTest, FailedSaveKeepsTheOldFile)
     SettingsModified = true;
 
     // The system stops the write part-way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved64 = SaveConfiguration();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_FALSE(saved64);
+    bool saved = true;
+    {
+        const FileSizeLimit limit(64);
+        saved = SaveConfiguration();
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(UserFile("Keep")), old);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, "Error in file saving.");

@@ -377,6 +377,7 @@ TEST_F(InterpreterTest, DemoStyleSheetBuilds)
     ASSERT_TRUE(BuildDynamicGUI(form->SettingsPages(), path));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(ElementList->Count(), 72);
+    // Five characters: files and scanners carry the revision as five bytes.
     EXPECT_EQ(ProductRevision, "SLX40");
     EXPECT_EQ(ProductVariant1, "ABCDF");
     EXPECT_EQ(ProductVariant2, "ACDE");
