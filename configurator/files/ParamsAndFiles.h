@@ -87,8 +87,12 @@ public:
     // Every panel to its defaults; what the last decoded block carried stays.
     void ResetStandardInterfaces();
 
+    // The fifth panel: Wand Emulation in the full build, the auxiliary RS232
+    // port in the auxiliary-port build.
     bool WandEmulationAtDefaults();
     void SetWandEmulationDefaults();
+    bool AuxRS232AtDefaults();
+    void SetAuxRS232Defaults();
     bool SingleRS232AtDefaults();
     void SetSingleRS232Defaults();
     bool WedgeAtDefaults();

@@ -4,12 +4,17 @@
 
 #include "files/ParamsAndFiles.h"
 #include "state/Capabilities.h"
+#include "variants/BuildVariant.h"
 
 #include <QSignalBlocker>
+#include <QStringList>
 
+#include <iterator>
+#include <span>
 #include <utility>
+#include <vector>
 
-StandardInterfacesCodec StandardInterfacesState;
+StandardInterfacesCodec StandardInterfacesState{*ThisBuild.standardInterfaces};
 
 namespace {
 
@@ -23,6 +28,72 @@ void Select(QComboBox *combo, int index)
 void CheckOneOf(QRadioButton *whenSet, QRadioButton *otherwise, bool set)
 {
     (set ? whenSet : otherwise)->setChecked(true);
+}
+
+// One of the two fifth panels: its frame in the form and how its settings
+// are read, shown and started.
+struct FifthPanelGlue {
+    FifthPanel panel;
+    QGroupBox *Ui::TMainForm::*frame;
+    void (*read)(const Ui::TMainForm &, StandardInterfacesPanels &);
+    void (*show)(Ui::TMainForm &, const StandardInterfacesPanels &);
+    // The panel's combo boxes at their start items, in the order the window
+    // sets them at creation.
+    void (*startItems)(Ui::TMainForm &, std::vector<std::pair<QComboBox *, int>> &);
+    // What the panel needs beyond the form, if anything.
+    void (*arrange)(Ui::TMainForm &);
+};
+
+const FifthPanelGlue FifthPanels[] = {
+    {FifthPanel::WandEmulation, &Ui::TMainForm::WandEmulMainPanel,
+     [](const Ui::TMainForm &ui, StandardInterfacesPanels &p) { p.wandEmulation = ReadWandEmulation(ui); },
+     [](Ui::TMainForm &ui, const StandardInterfacesPanels &p) { ShowWandEmulation(ui, p.wandEmulation); },
+     [](Ui::TMainForm &ui, std::vector<std::pair<QComboBox *, int>> &items) {
+         const WandEmulationSettings wand;
+         items.emplace_back(ui.WandEmulTTComboBox, wand.terminalType);
+         items.emplace_back(ui.WandEmulLMComboBox, wand.leadingMargin);
+     },
+     nullptr},
+    {FifthPanel::AuxiliaryRS232Port, &Ui::TMainForm::AuxRS232MainPanel,
+     [](const Ui::TMainForm &ui, StandardInterfacesPanels &p) { p.auxRS232 = ReadAuxRS232(ui); },
+     [](Ui::TMainForm &ui, const StandardInterfacesPanels &p) { ShowAuxRS232(ui, p.auxRS232); },
+     [](Ui::TMainForm &ui, std::vector<std::pair<QComboBox *, int>> &items) {
+         const AuxRS232Settings aux;
+         items.emplace_back(ui.AuxRS232BRComboBox, aux.baudRate);
+         items.emplace_back(ui.AuxRS232ParityComboBox, aux.parity);
+         items.emplace_back(ui.AuxRS232SRTComboBox, aux.serialResponseTimeout);
+         items.emplace_back(ui.AuxRS232HHComboBox, aux.hardwareHandshaking);
+         items.emplace_back(ui.AuxRS232SHComboBox, aux.softwareHandshaking);
+     },
+     [](Ui::TMainForm &ui) {
+         // Tab order within the panel: baud rate, time-out, stop bits,
+         // receive errors, software and hardware handshaking, parity, ASCII
+         // format, RTS state.
+         QWidget *const order[] = {
+             ui.AuxRS232BRComboBox,          ui.AuxRS232SRTComboBox,    ui.AuxRS232SBOneRadioButton,
+             ui.AuxRS232CheckParityCheckBox, ui.AuxRS232SHComboBox,     ui.AuxRS232HHComboBox,
+             ui.AuxRS232ParityComboBox,      ui.AuxRS232AF7RadioButton, ui.AuxRS232RTSLRadioButton};
+         for (std::size_t i = 1; i < std::size(order); ++i)
+             QWidget::setTabOrder(order[i - 1], order[i]);
+     }},
+};
+
+const FifthPanelGlue &ThisFifthPanel()
+{
+    for (const FifthPanelGlue &glue : FifthPanels)
+        if (glue.panel == ThisBuild.fifthPanel)
+            return glue;
+    return FifthPanels[0];
+}
+
+void ReplaceItems(QComboBox *combo, std::span<const char *const> items)
+{
+    if (items.empty())
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const char *item : items)
+        combo->addItem(QString::fromLatin1(item));
 }
 
 } // namespace
@@ -73,7 +144,9 @@ USBConfigSettings ReadUSBConfig(const Ui::TMainForm &ui)
     s.keystrokeDelay = ui.USBConfigKDComboBox->currentIndex();
     s.convertCase = ui.USBConfigCVCComboBox->currentIndex();
     s.ignoreUnknownChars = ui.USBConfigICCheckBox->isChecked();
-    s.statusHandshake = ui.USBConfigSSHCheckBox->isChecked();
+    // Without the check box the setting stays at its default.
+    if (ui.USBConfigSSHCheckBox)
+        s.statusHandshake = ui.USBConfigSSHCheckBox->isChecked();
     s.capsLockOverride = ui.USBConfigCapLockCheckBox->isChecked();
     s.emulateKeypad = ui.USBConfigEKCheckBox->isChecked();
     s.fn1Substitution = ui.USBConfigFNSCheckBox->isChecked();
@@ -102,6 +175,21 @@ WandEmulationSettings ReadWandEmulation(const Ui::TMainForm &ui)
     return s;
 }
 
+AuxRS232Settings ReadAuxRS232(const Ui::TMainForm &ui)
+{
+    AuxRS232Settings s;
+    s.baudRate = ui.AuxRS232BRComboBox->currentIndex();
+    s.parity = ui.AuxRS232ParityComboBox->currentIndex();
+    s.serialResponseTimeout = ui.AuxRS232SRTComboBox->currentIndex();
+    s.hardwareHandshaking = ui.AuxRS232HHComboBox->currentIndex();
+    s.softwareHandshaking = ui.AuxRS232SHComboBox->currentIndex();
+    s.twoStopBits = !ui.AuxRS232SBOneRadioButton->isChecked();
+    s.sevenBits = !ui.AuxRS232AF8RadioButton->isChecked();
+    s.rtsHigh = !ui.AuxRS232RTSLRadioButton->isChecked();
+    s.checkReceiveErrors = ui.AuxRS232CheckParityCheckBox->isChecked();
+    return s;
+}
+
 StandardInterfacesPanels ReadStandardInterfaces(const Ui::TMainForm &ui)
 {
     StandardInterfacesPanels panels;
@@ -109,8 +197,20 @@ StandardInterfacesPanels ReadStandardInterfaces(const Ui::TMainForm &ui)
     panels.wedge = ReadWedge(ui);
     panels.usbConfig = ReadUSBConfig(ui);
     panels.ibm46xx = ReadIBM46xx(ui);
-    panels.wandEmulation = ReadWandEmulation(ui);
+    ThisFifthPanel().read(ui, panels);
     return panels;
+}
+
+bool FifthPanelAtDefaults(const Ui::TMainForm &ui)
+{
+    StandardInterfacesPanels panels;
+    ThisFifthPanel().read(ui, panels);
+    return panels == StandardInterfacesPanels{};
+}
+
+void ShowFifthPanel(Ui::TMainForm &ui, const StandardInterfacesPanels &panels)
+{
+    ThisFifthPanel().show(ui, panels);
 }
 
 void ShowSingleRS232(Ui::TMainForm &ui, const SingleRS232Settings &s)
@@ -154,7 +254,8 @@ void ShowUSBConfig(Ui::TMainForm &ui, const USBConfigSettings &s)
     Select(ui.USBConfigKDComboBox, s.keystrokeDelay);
     Select(ui.USBConfigCVCComboBox, s.convertCase);
     ui.USBConfigICCheckBox->setChecked(s.ignoreUnknownChars);
-    ui.USBConfigSSHCheckBox->setChecked(s.statusHandshake);
+    if (ui.USBConfigSSHCheckBox)
+        ui.USBConfigSSHCheckBox->setChecked(s.statusHandshake);
     ui.USBConfigCapLockCheckBox->setChecked(s.capsLockOverride);
     ui.USBConfigEKCheckBox->setChecked(s.emulateKeypad);
     ui.USBConfigFNSCheckBox->setChecked(s.fn1Substitution);
@@ -178,16 +279,64 @@ void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &s)
     ui.WandEmulFACCheckBox->setChecked(s.fullAsciiConversion);
 }
 
+void ShowAuxRS232(Ui::TMainForm &ui, const AuxRS232Settings &s)
+{
+    Select(ui.AuxRS232BRComboBox, s.baudRate);
+    Select(ui.AuxRS232ParityComboBox, s.parity);
+    Select(ui.AuxRS232SRTComboBox, s.serialResponseTimeout);
+    Select(ui.AuxRS232HHComboBox, s.hardwareHandshaking);
+    Select(ui.AuxRS232SHComboBox, s.softwareHandshaking);
+    CheckOneOf(ui.AuxRS232SBTwoRadioButton, ui.AuxRS232SBOneRadioButton, s.twoStopBits);
+    CheckOneOf(ui.AuxRS232AF7RadioButton, ui.AuxRS232AF8RadioButton, s.sevenBits);
+    CheckOneOf(ui.AuxRS232RTSHRadioButton, ui.AuxRS232RTSLRadioButton, s.rtsHigh);
+    ui.AuxRS232CheckParityCheckBox->setChecked(s.checkReceiveErrors);
+}
+
+void ArrangeStandardInterfacesPage(Ui::TMainForm &ui)
+{
+    for (const FifthPanelGlue &glue : FifthPanels)
+        if (glue.panel != ThisBuild.fifthPanel)
+            delete (ui.*glue.frame);
+
+    if (!ThisBuild.statusHandshake && ui.USBConfigSSHCheckBox) {
+        // The check boxes below it move up into its row.
+        const int row = ui.USBConfigEKCheckBox->y() - ui.USBConfigSSHCheckBox->y();
+        const int removedAt = ui.USBConfigSSHCheckBox->y();
+        delete ui.USBConfigSSHCheckBox;
+        ui.USBConfigSSHCheckBox = nullptr;
+        for (QWidget *control : ui.USBConfigMainPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (control->y() > removedAt)
+                control->move(control->x(), control->y() - row);
+    }
+    ReplaceItems(ui.USBConfigUSBTComboBox, ThisBuild.usbDeviceTypes);
+    ReplaceItems(ui.USBConfigCCComboBox, ThisBuild.usbCountries);
+    ui.IBMWedgeEKCheckBox->setText(QString::fromLatin1(ThisBuild.altNumericKeypadCaption));
+    ui.SingleRS232ICCheckBox->setText(QString::fromLatin1(ThisBuild.ignoreUnknownCharsCaption));
+
+    for (const WidgetPlace &place : ThisBuild.places) {
+        QWidget *widget = ui.CorvaneTabSheet->findChild<QWidget *>(QString::fromLatin1(place.name));
+        if (!widget)
+            continue;
+        if (widget == ui.CorvaneScrollBoxContents)
+            widget->setMinimumSize(place.width, place.height);
+        else
+            widget->setGeometry(place.x, place.y, place.width, place.height);
+    }
+
+    if (ThisFifthPanel().arrange)
+        ThisFifthPanel().arrange(ui);
+}
+
 void SetStandardInterfacesStartItems(Ui::TMainForm &ui)
 {
     const SingleRS232Settings rs232;
     const WedgeSettings wedge;
     const USBConfigSettings usb;
     const IBM46xxSettings ibm46xx;
-    const WandEmulationSettings wand;
-    const std::pair<QComboBox *, int> startItems[] = {
-        {ui.WandEmulTTComboBox, wand.terminalType},
-        {ui.WandEmulLMComboBox, wand.leadingMargin},
+    // The fifth panel's combo boxes first, then the others.
+    std::vector<std::pair<QComboBox *, int>> startItems;
+    ThisFifthPanel().startItems(ui, startItems);
+    const std::pair<QComboBox *, int> otherItems[] = {
         {ui.IBMWedgeTTComboBox, wedge.terminalType},
         {ui.IBMWedgeCCComboBox, wedge.countryCode},
         {ui.IBMWedgeKDComboBox, wedge.keystrokeDelay},
@@ -206,6 +355,7 @@ void SetStandardInterfacesStartItems(Ui::TMainForm &ui)
         {ui.USBConfigCVCComboBox, usb.convertCase},
         {ui.IBM46xxPAComboBox, ibm46xx.portAddress},
     };
+    startItems.insert(startItems.end(), std::begin(otherItems), std::end(otherItems));
     for (const auto &[combo, item] : startItems) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(item);
@@ -240,7 +390,7 @@ void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int im
     const StandardInterfacesPanels panels = StandardInterfacesState.Decode(image, imageLength, position);
     if (!ui)
         return;
-    ShowWandEmulation(*ui, panels.wandEmulation);
+    ShowFifthPanel(*ui, panels);
     ShowSingleRS232(*ui, panels.singleRS232);
     ShowWedge(*ui, panels.wedge);
     ShowUSBConfig(*ui, panels.usbConfig);
@@ -254,22 +404,38 @@ int ParamsAndFiles::StandardInterfacesEnd() const
 
 void ParamsAndFiles::ResetStandardInterfaces()
 {
-    SetWandEmulationDefaults();
+    // The fifth panel first: Wand Emulation or the auxiliary RS232 port.
+    if (ui)
+        ShowFifthPanel(*ui, StandardInterfacesPanels{});
     SetSingleRS232Defaults();
     SetWedgeDefaults();
     SetUSBConfigDefaults();
     SetIBM46xxDefaults();
 }
 
+// The two fifth panels: a build without the panel has nothing to test or
+// set, and its panel counts as standing at its defaults.
 bool ParamsAndFiles::WandEmulationAtDefaults()
 {
-    return !ui || ReadWandEmulation(*ui) == WandEmulationSettings{};
+    return !ui || ThisBuild.fifthPanel != FifthPanel::WandEmulation ||
+           ReadWandEmulation(*ui) == WandEmulationSettings{};
 }
 
 void ParamsAndFiles::SetWandEmulationDefaults()
 {
-    if (ui)
+    if (ui && ThisBuild.fifthPanel == FifthPanel::WandEmulation)
         ShowWandEmulation(*ui, WandEmulationSettings{});
+}
+
+bool ParamsAndFiles::AuxRS232AtDefaults()
+{
+    return !ui || ThisBuild.fifthPanel != FifthPanel::AuxiliaryRS232Port || ReadAuxRS232(*ui) == AuxRS232Settings{};
+}
+
+void ParamsAndFiles::SetAuxRS232Defaults()
+{
+    if (ui && ThisBuild.fifthPanel == FifthPanel::AuxiliaryRS232Port)
+        ShowAuxRS232(*ui, AuxRS232Settings{});
 }
 
 bool ParamsAndFiles::SingleRS232AtDefaults()
@@ -296,6 +462,7 @@ void ParamsAndFiles::SetWedgeDefaults()
 
 bool ParamsAndFiles::USBConfigAtDefaults()
 {
+    // ReadUSBConfig leaves a missing status handshake at its default.
     return !ui || ReadUSBConfig(*ui) == USBConfigSettings{};
 }
 

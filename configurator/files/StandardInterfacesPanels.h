@@ -22,6 +22,9 @@ WedgeSettings ReadWedge(const Ui::TMainForm &ui);
 USBConfigSettings ReadUSBConfig(const Ui::TMainForm &ui);
 IBM46xxSettings ReadIBM46xx(const Ui::TMainForm &ui);
 WandEmulationSettings ReadWandEmulation(const Ui::TMainForm &ui);
+AuxRS232Settings ReadAuxRS232(const Ui::TMainForm &ui);
+// Every panel of this build; the other build's fifth panel stays at its
+// defaults.
 StandardInterfacesPanels ReadStandardInterfaces(const Ui::TMainForm &ui);
 
 void ShowSingleRS232(Ui::TMainForm &ui, const SingleRS232Settings &settings);
@@ -29,6 +32,17 @@ void ShowWedge(Ui::TMainForm &ui, const WedgeSettings &settings);
 void ShowUSBConfig(Ui::TMainForm &ui, const USBConfigSettings &settings);
 void ShowIBM46xx(Ui::TMainForm &ui, const IBM46xxSettings &settings);
 void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &settings);
+void ShowAuxRS232(Ui::TMainForm &ui, const AuxRS232Settings &settings);
+// This build's fifth panel (Wand Emulation or the auxiliary RS232 port).
+bool FifthPanelAtDefaults(const Ui::TMainForm &ui);
+void ShowFifthPanel(Ui::TMainForm &ui, const StandardInterfacesPanels &panels);
+
+// Right after the form is set up: the Standard Interfaces page of this
+// build. The other build's fifth panel is removed with its controls (their
+// pointers in the form are not to be used again), and so is the USB status
+// handshake when the build has none, its pointer cleared; the USB lists,
+// captions and places that differ are this build's.
+void ArrangeStandardInterfacesPage(Ui::TMainForm &ui);
 
 // At window creation: every combo box of the five panels to its default
 // item, as no click (no handler runs). The check boxes and radio buttons

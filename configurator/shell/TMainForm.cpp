@@ -19,6 +19,7 @@
 #include "state/ChangeFlags.h"
 #include "state/ProductGlobals.h"
 #include "stylesheet/Interpreter.h"
+#include "variants/BuildVariant.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,6 +108,7 @@ protected:
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainForm)
 {
     ui->setupUi(this);
+    ArrangeForThisBuild();
     CreateToolBar();
     CreateStatusBar();
     CreatePopUpMenus();
@@ -228,7 +230,8 @@ void TMainForm::ConnectHandlers()
     connect(ExitToolButton, &QToolButton::clicked, this, &TMainForm::ExitMenuItemClick);
     connect(ui->FileInfoMenuItem, &QAction::triggered, this, &TMainForm::FileInfoMenuItemClick);
     connect(ui->ADFRulesMenuItem, &QAction::triggered, this, &TMainForm::ADFRulesMenuItemClick);
-    connect(ui->SimulatorMenuItem, &QAction::triggered, this, &TMainForm::SimulatorMenuItemClick);
+    if (ui->SimulatorMenuItem)
+        connect(ui->SimulatorMenuItem, &QAction::triggered, this, &TMainForm::SimulatorMenuItemClick);
     connect(ui->ComOptionsMenuItem, &QAction::triggered, this, &TMainForm::ComOptionsMenuItemClick);
     connect(ui->SymbologiesMenuItem, &QAction::triggered, this, &TMainForm::SymbologiesMenuItemClick);
     connect(ui->OtherSettingsMenuItem, &QAction::triggered, this, &TMainForm::OtherSettingsMenuItemClick);
@@ -242,6 +245,15 @@ void TMainForm::ConnectHandlers()
     connect(ui->QuickStartupBitBtn, &QPushButton::clicked, this, &TMainForm::QuickStartupBitBtnClick);
     connect(ui->NQuilletOverview1, &QAction::triggered, this, &TMainForm::NQuilletOverview1Click);
     connect(ui->OverViewBitBtn, &QPushButton::clicked, this, &TMainForm::OverViewBitBtnClick);
+}
+
+void TMainForm::ArrangeForThisBuild()
+{
+    ArrangeStandardInterfacesPage(*ui);
+    if (!ThisBuild.simulatorMenuItem) {
+        delete ui->SimulatorMenuItem;
+        ui->SimulatorMenuItem = nullptr;
+    }
 }
 
 void TMainForm::FormCreate()

@@ -65,6 +65,10 @@ public:
     void ResetFileInfo();
     bool AppHook(unsigned message);
 
+    // Right after the form is set up: what this build has in place of the
+    // form's controls (the Standard Interfaces page, the Simulator item).
+    void ArrangeForThisBuild();
+
     // Event handlers.
     void FormCreate();
     void FormActivate();

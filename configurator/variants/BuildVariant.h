@@ -1,5 +1,9 @@
 #pragma once
 
+#include "files/core/StandardInterfaces.h"
+
+#include <span>
+
 // Everything in which the auxiliary-port build of the configuration program
 // differs from the full build, as one table per build. Each program links
 // exactly one of the two variant libraries, which makes its table ThisBuild.
@@ -12,6 +16,38 @@
 // The fifth panel of the Standard Interfaces page.
 enum class FifthPanel { WandEmulation, AuxiliaryRS232Port };
 
+// A widget of the main window that a build places apart from the form, by
+// object name, in the coordinates of its parent.
+struct WidgetPlace {
+    const char *name;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// The auxiliary-port build's Standard Interfaces page: Single RS232C on top,
+// then Wedge across the full width with its check boxes in two columns on
+// the right, the auxiliary port, and USB Configuration beside IBM 46xx.
+inline constexpr WidgetPlace AuxiliaryPortPlaces[] = {
+    {"CorvaneScrollBoxContents", 0, 0, 900, 910}, {"SingleRS232MainPanel", 100, 25, 778, 267},
+    {"IBMWedgeMainPanel", 100, 298, 778, 166},    {"AuxRS232MainPanel", 100, 470, 778, 190},
+    {"USBConfigMainPanel", 100, 666, 390, 224},   {"IBM46xxMainPanel", 488, 666, 390, 224},
+    {"IBMWedgeICCheckBox", 408, 24, 170, 17},     {"IBMWedgeEKCheckBox", 584, 24, 190, 17},
+    {"IBMWedgeSCLCheckBox", 408, 50, 170, 17},    {"IBMWedgeCLOCheckBox", 584, 50, 170, 17},
+    {"IBMWedgeISCDCheckBox", 408, 76, 170, 17},   {"IBMWedgeFKMCheckBox", 584, 76, 170, 17},
+    {"IBMWedgeFNSCheckBox", 408, 102, 170, 17},   {"IBMWedgeSMBLabel", 408, 131, 130, 16},
+    {"IBMWedgeSMBPanel", 576, 129, 185, 20},
+};
+
+// The auxiliary-port build's USB Configuration items, in index order.
+inline constexpr const char *AuxiliaryPortUSBTypes[] = {"Hardware Default", "IBM Handheld", "IBM Table Top",
+                                                        "HID Keyoard"};
+inline constexpr const char *AuxiliaryPortUSBCountries[] = {
+    "North American",   "Windows French",   "Windows German",       "French Canadian Win95/98",
+    "Windows Canadian", "Windows Spanish",  "Windows Italian",      "Windows Swedish",
+    "Windows UK",       "Windows Japanese", "Portuguese Brazilian", "French Canadian Win2000/XP"};
+
 struct BuildVariant {
     bool auxiliaryPortBuild;
     FifthPanel fifthPanel;
@@ -19,7 +55,13 @@ struct BuildVariant {
     // The tag of the fifth panel's sub-record in the Standard Interfaces
     // block, which its printed barcodes name too.
     const char *fifthPanelTag;
-    // Items of the USB Configuration panel's "USB Type" and "Country Code".
+    // Which panels the Standard Interfaces block carries and how.
+    const StandardInterfacesLayout *standardInterfaces;
+    // Items of the USB Configuration panel's "USB Type" and "Country Code"
+    // in place of the form's; empty: the form's own.
+    std::span<const char *const> usbDeviceTypes;
+    std::span<const char *const> usbCountries;
+    // Item counts of those two lists.
     int usbDeviceTypeCount;
     int countryCount;
     // Whether the USB panel has the VELTA status-handshake check box.
@@ -43,6 +85,8 @@ struct BuildVariant {
     int mainTabWidth;
     const char *headingFont; // panel headings and page controls
     const char *fileVersion;
+    // Widgets of the main window placed apart from the form.
+    std::span<const WidgetPlace> places;
 };
 
 inline constexpr BuildVariant FullBuild{
@@ -50,6 +94,9 @@ inline constexpr BuildVariant FullBuild{
     .fifthPanel = FifthPanel::WandEmulation,
     .fifthPanelCaption = "Wand Emulation",
     .fifthPanelTag = "XGA",
+    .standardInterfaces = &FullBuildStandardInterfaces,
+    .usbDeviceTypes = {},
+    .usbCountries = {},
     .usbDeviceTypeCount = 8,
     .countryCount = 11,
     .statusHandshake = true,
@@ -65,6 +112,7 @@ inline constexpr BuildVariant FullBuild{
     .mainTabWidth = 165,
     .headingFont = "Arial",
     .fileVersion = QUILLET_FULL_BUILD_VERSION,
+    .places = {},
 };
 
 inline constexpr BuildVariant AuxiliaryPortBuildVariant{
@@ -72,6 +120,9 @@ inline constexpr BuildVariant AuxiliaryPortBuildVariant{
     .fifthPanel = FifthPanel::AuxiliaryRS232Port,
     .fifthPanelCaption = "Auxiliary RS232 Port",
     .fifthPanelTag = "ASP",
+    .standardInterfaces = &AuxiliaryPortStandardInterfaces,
+    .usbDeviceTypes = AuxiliaryPortUSBTypes,
+    .usbCountries = AuxiliaryPortUSBCountries,
     .usbDeviceTypeCount = 4,
     .countryCount = 12,
     .statusHandshake = false,
@@ -89,6 +140,7 @@ inline constexpr BuildVariant AuxiliaryPortBuildVariant{
     .mainTabWidth = 145,
     .headingFont = "MS Sans Serif",
     .fileVersion = QUILLET_AUX_BUILD_VERSION,
+    .places = AuxiliaryPortPlaces,
 };
 
 // The table of this program's build.

@@ -441,19 +441,21 @@ TEST_F(StandardInterfacesPanelsTest, GoldenBlockSetsEveryPanel)
     EXPECT_EQ(files->StandardInterfacesEnd(), 76);
 }
 
-TEST_F(StandardInterfacesPanelsTest, InvalidIndexByteLeavesNoSelection)
+TEST_F(StandardInterfacesPanelsTest, InvalidIndexByteSelectsTheFirstItem)
 {
+    // Terminal 9, country 11, parity 7, handshakes 5, Nixdorf 3 and retail
+    // format 7 are no items of their combo boxes.
+    ui->IBMWedgeCCComboBox->setCurrentIndex(4);
+    ui->SingleRS232ParityComboBox->setCurrentIndex(2);
     Decode(Block(
         80, 2, {SubRecord("XAA", {9, 11, 0, 0x04, 0, 0, 0, 0}), SubRecord("MHA", {0, 0x70, 0x55, 20, 0x37, 0, 0, 0})}));
-    EXPECT_EQ(ui->IBMWedgeTTComboBox->currentIndex(), -1);
-    EXPECT_EQ(ui->IBMWedgeCCComboBox->currentIndex(), -1);
-    EXPECT_EQ(ui->SingleRS232ParityComboBox->currentIndex(), -1);
-    EXPECT_EQ(ui->SingleRS232SHComboBox->currentIndex(), -1);
-    EXPECT_EQ(ui->SingleRS232HHComboBox->currentIndex(), -1);
-    EXPECT_EQ(ui->SingleRS232NBLComboBox->currentIndex(), -1);
-    EXPECT_EQ(ui->SingleRS232RFTComboBox->currentIndex(), -1);
-    EXPECT_FALSE(files->WedgeAtDefaults());
-    EXPECT_FALSE(files->SingleRS232AtDefaults());
+    EXPECT_EQ(ui->IBMWedgeTTComboBox->currentIndex(), 0);
+    EXPECT_EQ(ui->IBMWedgeCCComboBox->currentIndex(), 0);
+    EXPECT_EQ(ui->SingleRS232ParityComboBox->currentIndex(), 0);
+    EXPECT_EQ(ui->SingleRS232SHComboBox->currentIndex(), 0);
+    EXPECT_EQ(ui->SingleRS232HHComboBox->currentIndex(), 0);
+    EXPECT_EQ(ui->SingleRS232NBLComboBox->currentIndex(), 0);
+    EXPECT_EQ(ui->SingleRS232RFTComboBox->currentIndex(), 0);
 }
 
 TEST_F(StandardInterfacesPanelsTest, BlockWithoutUSBSetsUSBDefaults)

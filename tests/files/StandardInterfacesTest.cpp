@@ -26,7 +26,7 @@ protected:
         return codec.Decode(guarded.Data(), guarded.Size(), 0);
     }
 
-    StandardInterfacesCodec codec;
+    StandardInterfacesCodec codec{FullBuildStandardInterfaces};
 };
 
 TEST_F(StandardInterfacesCodecTest, AllPanelsAtDefaultsAndNothingDecoded)
@@ -177,7 +177,7 @@ const FieldCase FieldCases[] = {
 TEST_F(StandardInterfacesCodecTest, EachSettingInItsField)
 {
     for (const FieldCase &row : FieldCases) {
-        StandardInterfacesCodec fresh;
+        StandardInterfacesCodec fresh{FullBuildStandardInterfaces};
         StandardInterfacesPanels panels;
         row.change(panels);
         Bytes image(86, 0xEE);
@@ -203,8 +203,8 @@ struct DecodeCase {
 };
 
 // Expected values from the decoding side of the coding tables, their "any
-// other" rows, and the rule that a byte that is no item index leaves the
-// combo box without a selection.
+// other" rows, and the rule that a byte that is no item index selects the
+// combo box's first item.
 const DecodeCase DecodeCases[] = {
     {"baud 0 is 9600", "MHA", 0, 0, [](auto &p) { return p.singleRS232.baudRate; }, 4},
     {"baud 3 is 600", "MHA", 0, 3, [](auto &p) { return p.singleRS232.baudRate; }, 0},
@@ -212,23 +212,23 @@ const DecodeCase DecodeCases[] = {
     {"unknown baud 1", "MHA", 0, 1, [](auto &p) { return p.singleRS232.baudRate; }, 4},
     {"unknown baud 2", "MHA", 0, 2, [](auto &p) { return p.singleRS232.baudRate; }, 4},
     {"unknown baud 0xFF", "MHA", 0, 0xFF, [](auto &p) { return p.singleRS232.baudRate; }, 4},
-    {"parity bits 5", "MHA", 1, 0x50, [](auto &p) { return p.singleRS232.parity; }, NoSelection},
-    {"parity bits 7 beside 2 stop bits", "MHA", 1, 0xF0, [](auto &p) { return p.singleRS232.parity; }, NoSelection},
+    {"parity bits 5", "MHA", 1, 0x50, [](auto &p) { return p.singleRS232.parity; }, 0},
+    {"parity bits 7 beside 2 stop bits", "MHA", 1, 0xF0, [](auto &p) { return p.singleRS232.parity; }, 0},
     {"parity Mark", "MHA", 1, 0x30, [](auto &p) { return p.singleRS232.parity; }, 3},
-    {"software handshake 5", "MHA", 2, 0x50, [](auto &p) { return p.singleRS232.softwareHandshaking; }, NoSelection},
-    {"hardware handshake 15", "MHA", 2, 0x0F, [](auto &p) { return p.singleRS232.hardwareHandshaking; }, NoSelection},
+    {"software handshake 5", "MHA", 2, 0x50, [](auto &p) { return p.singleRS232.softwareHandshaking; }, 0},
+    {"hardware handshake 15", "MHA", 2, 0x0F, [](auto &p) { return p.singleRS232.hardwareHandshaking; }, 0},
     {"hardware handshake 4", "MHA", 2, 0x04, [](auto &p) { return p.singleRS232.hardwareHandshaking; }, 4},
     {"time-out 20", "MHA", 3, 20, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 0},
     {"time-out 75", "MHA", 3, 75, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 3},
     {"time-out other", "MHA", 3, 30, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 0},
     {"time-out 0", "MHA", 3, 0, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 0},
-    {"Nixdorf 3", "MHA", 4, 0x30, [](auto &p) { return p.singleRS232.nixdorfBeepLed; }, NoSelection},
-    {"retail format 7", "MHA", 4, 0x07, [](auto &p) { return p.singleRS232.retailFormatType; }, NoSelection},
+    {"Nixdorf 3", "MHA", 4, 0x30, [](auto &p) { return p.singleRS232.nixdorfBeepLed; }, 0},
+    {"retail format 7", "MHA", 4, 0x07, [](auto &p) { return p.singleRS232.retailFormatType; }, 0},
     {"retail format beside carried bits", "MHA", 4, 0xC1, [](auto &p) { return p.singleRS232.retailFormatType; }, 1},
     {"delay 25", "MHA", 5, 25, [](auto &p) { return p.singleRS232.intercharacterDelay; }, 1},
     {"delay other", "MHA", 5, 20, [](auto &p) { return p.singleRS232.intercharacterDelay; }, 0},
-    {"wedge terminal 4", "XAA", 0, 4, [](auto &p) { return p.wedge.terminalType; }, NoSelection},
-    {"wedge country 11", "XAA", 1, 11, [](auto &p) { return p.wedge.countryCode; }, NoSelection},
+    {"wedge terminal 4", "XAA", 0, 4, [](auto &p) { return p.wedge.terminalType; }, 0},
+    {"wedge country 11", "XAA", 1, 11, [](auto &p) { return p.wedge.countryCode; }, 0},
     {"wedge country 10", "XAA", 1, 10, [](auto &p) { return p.wedge.countryCode; }, 10},
     {"wedge delay 20", "XAA", 2, 20, [](auto &p) { return p.wedge.keystrokeDelay; }, 1},
     {"wedge delay other", "XAA", 2, 30, [](auto &p) { return p.wedge.keystrokeDelay; }, 0},
@@ -248,7 +248,7 @@ const DecodeCase DecodeCases[] = {
     {"USB handshake off", "XUA", 4, 0x04, [](auto &p) { return int(p.usbConfig.statusHandshake); }, 0},
     {"46xx port 9B", "XPA", 0, 0x02, [](auto &p) { return p.ibm46xx.portAddress; }, 2},
     {"46xx port beside carried bits", "XPA", 0, 0xDD, [](auto &p) { return p.ibm46xx.portAddress; }, 1},
-    {"wand terminal 3", "XGA", 0, 3, [](auto &p) { return p.wandEmulation.terminalType; }, NoSelection},
+    {"wand terminal 3", "XGA", 0, 3, [](auto &p) { return p.wandEmulation.terminalType; }, 0},
     {"wand margin 200", "XGA", 1, 200, [](auto &p) { return p.wandEmulation.leadingMargin; }, 2},
     {"wand margin other", "XGA", 1, 0, [](auto &p) { return p.wandEmulation.leadingMargin; }, 0},
     {"wand bar out low", "XGA", 3, 0x02, [](auto &p) { return int(p.wandEmulation.wandBarOutLow); }, 1},
@@ -267,8 +267,8 @@ TEST_F(StandardInterfacesCodecTest, EachFieldByteReadBack)
 TEST_F(StandardInterfacesCodecTest, NoSelectionStaysInsideItsBits)
 {
     // A combo box without a selection must not spill into its neighbours'
-    // bits; it goes out as all ones in its own group and reads back as no
-    // selection.
+    // bits; it goes out as all ones in its own group and reads back as the
+    // first item.
     StandardInterfacesPanels panels;
     panels.singleRS232.parity = NoSelection;
     panels.wedge.terminalType = NoSelection;
@@ -278,7 +278,10 @@ TEST_F(StandardInterfacesCodecTest, NoSelectionStaysInsideItsBits)
     Bytes xaa = DefaultXAA();
     xaa[0] = 0xFF;
     EXPECT_EQ(image, Block(80, 2, {SubRecord("MHA", mha), SubRecord("XAA", xaa)}));
-    EXPECT_EQ(Decode(image), panels);
+    StandardInterfacesPanels firstItems = panels;
+    firstItems.singleRS232.parity = 0;
+    firstItems.wedge.terminalType = 0;
+    EXPECT_EQ(Decode(image), firstItems);
 }
 
 TEST_F(StandardInterfacesCodecTest, XSAAndSSIComeBackUnchanged)
@@ -499,7 +502,7 @@ const GarbledCase GarbledCases[] = {
 TEST_F(StandardInterfacesCodecTest, GarbledBlocksNeverReadOutside)
 {
     for (const GarbledCase &row : GarbledCases) {
-        StandardInterfacesCodec fresh;
+        StandardInterfacesCodec fresh{FullBuildStandardInterfaces};
         GuardedBytes guarded(row.image);
         fresh.Decode(guarded.Data(), guarded.Size(), row.position);
         EXPECT_TRUE(fresh.Decoded()) << row.name;

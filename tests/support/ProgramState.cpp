@@ -63,7 +63,7 @@ void ResetProgramState()
     SettingsModified = NotesModified = ContentSaved = false;
     ADFModified = ADFRuleAdded = ADFActionInserted = ADFInitialised = false;
 
-    StandardInterfacesState = StandardInterfacesCodec();
+    StandardInterfacesState = StandardInterfacesCodec(*ThisBuild.standardInterfaces);
     StandardInterfacesLength = ThisBuild.initialStandardInterfacesLength;
     CapabilitiesReceived = ReadCycleActive = false;
     InstallADFStandIn();

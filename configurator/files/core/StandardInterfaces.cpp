@@ -1,7 +1,9 @@
 #include "files/core/StandardInterfaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -21,8 +23,10 @@ constexpr int WedgeLength = 13;
 constexpr int USBConfigLength = 13;
 constexpr int IBM46xxLength = 11;
 constexpr int WandEmulationLength = 11;
+constexpr int AuxRS232Length = 13;
 
-const char *const TagTexts[] = {"XSA", "SSI", "MHA", "XAA", "XUA", "XPA", "XGA"};
+const char *const TagTexts[] = {"XSA", "SSI", "MHA", "XAA", "XUA", "XPA", "XGA", "ASP"};
+static_assert(std::size(TagTexts) == static_cast<std::size_t>(StandardInterfacesTag::Count));
 
 int TagIndex(StandardInterfacesTag tag)
 {
@@ -57,9 +61,18 @@ const CodeTable ResponseTimeoutCodes{{20, 25, 50, 75, 99}, 0};
 const CodeTable IntercharacterDelayCodes{{0, 25, 50, 75, 99}, 0};
 const CodeTable KeystrokeDelayCodes{{0, 20, 40}, 0};
 const CodeTable USBTypeCodes{{0, 1, 2, 3, 5, 8, 9, 10}, 0};
+// The auxiliary-port build's four device types are their own indexes; the
+// full build's further types read as "Hardware Default".
+const CodeTable AuxUSBTypeCodes{{0, 1, 2, 3}, 0};
 // "North American" is 0, the Windows layouts follow from 9.
 const CodeTable USBCountryCodes{{0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 0};
+// The twelfth country, "French Canadian Win2000/XP", has no code of its own
+// in the scanner's table and goes out as "North American".
+const CodeTable AuxUSBCountryCodes{{0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0}, 0};
 const CodeTable LeadingMarginCodes{{80, 140, 200}, 0};
+// The auxiliary port's own baud codes: 9600 baud is 0, the scanner's
+// default, and 19200 baud is 8 (the Single RS232C port's 7).
+const CodeTable AuxBaudRateCodes{{4, 5, 6, 0, 8, 9, 10}, 3};
 
 constexpr int WedgeTerminalTypes = 4;
 constexpr int WedgeCountries = 11;
@@ -70,8 +83,8 @@ constexpr int RetailFormats = 7;
 constexpr int PortAddresses = 4;
 constexpr int WandTerminalTypes = 3;
 
-// An index stored as a whole byte: no selection goes out as 0xFF, and a byte
-// that is no item comes back as no selection.
+// An index stored as a whole byte: no selection goes out as 0xFF; a byte
+// that is no item comes back as the first item.
 unsigned char EncodeIndexByte(int index)
 {
     return static_cast<unsigned char>(index);
@@ -79,7 +92,7 @@ unsigned char EncodeIndexByte(int index)
 
 int DecodeIndex(int value, int itemCount)
 {
-    return value >= 0 && value < itemCount ? value : NoSelection;
+    return value >= 0 && value < itemCount ? value : 0;
 }
 
 // An index stored in a group of bits; kept inside its group, so that no
@@ -137,6 +150,26 @@ private:
     int limit;
 };
 
+// The data bytes of one found sub-record as the decoder reads them: those
+// beyond its own length or the kept block read as 0.
+class FieldReader {
+public:
+    FieldReader(const std::vector<unsigned char> &block, int offset)
+        : block(block), fieldsStart(offset + SubRecordHeadSize),
+          fieldCount(ByteAt(offset + LengthByte) - SubRecordHeadSize)
+    {
+    }
+
+    int operator()(int field) const { return field < fieldCount ? ByteAt(fieldsStart + field) : 0; }
+
+private:
+    int ByteAt(int at) const { return at >= 0 && at < static_cast<int>(block.size()) ? block[at] : 0; }
+
+    const std::vector<unsigned char> &block;
+    int fieldsStart;
+    int fieldCount;
+};
+
 void WriteSingleRS232(FieldWriter &fields, const SingleRS232Settings &s)
 {
     fields.Set(0, BaudRateCodes.Encode(s.baudRate));
@@ -163,13 +196,27 @@ void WriteWedge(FieldWriter &fields, const WedgeSettings &s)
                0xC0);
 }
 
-void WriteUSBConfig(FieldWriter &fields, const USBConfigSettings &s)
+// How a build codes its USB panel: the device types and countries it
+// offers, and whether it has the status handshake (field 4 bit 2; carried
+// unchanged by a build without it).
+struct USBCoding {
+    const CodeTable &types;
+    const CodeTable &countries;
+    bool statusHandshake;
+};
+const USBCoding FullUSBCoding{USBTypeCodes, USBCountryCodes, true};
+const USBCoding AuxUSBCoding{AuxUSBTypeCodes, AuxUSBCountryCodes, false};
+
+void WriteUSBConfig(FieldWriter &fields, const USBConfigSettings &s, const USBCoding &coding)
 {
-    fields.Set(0, USBTypeCodes.Encode(s.usbType));
-    fields.Set(1, USBCountryCodes.Encode(s.countryCode));
+    fields.Set(0, coding.types.Encode(s.usbType));
+    fields.Set(1, coding.countries.Encode(s.countryCode));
     fields.Set(2, KeystrokeDelayCodes.Encode(s.keystrokeDelay));
     fields.Set(3, Bit(s.capsLockOverride, 6) | Bit(!s.ignoreUnknownChars, 0), 0xBE);
-    fields.Set(4, Bit(!s.statusHandshake, 2) | Bit(s.fn1Substitution, 0), 0xFA);
+    if (coding.statusHandshake)
+        fields.Set(4, Bit(!s.statusHandshake, 2) | Bit(s.fn1Substitution, 0), 0xFA);
+    else
+        fields.Set(4, Bit(s.fn1Substitution, 0), 0xFE);
     fields.Set(5,
                Bit(s.simulatedCapsLock, 6) | Bit(s.functionKeyMapping, 5) |
                    CaseBits(s.convertCase == 1, s.convertCase == 2) | Bit(s.emulateKeypad, 2),
@@ -191,7 +238,170 @@ void WriteWandEmulation(FieldWriter &fields, const WandEmulationSettings &s)
                0xE8);
 }
 
+void WriteAuxRS232(FieldWriter &fields, const AuxRS232Settings &s)
+{
+    fields.Set(0, AuxBaudRateCodes.Encode(s.baudRate));
+    fields.Set(1,
+               Bit(s.twoStopBits, 7) | IndexBits(s.parity, 4, 3) | Bit(s.sevenBits, 3) | Bit(!s.checkReceiveErrors, 0),
+               0x06);
+    fields.Set(2, IndexBits(s.softwareHandshaking, 4, 4) | IndexBits(s.hardwareHandshaking, 0, 4));
+    fields.Set(3, ResponseTimeoutCodes.Encode(s.serialResponseTimeout));
+    fields.Set(4, Bit(s.rtsHigh, 3), 0xF7);
+}
+
+void ReadSingleRS232(const FieldReader &field, SingleRS232Settings &s)
+{
+    s.baudRate = BaudRateCodes.Decode(field(0));
+    s.twoStopBits = IsBitSet(field(1), 7);
+    s.parity = DecodeIndex(BitsOf(field(1), 4, 3), Parities);
+    s.sevenDataBits = IsBitSet(field(1), 3);
+    s.ignoreUnknownChars = !IsBitSet(field(1), 2);
+    s.beepOnBel = IsBitSet(field(1), 1);
+    s.checkReceiveErrors = !IsBitSet(field(1), 0);
+    s.softwareHandshaking = DecodeIndex(BitsOf(field(2), 4, 4), Handshakes);
+    s.hardwareHandshaking = DecodeIndex(BitsOf(field(2), 0, 4), Handshakes);
+    s.serialResponseTimeout = ResponseTimeoutCodes.Decode(field(3));
+    s.nixdorfBeepLed = DecodeIndex(BitsOf(field(4), 4, 2), NixdorfOptions);
+    s.rtsHigh = IsBitSet(field(4), 3);
+    s.retailFormatType = DecodeIndex(BitsOf(field(4), 0, 3), RetailFormats);
+    s.intercharacterDelay = IntercharacterDelayCodes.Decode(field(5));
+}
+
+void ReadWedge(const FieldReader &field, WedgeSettings &s)
+{
+    s.terminalType = DecodeIndex(field(0), WedgeTerminalTypes);
+    s.countryCode = DecodeIndex(field(1), WedgeCountries);
+    s.keystrokeDelay = KeystrokeDelayCodes.Decode(field(2));
+    s.functionKeyMapping = IsBitSet(field(3), 4);
+    s.interScanCodeDelay = IsBitSet(field(3), 3);
+    s.makeAndBreak = IsBitSet(field(3), 2);
+    s.ignoreUnknownChars = !IsBitSet(field(3), 0);
+    s.fn1Substitution = IsBitSet(field(6), 5);
+    const int caseBits = field(6) & (UpperCaseBit | LowerCaseBit);
+    s.convertWedgeData = caseBits == UpperCaseBit ? 0 : caseBits == LowerCaseBit ? 1 : 2;
+    s.altNumericKeypad = IsBitSet(field(6), 2);
+    s.capsLockOverride = IsBitSet(field(6), 1);
+    s.capsLock = IsBitSet(field(6), 0);
+}
+
+void ReadUSBConfig(const FieldReader &field, USBConfigSettings &s, const USBCoding &coding)
+{
+    s.usbType = coding.types.Decode(field(0));
+    s.countryCode = coding.countries.Decode(field(1));
+    s.keystrokeDelay = KeystrokeDelayCodes.Decode(field(2));
+    s.capsLockOverride = IsBitSet(field(3), 6);
+    s.ignoreUnknownChars = !IsBitSet(field(3), 0);
+    if (coding.statusHandshake)
+        s.statusHandshake = !IsBitSet(field(4), 2);
+    s.fn1Substitution = IsBitSet(field(4), 0);
+    s.simulatedCapsLock = IsBitSet(field(5), 6);
+    s.functionKeyMapping = IsBitSet(field(5), 5);
+    const int caseBits = field(5) & (UpperCaseBit | LowerCaseBit);
+    s.convertCase = caseBits == UpperCaseBit ? 1 : caseBits == LowerCaseBit ? 2 : 0;
+    s.emulateKeypad = IsBitSet(field(5), 2);
+}
+
+void ReadIBM46xx(const FieldReader &field, IBM46xxSettings &s)
+{
+    s.convertToCode39 = IsBitSet(field(0), 5);
+    s.portAddress = DecodeIndex(BitsOf(field(0), 0, 2), PortAddresses);
+}
+
+void ReadWandEmulation(const FieldReader &field, WandEmulationSettings &s)
+{
+    s.terminalType = DecodeIndex(field(0), WandTerminalTypes);
+    s.leadingMargin = LeadingMarginCodes.Decode(field(1));
+    s.fullAsciiConversion = IsBitSet(field(3), 4);
+    s.convertToCode39 = IsBitSet(field(3), 2);
+    s.wandBarOutLow = IsBitSet(field(3), 1);
+    s.ignoreUnknownChars = !IsBitSet(field(3), 0);
+}
+
+void ReadAuxRS232(const FieldReader &field, AuxRS232Settings &s)
+{
+    s.baudRate = AuxBaudRateCodes.Decode(field(0));
+    s.twoStopBits = IsBitSet(field(1), 7);
+    s.parity = DecodeIndex(BitsOf(field(1), 4, 3), Parities);
+    s.sevenBits = IsBitSet(field(1), 3);
+    s.checkReceiveErrors = !IsBitSet(field(1), 0);
+    s.softwareHandshaking = DecodeIndex(BitsOf(field(2), 4, 4), Handshakes);
+    s.hardwareHandshaking = DecodeIndex(BitsOf(field(2), 0, 4), Handshakes);
+    s.serialResponseTimeout = ResponseTimeoutCodes.Decode(field(3));
+    s.rtsHigh = IsBitSet(field(4), 3);
+}
+
+// One panel of a build: its sub-record and how its settings are coded.
+struct PanelCoding {
+    StandardInterfacesTag tag;
+    int length;
+    bool (*atDefaults)(const StandardInterfacesPanels &);
+    void (*write)(FieldWriter &, const StandardInterfacesPanels &);
+    void (*read)(const FieldReader &, StandardInterfacesPanels &);
+};
+
+const PanelCoding SingleRS232Coding{
+    StandardInterfacesTag::MHA, SingleRS232Length,
+    [](const StandardInterfacesPanels &p) { return p.singleRS232 == SingleRS232Settings{}; },
+    [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteSingleRS232(f, p.singleRS232); },
+    [](const FieldReader &f, StandardInterfacesPanels &p) { ReadSingleRS232(f, p.singleRS232); }};
+const PanelCoding WedgeCoding{StandardInterfacesTag::XAA, WedgeLength,
+                              [](const StandardInterfacesPanels &p) { return p.wedge == WedgeSettings{}; },
+                              [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteWedge(f, p.wedge); },
+                              [](const FieldReader &f, StandardInterfacesPanels &p) { ReadWedge(f, p.wedge); }};
+const PanelCoding FullUSBConfigCoding{
+    StandardInterfacesTag::XUA, USBConfigLength,
+    [](const StandardInterfacesPanels &p) { return p.usbConfig == USBConfigSettings{}; },
+    [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteUSBConfig(f, p.usbConfig, FullUSBCoding); },
+    [](const FieldReader &f, StandardInterfacesPanels &p) { ReadUSBConfig(f, p.usbConfig, FullUSBCoding); }};
+// Without a status handshake its setting is no part of the panel's defaults.
+const PanelCoding AuxUSBConfigCoding{
+    StandardInterfacesTag::XUA, USBConfigLength,
+    [](const StandardInterfacesPanels &p) {
+        USBConfigSettings settings = p.usbConfig;
+        settings.statusHandshake = USBConfigSettings{}.statusHandshake;
+        return settings == USBConfigSettings{};
+    },
+    [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteUSBConfig(f, p.usbConfig, AuxUSBCoding); },
+    [](const FieldReader &f, StandardInterfacesPanels &p) { ReadUSBConfig(f, p.usbConfig, AuxUSBCoding); }};
+const PanelCoding IBM46xxCoding{StandardInterfacesTag::XPA, IBM46xxLength,
+                                [](const StandardInterfacesPanels &p) { return p.ibm46xx == IBM46xxSettings{}; },
+                                [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteIBM46xx(f, p.ibm46xx); },
+                                [](const FieldReader &f, StandardInterfacesPanels &p) { ReadIBM46xx(f, p.ibm46xx); }};
+const PanelCoding WandEmulationCoding{
+    StandardInterfacesTag::XGA, WandEmulationLength,
+    [](const StandardInterfacesPanels &p) { return p.wandEmulation == WandEmulationSettings{}; },
+    [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteWandEmulation(f, p.wandEmulation); },
+    [](const FieldReader &f, StandardInterfacesPanels &p) { ReadWandEmulation(f, p.wandEmulation); }};
+const PanelCoding AuxRS232Coding{
+    StandardInterfacesTag::ASP, AuxRS232Length,
+    [](const StandardInterfacesPanels &p) { return p.auxRS232 == AuxRS232Settings{}; },
+    [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteAuxRS232(f, p.auxRS232); },
+    [](const FieldReader &f, StandardInterfacesPanels &p) { ReadAuxRS232(f, p.auxRS232); }};
+
 } // namespace
+
+// The panels in the order the encoder writes them.
+struct StandardInterfacesLayout {
+    std::array<const PanelCoding *, 5> panels;
+};
+
+const StandardInterfacesLayout FullBuildStandardInterfaces{
+    {&SingleRS232Coding, &WedgeCoding, &FullUSBConfigCoding, &IBM46xxCoding, &WandEmulationCoding}};
+const StandardInterfacesLayout AuxiliaryPortStandardInterfaces{
+    {&SingleRS232Coding, &WedgeCoding, &AuxUSBConfigCoding, &IBM46xxCoding, &AuxRS232Coding}};
+
+const char *StandardInterfacesTagText(StandardInterfacesTag tag)
+{
+    return TagTexts[TagIndex(tag)];
+}
+
+bool StandardInterfacesCodec::CodesPanel(StandardInterfacesTag tag) const
+{
+    for (const PanelCoding *panel : layout->panels)
+        if (panel->tag == tag)
+            return true;
+    return false;
+}
 
 int StandardInterfacesCodec::KeptByte(int offset) const
 {
@@ -235,84 +445,10 @@ StandardInterfacesPanels StandardInterfacesCodec::Decode(const unsigned char *im
         at += kept[at + LengthByte];
     }
 
-    // Data bytes of a found sub-record; those beyond its own length or the
-    // kept block read as 0.
-    auto fieldsOf = [this](StandardInterfacesTag tag) {
-        const int offset = offsets[TagIndex(tag)];
-        const int length = KeptByte(offset + LengthByte);
-        return [this, offset, length](int field) {
-            return SubRecordHeadSize + field < length ? KeptByte(offset + SubRecordHeadSize + field) : 0;
-        };
-    };
-
     StandardInterfacesPanels panels;
-    if (Offset(StandardInterfacesTag::XGA)) {
-        const auto field = fieldsOf(StandardInterfacesTag::XGA);
-        WandEmulationSettings &s = panels.wandEmulation;
-        s.terminalType = DecodeIndex(field(0), WandTerminalTypes);
-        s.leadingMargin = LeadingMarginCodes.Decode(field(1));
-        s.fullAsciiConversion = IsBitSet(field(3), 4);
-        s.convertToCode39 = IsBitSet(field(3), 2);
-        s.wandBarOutLow = IsBitSet(field(3), 1);
-        s.ignoreUnknownChars = !IsBitSet(field(3), 0);
-    }
-    if (Offset(StandardInterfacesTag::MHA)) {
-        const auto field = fieldsOf(StandardInterfacesTag::MHA);
-        SingleRS232Settings &s = panels.singleRS232;
-        s.baudRate = BaudRateCodes.Decode(field(0));
-        s.twoStopBits = IsBitSet(field(1), 7);
-        s.parity = DecodeIndex(BitsOf(field(1), 4, 3), Parities);
-        s.sevenDataBits = IsBitSet(field(1), 3);
-        s.ignoreUnknownChars = !IsBitSet(field(1), 2);
-        s.beepOnBel = IsBitSet(field(1), 1);
-        s.checkReceiveErrors = !IsBitSet(field(1), 0);
-        s.softwareHandshaking = DecodeIndex(BitsOf(field(2), 4, 4), Handshakes);
-        s.hardwareHandshaking = DecodeIndex(BitsOf(field(2), 0, 4), Handshakes);
-        s.serialResponseTimeout = ResponseTimeoutCodes.Decode(field(3));
-        s.nixdorfBeepLed = DecodeIndex(BitsOf(field(4), 4, 2), NixdorfOptions);
-        s.rtsHigh = IsBitSet(field(4), 3);
-        s.retailFormatType = DecodeIndex(BitsOf(field(4), 0, 3), RetailFormats);
-        s.intercharacterDelay = IntercharacterDelayCodes.Decode(field(5));
-    }
-    if (Offset(StandardInterfacesTag::XAA)) {
-        const auto field = fieldsOf(StandardInterfacesTag::XAA);
-        WedgeSettings &s = panels.wedge;
-        s.terminalType = DecodeIndex(field(0), WedgeTerminalTypes);
-        s.countryCode = DecodeIndex(field(1), WedgeCountries);
-        s.keystrokeDelay = KeystrokeDelayCodes.Decode(field(2));
-        s.functionKeyMapping = IsBitSet(field(3), 4);
-        s.interScanCodeDelay = IsBitSet(field(3), 3);
-        s.makeAndBreak = IsBitSet(field(3), 2);
-        s.ignoreUnknownChars = !IsBitSet(field(3), 0);
-        s.fn1Substitution = IsBitSet(field(6), 5);
-        const int caseBits = field(6) & (UpperCaseBit | LowerCaseBit);
-        s.convertWedgeData = caseBits == UpperCaseBit ? 0 : caseBits == LowerCaseBit ? 1 : 2;
-        s.altNumericKeypad = IsBitSet(field(6), 2);
-        s.capsLockOverride = IsBitSet(field(6), 1);
-        s.capsLock = IsBitSet(field(6), 0);
-    }
-    if (Offset(StandardInterfacesTag::XUA)) {
-        const auto field = fieldsOf(StandardInterfacesTag::XUA);
-        USBConfigSettings &s = panels.usbConfig;
-        s.usbType = USBTypeCodes.Decode(field(0));
-        s.countryCode = USBCountryCodes.Decode(field(1));
-        s.keystrokeDelay = KeystrokeDelayCodes.Decode(field(2));
-        s.capsLockOverride = IsBitSet(field(3), 6);
-        s.ignoreUnknownChars = !IsBitSet(field(3), 0);
-        s.statusHandshake = !IsBitSet(field(4), 2);
-        s.fn1Substitution = IsBitSet(field(4), 0);
-        s.simulatedCapsLock = IsBitSet(field(5), 6);
-        s.functionKeyMapping = IsBitSet(field(5), 5);
-        const int caseBits = field(5) & (UpperCaseBit | LowerCaseBit);
-        s.convertCase = caseBits == UpperCaseBit ? 1 : caseBits == LowerCaseBit ? 2 : 0;
-        s.emulateKeypad = IsBitSet(field(5), 2);
-    }
-    if (Offset(StandardInterfacesTag::XPA)) {
-        const auto field = fieldsOf(StandardInterfacesTag::XPA);
-        IBM46xxSettings &s = panels.ibm46xx;
-        s.convertToCode39 = IsBitSet(field(0), 5);
-        s.portAddress = DecodeIndex(BitsOf(field(0), 0, 2), PortAddresses);
-    }
+    for (const PanelCoding *panel : layout->panels)
+        if (const int offset = Offset(panel->tag))
+            panel->read(FieldReader(kept, offset), panels);
     return panels;
 }
 
@@ -340,28 +476,9 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
         if (keptHeadInside(offset))
             ++count;
 
-    struct PanelEntry {
-        StandardInterfacesTag tag;
-        int length;
-        bool atDefaults;
-        void (*write)(FieldWriter &, const StandardInterfacesPanels &);
-    };
-    const PanelEntry entries[] = {
-        {StandardInterfacesTag::MHA, SingleRS232Length, panels.singleRS232 == SingleRS232Settings{},
-         [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteSingleRS232(f, p.singleRS232); }},
-        {StandardInterfacesTag::XAA, WedgeLength, panels.wedge == WedgeSettings{},
-         [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteWedge(f, p.wedge); }},
-        {StandardInterfacesTag::XUA, USBConfigLength, panels.usbConfig == USBConfigSettings{},
-         [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteUSBConfig(f, p.usbConfig); }},
-        {StandardInterfacesTag::XPA, IBM46xxLength, panels.ibm46xx == IBM46xxSettings{},
-         [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteIBM46xx(f, p.ibm46xx); }},
-        {StandardInterfacesTag::XGA, WandEmulationLength, panels.wandEmulation == WandEmulationSettings{},
-         [](FieldWriter &f, const StandardInterfacesPanels &p) { WriteWandEmulation(f, p.wandEmulation); }},
-    };
-
     int end = End();
-    for (const PanelEntry &entry : entries) {
-        int offset = Offset(entry.tag);
+    for (const PanelCoding *entry : layout->panels) {
+        int offset = Offset(entry->tag);
         int limit = 0;
         if (offset != 0) {
             // Written where the decoded block had it, within its own length.
@@ -369,22 +486,22 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
                 continue;
             limit = std::min(blockSize, offset + block[offset + LengthByte]);
         } else {
-            if (entry.atDefaults)
+            if (entry->atDefaults(panels))
                 continue;
-            if (end + entry.length > blockSize)
+            if (end + entry->length > blockSize)
                 continue;
             offset = end;
-            end += entry.length;
-            limit = offset + entry.length;
-            std::memcpy(&block[offset], TagTexts[TagIndex(entry.tag)], 3);
+            end += entry->length;
+            limit = offset + entry->length;
+            std::memcpy(&block[offset], TagTexts[TagIndex(entry->tag)], 3);
             block[offset + 3] = 0;
-            block[offset + LengthByte] = static_cast<unsigned char>(entry.length);
+            block[offset + LengthByte] = static_cast<unsigned char>(entry->length);
             // A new sub-record carries nothing: its data bytes start at 0.
             std::fill(block.begin() + offset + SubRecordHeadSize, block.begin() + limit, 0);
             ++count;
         }
         FieldWriter fields(block, offset, limit);
-        entry.write(fields, panels);
+        entry->write(fields, panels);
     }
 
     if (CountOffset < blockSize)

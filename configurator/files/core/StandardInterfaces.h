@@ -81,18 +81,48 @@ struct WandEmulationSettings {
     bool operator==(const WandEmulationSettings &) const = default;
 };
 
-// Default-constructed, every panel stands at its defaults.
+// "ASP", the auxiliary RS232 port. Radio pairs as the button the coding
+// looks at.
+struct AuxRS232Settings {
+    int baudRate = 3; // "9600 Baud"
+    int parity = 0;
+    int serialResponseTimeout = 0; // "2 Sec"
+    int hardwareHandshaking = 0;
+    int softwareHandshaking = 0;
+    bool twoStopBits = false;
+    bool sevenBits = false; // "8 bits" selected
+    bool rtsHigh = false;
+    bool checkReceiveErrors = true;
+    bool operator==(const AuxRS232Settings &) const = default;
+};
+
+// Default-constructed, every panel stands at its defaults. A build carries
+// one of the two fifth panels, Wand Emulation or the auxiliary RS232 port;
+// the other stays at its defaults and is never coded.
 struct StandardInterfacesPanels {
     SingleRS232Settings singleRS232;
     WedgeSettings wedge;
     USBConfigSettings usbConfig;
     IBM46xxSettings ibm46xx;
     WandEmulationSettings wandEmulation;
+    AuxRS232Settings auxRS232;
     bool operator==(const StandardInterfacesPanels &) const = default;
 };
 
-// The sub-records the codec knows, in the order of its offset table.
-enum class StandardInterfacesTag { XSA, SSI, MHA, XAA, XUA, XPA, XGA, Count };
+// The sub-records the codec can tell, in the order of its offset table.
+enum class StandardInterfacesTag { XSA, SSI, MHA, XAA, XUA, XPA, XGA, ASP, Count };
+
+// Which panels a build carries and how each is coded: the sub-record table
+// of one build. The full build's fifth panel is Wand Emulation ("XGA") and
+// its USB panel has eight device types and a status handshake; the
+// auxiliary-port build has the auxiliary RS232 port ("ASP") instead, four
+// USB device types, twelve countries and no status handshake.
+struct StandardInterfacesLayout;
+extern const StandardInterfacesLayout FullBuildStandardInterfaces;
+extern const StandardInterfacesLayout AuxiliaryPortStandardInterfaces;
+
+// The three-letter text of a tag.
+const char *StandardInterfacesTagText(StandardInterfacesTag tag);
 
 // The encoder and decoder with the state they carry from the last decoded
 // block: a block read from a file or a scanner is written back with every
@@ -103,6 +133,13 @@ enum class StandardInterfacesTag { XSA, SSI, MHA, XAA, XUA, XPA, XGA, Count };
 class StandardInterfacesCodec {
 public:
     static constexpr int HeadSize = 6;
+
+    explicit StandardInterfacesCodec(const StandardInterfacesLayout &layout) : layout(&layout)
+    {
+    }
+
+    // Whether the layout codes the tag's panel (XSA and SSI are no panel).
+    bool CodesPanel(StandardInterfacesTag tag) const;
 
     // Writes the HeadSize + payloadLength bytes of the block at
     // image[position] and returns the position after them. Nothing is
@@ -131,6 +168,7 @@ public:
 private:
     int KeptByte(int offset) const;
 
+    const StandardInterfacesLayout *layout;
     bool decoded = false;
     int decodedPayloadLength = 0;
     std::vector<unsigned char> kept;
