@@ -6,6 +6,7 @@
 #include "ui_TMainForm.h"
 
 #include "TestSupport.h"
+#include "TimeoutWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,21 @@ TEST(BuildVariantTest, FullTableMatchesTheMainWindow)
     EXPECT_EQ(ui.SimulatorMenuItem != nullptr, FullBuild.simulatorMenuItem);
     EXPECT_EQ(ui.IBMWedgeEKCheckBox->text().toStdString(), FullBuild.altNumericKeypadCaption);
     EXPECT_EQ(ui.SingleRS232ICCheckBox->text().toStdString(), FullBuild.ignoreUnknownCharsCaption);
+    // Wand Emulation is the fifth panel; the auxiliary port is not there.
+    EXPECT_NE(form.findChild<QWidget *>("WandEmulMainPanel"), nullptr);
+    EXPECT_EQ(form.findChild<QWidget *>("AuxRS232MainPanel"), nullptr);
+    EXPECT_EQ(ui.USBConfigCCComboBox->itemText(10).toStdString(), "Portuguese Brazilian");
+}
+
+// The full build waits 20 s everywhere: the 12 s answer that the
+// auxiliary-port build gives up on is taken.
+TEST_F(TimeoutWindowsTest, TheFullBuildTakesAnInitAnswerAfterTwelveSeconds)
+{
+    AnswerLate(0, 12000);
+    EXPECT_TRUE(WriteParameters());
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 0);
+    EXPECT_EQ(Count("Retrying Init SPCI message"), 0);
+    EXPECT_EQ(link.ResponseTimeout, 20000);
 }
 
 // The auxiliary-port build's start length holds the count, the zero byte and
