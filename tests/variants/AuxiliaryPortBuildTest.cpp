@@ -3,12 +3,14 @@
 
 #include "variants/BuildVariant.h"
 
+#include "files/FileCrc.h"
 #include "files/ParamsAndFiles.h"
 #include "files/StandardInterfacesPanels.h"
 #include "shell/TMainForm.h"
 #include "state/Capabilities.h"
 #include "state/ChangeFlags.h"
 #include "state/CycleFlags.h"
+#include "stylesheet/Interpreter.h"
 
 #include "ui_TMainForm.h"
 
@@ -26,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -252,6 +256,37 @@ TEST_F(AuxiliaryPortWindowTest, ADecodedBlockSetsThePanelAndAMissingOneItsDefaul
     EXPECT_TRUE(files->AuxRS232AtDefaults());
     EXPECT_TRUE(files->USBConfigAtDefaults());
     EXPECT_EQ(ui->IBM46xxPAComboBox->currentIndex(), 1);
+}
+
+TEST_F(AuxiliaryPortWindowTest, TheDemoAuxiliaryPortProductHasAStyleSheetOfItsOwn)
+{
+    // The product list's entry with program code 3 starts this build; its
+    // style sheet is signed and builds the pages with the Standard
+    // Interfaces tab shown.
+    std::ifstream list(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/Wrapper.wdf");
+    std::string argument;
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto first = line.find('|');
+        const auto second = line.find('|', first + 1);
+        if (first != std::string::npos && second != std::string::npos && line.substr(second + 1) == "3") {
+            EXPECT_TRUE(argument.empty()) << "one auxiliary-port product";
+            argument = line.substr(first + 1, second - first - 1);
+        }
+    }
+    ASSERT_FALSE(argument.empty());
+    EXPECT_NE(argument, "SarnetLX40");
+    const std::string path = std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/" + argument + ".sss";
+    EXPECT_TRUE(CheckFileCrc(path));
+    ASSERT_TRUE(BuildDynamicGUI(form->SettingsPages(), path));
+    EXPECT_TRUE(dialogs.Messages().empty());
+    const int index = ui->ComOptionsPageControl->indexOf(ui->CorvaneTabSheet);
+    EXPECT_TRUE(ui->ComOptionsPageControl->isTabVisible(index));
+    files->BuildParameterImage(ParamsAndFiles::ParametersFlag);
+    const Bytes &image = files->ParameterImage();
+    ASSERT_GT(image.size(), 86u);
+    EXPECT_EQ(Bytes(image.end() - 86, image.end() - 80), (Bytes{0x20, 0x87, 0x50, 0x00, 0x00, 0x00}));
 }
 
 // The response time-outs of this build: 10 s, and 20 s in the answer
