@@ -330,4 +330,23 @@ TEST_F(TimeoutWindowsTest, AParamSendAnswerAfterTwentyOneSecondsFailsAndTheRetry
     EXPECT_EQ(link.ResponseTimeout, 10000);
 }
 
+TEST_F(TimeoutWindowsTest, ADataPacketAnswerOfNewMultipacketingAfterFifteenSecondsPasses)
+{
+    // The scanner answers each data packet; the first answer is late.
+    AnswerLate(2, 15000);
+    EXPECT_TRUE(WriteInPackets(true));
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 0);
+    EXPECT_EQ(link.ResponseTimeout, 10000);
+}
+
+TEST_F(TimeoutWindowsTest, AClassicHeaderAcknowledgedAfterFifteenSecondsFails)
+{
+    // The CMD_ACK to the MultiPacket Control Header is no answer window: the
+    // wait gives up after 10 s and the header goes again.
+    AnswerLate(2, 15000);
+    EXPECT_TRUE(WriteInPackets(false));
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+    EXPECT_EQ(link.ResponseTimeout, 10000);
+}
+
 } // namespace

@@ -73,6 +73,24 @@ protected:
         return cycles.WriteToScanner(Parameters, 1);
     }
 
+    // Parameters with a 50-byte ADF block, more than one packet of 36 bytes
+    // holds.
+    bool WriteInPackets(bool newScheme)
+    {
+        engine.Config().MaxPacketSize = 36;
+        newMultipacketing = newScheme;
+        link.NewMultipacketing = &newMultipacketing;
+        std::vector<std::uint8_t> image = Parameters;
+        const std::vector<std::uint8_t> block = {0x21, 0x88, 50, 0, 0, 0};
+        image.insert(image.end(), block.begin(), block.end());
+        image.resize(image.size() + 50, 0x11);
+        cycles.Settings.operation = CommOperation::WriteCurrent;
+        cycles.Settings.choice = TransferChoice::Both;
+        cycles.Settings.adfImageLength = 56;
+        return cycles.WriteToScanner(image, 1);
+    }
+
+    bool newMultipacketing = false;
     const std::vector<std::uint8_t> Parameters = {0x00, 0x10, 0x07, 0x40, 0x05, 0x34, 0x12, 0x00, 0x13, 0x01};
     sim::Engine engine;
     FakeClock clock;
