@@ -201,13 +201,6 @@ StandardInterfacesPanels ReadStandardInterfaces(const Ui::TMainForm &ui)
     return panels;
 }
 
-bool FifthPanelAtDefaults(const Ui::TMainForm &ui)
-{
-    StandardInterfacesPanels panels;
-    ThisFifthPanel().read(ui, panels);
-    return panels == StandardInterfacesPanels{};
-}
-
 void ShowFifthPanel(Ui::TMainForm &ui, const StandardInterfacesPanels &panels)
 {
     ThisFifthPanel().show(ui, panels);

@@ -34,7 +34,6 @@ void ShowIBM46xx(Ui::TMainForm &ui, const IBM46xxSettings &settings);
 void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &settings);
 void ShowAuxRS232(Ui::TMainForm &ui, const AuxRS232Settings &settings);
 // This build's fifth panel (Wand Emulation or the auxiliary RS232 port).
-bool FifthPanelAtDefaults(const Ui::TMainForm &ui);
 void ShowFifthPanel(Ui::TMainForm &ui, const StandardInterfacesPanels &panels);
 
 // Right after the form is set up: the Standard Interfaces page of this

@@ -2,6 +2,7 @@
 
 #include "files/core/StandardInterfaces.h"
 
+#include <iterator>
 #include <span>
 
 // Everything in which the auxiliary-port build of the configuration program
@@ -29,16 +30,25 @@ struct WidgetPlace {
 // The auxiliary-port build's Standard Interfaces page: Single RS232C on top,
 // then Wedge across the full width with its check boxes in two columns on
 // the right, the auxiliary port, and USB Configuration beside IBM 46xx.
+// clang-format off
 inline constexpr WidgetPlace AuxiliaryPortPlaces[] = {
-    {"CorvaneScrollBoxContents", 0, 0, 900, 910}, {"SingleRS232MainPanel", 100, 25, 778, 267},
-    {"IBMWedgeMainPanel", 100, 298, 778, 166},    {"AuxRS232MainPanel", 100, 470, 778, 190},
-    {"USBConfigMainPanel", 100, 666, 390, 224},   {"IBM46xxMainPanel", 488, 666, 390, 224},
-    {"IBMWedgeICCheckBox", 408, 24, 170, 17},     {"IBMWedgeEKCheckBox", 584, 24, 190, 17},
-    {"IBMWedgeSCLCheckBox", 408, 50, 170, 17},    {"IBMWedgeCLOCheckBox", 584, 50, 170, 17},
-    {"IBMWedgeISCDCheckBox", 408, 76, 170, 17},   {"IBMWedgeFKMCheckBox", 584, 76, 170, 17},
-    {"IBMWedgeFNSCheckBox", 408, 102, 170, 17},   {"IBMWedgeSMBLabel", 408, 131, 130, 16},
+    {"CorvaneScrollBoxContents", 0, 0, 900, 910},
+    {"SingleRS232MainPanel", 100, 25, 778, 267},
+    {"IBMWedgeMainPanel", 100, 298, 778, 166},
+    {"AuxRS232MainPanel", 100, 470, 778, 190},
+    {"USBConfigMainPanel", 100, 666, 390, 224},
+    {"IBM46xxMainPanel", 488, 666, 390, 224},
+    {"IBMWedgeICCheckBox", 408, 24, 170, 17},
+    {"IBMWedgeEKCheckBox", 584, 24, 190, 17},
+    {"IBMWedgeSCLCheckBox", 408, 50, 170, 17},
+    {"IBMWedgeCLOCheckBox", 584, 50, 170, 17},
+    {"IBMWedgeISCDCheckBox", 408, 76, 170, 17},
+    {"IBMWedgeFKMCheckBox", 584, 76, 170, 17},
+    {"IBMWedgeFNSCheckBox", 408, 102, 170, 17},
+    {"IBMWedgeSMBLabel", 408, 131, 130, 16},
     {"IBMWedgeSMBPanel", 576, 129, 185, 20},
 };
+// clang-format on
 
 // The auxiliary-port build's USB Configuration items, in index order.
 inline constexpr const char *AuxiliaryPortUSBTypes[] = {"Hardware Default", "IBM Handheld", "IBM Table Top",
@@ -142,6 +152,9 @@ inline constexpr BuildVariant AuxiliaryPortBuildVariant{
     .fileVersion = QUILLET_AUX_BUILD_VERSION,
     .places = AuxiliaryPortPlaces,
 };
+
+static_assert(std::size(AuxiliaryPortUSBTypes) == AuxiliaryPortBuildVariant.usbDeviceTypeCount);
+static_assert(std::size(AuxiliaryPortUSBCountries) == AuxiliaryPortBuildVariant.countryCount);
 
 // The table of this program's build.
 extern const BuildVariant &ThisBuild;
