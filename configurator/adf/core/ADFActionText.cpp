@@ -82,42 +82,10 @@ bool ReadADFDecimal(const std::string &text, int &value)
     return true;
 }
 
+using namespace ADFKind;
+
 namespace
 {
-
-enum ADFKindIndex {
-    SkipAhead = 0,
-    SkipBack = 1,
-    SkipToStart = 2,
-    SendNext = 3,
-    SendUpTo = 4,
-    SendAllThatRemains = 5,
-    SendPause = 6,
-    MoveTo = 7,
-    MovePastA = 8,
-    RemoveAllSpaces = 9,
-    CrunchAllSpaces = 10,
-    StopSpaceRemoval = 11,
-    RemoveLeadingZeros = 12,
-    StopZeroRemoval = 13,
-    StopPadSpaces = 14,
-    StopPadZeros = 15,
-    PadSpaces = 16,
-    PadZeros = 17,
-    TurnOn = 18,
-    TurnOff = 19,
-    SendAltKey = 20,
-    SendAsciiKey = 21,
-    SendOtherKey = 22,
-    SendExtendedKey = 23,
-    SendFunctionKey = 24,
-    SendNumericKey = 25,
-    SendPFKey = 26,
-    BeepOnce = 27,
-    BeepTwice = 28,
-    BeepThrice = 29,
-    SendValue = ADFSendValueKind,
-};
 
 // A keyword of a family: the action's words without blanks, its kind and the
 // nibbles that open its code.

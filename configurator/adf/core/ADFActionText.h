@@ -49,6 +49,43 @@ struct ADFActionKind {
 
 constexpr int ADFDialogActionCount = 30;
 constexpr int ADFSendValueKind = 30;
+// The kinds by their index in ADFActionKinds (the dialog's list order).
+namespace ADFKind
+{
+enum Index {
+    SkipAhead = 0,
+    SkipBack = 1,
+    SkipToStart = 2,
+    SendNext = 3,
+    SendUpTo = 4,
+    SendAllThatRemains = 5,
+    SendPause = 6,
+    MoveTo = 7,
+    MovePastA = 8,
+    RemoveAllSpaces = 9,
+    CrunchAllSpaces = 10,
+    StopSpaceRemoval = 11,
+    RemoveLeadingZeros = 12,
+    StopZeroRemoval = 13,
+    StopPadSpaces = 14,
+    StopPadZeros = 15,
+    PadSpaces = 16,
+    PadZeros = 17,
+    TurnOn = 18,
+    TurnOff = 19,
+    SendAltKey = 20,
+    SendAsciiKey = 21,
+    SendOtherKey = 22,
+    SendExtendedKey = 23,
+    SendFunctionKey = 24,
+    SendNumericKey = 25,
+    SendPFKey = 26,
+    BeepOnce = 27,
+    BeepTwice = 28,
+    BeepThrice = 29,
+    SendValue = ADFSendValueKind,
+};
+} // namespace ADFKind
 extern const ADFActionKind ADFActionKinds[ADFDialogActionCount + 1];
 
 // The result of reading an action text: the action's nibbles as the

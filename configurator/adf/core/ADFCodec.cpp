@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+using namespace ADFKind;
+
 namespace
 {
 
@@ -146,7 +148,8 @@ std::string Counted(int kind, int count)
 }
 
 // The kind index of each key catalogue digit (1 ascii to 7 extended).
-constexpr int KeyKinds[8] = {-1, 21, 20, 22, 26, 24, 25, 23};
+constexpr int KeyKinds[8] = {-1,        SendAsciiKey,    SendAltKey,     SendOtherKey,
+                             SendPFKey, SendFunctionKey, SendNumericKey, SendExtendedKey};
 
 // The text after the number prefix of the next action, or nothing when the
 // nibbles read form none (they are consumed all the same).
@@ -156,25 +159,25 @@ std::optional<std::string> DecodeAction(NibbleReader &reader)
     reader.Nibble(first);
     switch (first) {
     case 0x0:
-        return Words(5);
+        return Words(SendAllThatRemains);
     case 0x1:
         if (!reader.Nibble(second) || second > 1 || !reader.Byte(value))
             return std::nullopt;
-        return second == 0 ? Counted(3, value) : Words(4) + CharacterForm(value);
+        return second == 0 ? Counted(SendNext, value) : Words(SendUpTo) + CharacterForm(value);
     case 0x3:
         if (!reader.Nibble(second))
             return std::nullopt;
         if (second == 1)
-            return Words(2);
+            return Words(SkipToStart);
         if (second == 2 || second > 5 || !reader.Byte(value))
             return std::nullopt;
         if (second == 0)
-            return Words(7) + CharacterForm(value);
+            return Words(MoveTo) + CharacterForm(value);
         if (second == 3)
-            return Counted(0, value);
+            return Counted(SkipAhead, value);
         if (second == 4)
-            return Counted(1, value);
-        return Words(8) + ADFQuotedCharacter(static_cast<char>(value));
+            return Counted(SkipBack, value);
+        return Words(MovePastA) + ADFQuotedCharacter(static_cast<char>(value));
     case 0x4: {
         if (!reader.Nibble(second) || second < 1 || second > 7 || !reader.Byte(value))
             return std::nullopt;
@@ -189,22 +192,22 @@ std::optional<std::string> DecodeAction(NibbleReader &reader)
             return std::nullopt;
         switch (second) {
         case 0:
-            return Words(9);
+            return Words(RemoveAllSpaces);
         case 1:
-            return Words(10);
+            return Words(CrunchAllSpaces);
         case 2:
-            return Words(11);
+            return Words(StopSpaceRemoval);
         case 4:
-            return Words(12);
+            return Words(RemoveLeadingZeros);
         case 5:
-            return Words(13);
+            return Words(StopZeroRemoval);
         case 3:
         case 6:
             if (!reader.Byte(value))
                 return std::nullopt;
             if (value == 0)
-                return Words(second == 3 ? 14 : 15);
-            return Words(second == 3 ? 16 : 17) + std::to_string(value);
+                return Words(second == 3 ? StopPadSpaces : StopPadZeros);
+            return Words(second == 3 ? PadSpaces : PadZeros) + std::to_string(value);
         default:
             return std::nullopt;
         }
@@ -213,19 +216,19 @@ std::optional<std::string> DecodeAction(NibbleReader &reader)
             return std::nullopt;
         return Words(ADFSendValueKind) + ADFQuotedCharacter(static_cast<char>('0' + value));
     case 0x8:
-        return Words(6);
+        return Words(SendPause);
     case 0x9: {
         if (!reader.Byte(value))
             return std::nullopt;
         const int set = value >> 4, on = value & 0x0F;
         if (set < 1 || set > 4 || on > 1)
             return std::nullopt;
-        return Words(on ? 18 : 19) + RuleSetCatalogue.names[static_cast<std::size_t>(set - 1)];
+        return Words(on ? TurnOn : TurnOff) + RuleSetCatalogue.names[static_cast<std::size_t>(set - 1)];
     }
     case 0xA:
         if (!reader.Byte(value) || value < 1 || value > 3)
             return std::nullopt;
-        return Words(26 + value);
+        return Words(BeepOnce + value - 1);
     default:
         return std::nullopt;
     }

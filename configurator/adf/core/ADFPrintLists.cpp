@@ -18,6 +18,8 @@ void ClearADFPrintLists()
     ADFBarcodeListCount = 0;
 }
 
+using namespace ADFKind;
+
 namespace
 {
 
@@ -58,44 +60,44 @@ std::string ActionCaption(const ADFParsedAction &action)
 {
     const std::string &p = action.parameter;
     switch (action.kind) {
-    case 0:
+    case SkipAhead:
         return "Skip Ahead " + p + " character(s)";
-    case 1:
+    case SkipBack:
         return "Skip back " + p + " character(s)";
-    case 3:
+    case SendNext:
         return "Send next " + p + " character(s)";
-    case 4:
+    case SendUpTo:
         return "Send up to " + p + " character(s)";
-    case 7:
+    case MoveTo:
         return "Move to " + p + " character(s)";
-    case 8:
+    case MovePastA:
         return "Move past a " + ADFQuotedCharacter(p.empty() ? ' ' : p[0]);
-    case 15:
+    case StopPadZeros:
         return "Stop pad zeros";
-    case 16:
+    case PadSpaces:
         return "Pad spaces to length " + p;
-    case 17:
+    case PadZeros:
         return "Pad zeros to length " + p;
-    case 18:
+    case TurnOn:
         return "Turn on Rule set " + p;
-    case 19:
+    case TurnOff:
         // The caption of rule set 1 has two blanks before "set".
         return p == "1" ? "Turn off Rule  set 1" : "Turn off Rule set " + p;
-    case 20:
+    case SendAltKey:
         return "Send alt key " + p;
-    case 21:
+    case SendAsciiKey:
         return "Send ascii key " + p;
-    case 22:
+    case SendOtherKey:
         return "Send other key " + p;
-    case 23:
+    case SendExtendedKey:
         return "Send extended key " + p;
-    case 24:
+    case SendFunctionKey:
         return "Send function key " + p;
-    case 25:
+    case SendNumericKey:
         return "Send numeric key " + p;
-    case 26:
+    case SendPFKey:
         return "Send pf key " + p;
-    case ADFSendValueKind:
+    case SendValue:
         return "Send value '" + p + "'";
     default:
         // The kinds without a parameter print their list entry's words.
