@@ -13,6 +13,10 @@ void ConnectADFStatusPanels(std::function<void(int panel, const std::string &tex
 // The window is going: the model writes to it no more.
 void DisconnectADFFromWindow();
 
+// Plugs the rules' encoder, decoder, reset and size numbers into the
+// parameter image and the configuration file (once, at program start).
+void InstallADFRulesCodec();
+
 // The ADF step of the main window's first activation, after the settings
 // pages were built from the style sheet: the budget takes the sheet's
 // adfbuffer limits and generic flag, and while the rules have never been set

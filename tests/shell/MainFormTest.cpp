@@ -355,9 +355,9 @@ TEST_F(MainFormTest, FirstActivationSetsUpABlankADFRuleOneOnce)
     EXPECT_TRUE(ADFInitialised);
     ASSERT_EQ(ADFRuleCount, 1);
     EXPECT_EQ(ADFRuleField(1, ADFFieldName), "Rule 1");
-    EXPECT_EQ(ADFLimits.ADFBufferLimit, 100);
-    EXPECT_EQ(ADFLimits.ADFActionLimit, 20);
-    EXPECT_EQ(ADFLimits.ADFCriteriaLimit, 30);
+    EXPECT_EQ(ADFLimitsInForce.ADFBufferLimit, 100);
+    EXPECT_EQ(ADFLimitsInForce.ADFActionLimit, 20);
+    EXPECT_EQ(ADFLimitsInForce.ADFCriteriaLimit, 30);
     EXPECT_EQ(main.StatusPanelText(2), "Available Current Rule -> Criteria : 100 %, Action : 100 %");
     EXPECT_EQ(main.StatusPanelText(3), "Available ADF Buffer Size  :  100 %");
     // Budget texts reach the window's panels from then on.
@@ -371,7 +371,7 @@ TEST_F(MainFormTest, GenericStyleSheetLeavesTheADFPanelsEmpty)
     TMainForm &main = Form();
     main.FormActivate();
     ASSERT_EQ(ADFRuleCount, 1);
-    EXPECT_TRUE(ADFLimits.GenericStyleSheet);
+    EXPECT_TRUE(ADFLimitsInForce.GenericStyleSheet);
     EXPECT_EQ(main.StatusPanelText(2), "");
     EXPECT_EQ(main.StatusPanelText(3), "");
 }

@@ -5,13 +5,13 @@
 #include <charconv>
 #include <string_view>
 
-ADFBudgetLimits ADFLimits;
+ADFBudgetLimits ADFLimitsInForce;
 ADFBudgetState ADFBudget;
 std::vector<int> ADFRuleSizes;
 
 void SetADFBudgetLimits(const ADFBudgetLimits &limits)
 {
-    ADFLimits = limits;
+    ADFLimitsInForce = limits;
 }
 
 namespace {
@@ -92,26 +92,26 @@ void ClampCounts()
 
 void ComputePercentages()
 {
-    Available(ADFBudget.BufferAvailable, ADFBudget.TotalBytes, ADFLimits.ADFBufferLimit);
-    Available(ADFBudget.CriteriaAvailable, ADFBudget.RuleCriteriaBytes, ADFLimits.ADFCriteriaLimit);
-    Available(ADFBudget.ActionAvailable, ADFBudget.RuleActionBytes, ADFLimits.ADFActionLimit);
+    Available(ADFBudget.BufferAvailable, ADFBudget.TotalBytes, ADFLimitsInForce.ADFBufferLimit);
+    Available(ADFBudget.CriteriaAvailable, ADFBudget.RuleCriteriaBytes, ADFLimitsInForce.ADFCriteriaLimit);
+    Available(ADFBudget.ActionAvailable, ADFBudget.RuleActionBytes, ADFLimitsInForce.ADFActionLimit);
 }
 
 // An edit that fills the buffer exactly is accepted whatever the rule's
 // section holds; one that goes beyond it is not.
 bool Accept(int ruleBytes, int ruleLimit)
 {
-    if (ADFBudget.TotalBytes < ADFLimits.ADFBufferLimit) {
+    if (ADFBudget.TotalBytes < ADFLimitsInForce.ADFBufferLimit) {
         ADFBudget.BufferFull = false;
         return ruleBytes <= ruleLimit;
     }
     ADFBudget.BufferFull = true;
-    return ADFBudget.TotalBytes == ADFLimits.ADFBufferLimit;
+    return ADFBudget.TotalBytes == ADFLimitsInForce.ADFBufferLimit;
 }
 
 void ShowBudgetTexts(bool blankBeforeArrow)
 {
-    if (ADFLimits.GenericStyleSheet || ADFBudget.TotalBytes > ADFLimits.ADFBufferLimit)
+    if (ADFLimitsInForce.GenericStyleSheet || ADFBudget.TotalBytes > ADFLimitsInForce.ADFBufferLimit)
         return;
     ShowADFStatusText(2, ADFRuleBudgetText(blankBeforeArrow));
     ShowADFStatusText(3, ADFBufferBudgetText());
@@ -201,8 +201,8 @@ int AddActionCost(const std::string &text)
             budget.RuleOverheadPending = false;
         }
     }
-    if (!ADFLimits.GenericStyleSheet)
-        budget.ActionAccepted = Accept(budget.RuleActionBytes, ADFLimits.ADFActionLimit);
+    if (!ADFLimitsInForce.GenericStyleSheet)
+        budget.ActionAccepted = Accept(budget.RuleActionBytes, ADFLimitsInForce.ADFActionLimit);
     ClampCounts();
     ComputePercentages();
     ShowBudgetTexts(true);
@@ -235,8 +235,8 @@ int AddCriteriaCost(const std::string &text, int amount)
     }
     budget.TotalBytes += bytes;
     budget.RuleCriteriaBytes += bytes;
-    if (!ADFLimits.GenericStyleSheet)
-        budget.CriteriaAccepted = Accept(budget.RuleCriteriaBytes, ADFLimits.ADFCriteriaLimit);
+    if (!ADFLimitsInForce.GenericStyleSheet)
+        budget.CriteriaAccepted = Accept(budget.RuleCriteriaBytes, ADFLimitsInForce.ADFCriteriaLimit);
     ClampCounts();
     ComputePercentages();
     ShowBudgetTexts(false);
@@ -269,18 +269,18 @@ int RemoveRuleCost(int first)
             overheadReleased = true;
         }
     }
-    if (ADFLimits.GenericStyleSheet) {
+    if (ADFLimitsInForce.GenericStyleSheet) {
         budget.BufferFull = false;
         return budget.TotalBytes;
     }
     if (SumOfActionBytes() == 0)
         budget.TotalBytes = 0;
-    if (budget.TotalBytes > ADFLimits.ADFBufferLimit) {
+    if (budget.TotalBytes > ADFLimitsInForce.ADFBufferLimit) {
         budget.BufferFull = true;
         ShowADFStatusText(3, " ADF Buffer Size  :  Full");
     } else {
         budget.BufferFull = false;
-        Available(budget.BufferAvailable, budget.TotalBytes, ADFLimits.ADFBufferLimit);
+        Available(budget.BufferAvailable, budget.TotalBytes, ADFLimitsInForce.ADFBufferLimit);
         ShowADFStatusText(3, ADFBufferBudgetText());
     }
     return budget.TotalBytes;
@@ -332,7 +332,7 @@ std::string ADFBufferBudgetText()
 void RefreshADFBudgetDisplay()
 {
     ComputePercentages();
-    if (ADFLimits.GenericStyleSheet)
+    if (ADFLimitsInForce.GenericStyleSheet)
         return;
     ShowADFStatusText(2, ADFRuleBudgetText(true));
     ShowADFStatusText(3, ADFBufferBudgetText());

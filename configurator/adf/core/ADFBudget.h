@@ -21,7 +21,7 @@ struct ADFBudgetLimits {
     int ADFCriteriaLimit = 0;
     bool GenericStyleSheet = false;
 };
-extern ADFBudgetLimits ADFLimits;
+extern ADFBudgetLimits ADFLimitsInForce;
 void SetADFBudgetLimits(const ADFBudgetLimits &limits);
 
 struct ADFBudgetState {

@@ -93,7 +93,7 @@ void BuildBlankADFRuleOne(bool refreshBudget)
     InitialiseADFRuleDefaults();
     InitialiseADFActionPlaceholders();
     ADFRuleCount = 1;
-    if (!ADFLimits.GenericStyleSheet) {
+    if (!ADFLimitsInForce.GenericStyleSheet) {
         ShowADFStatusText(2, ADFResetRuleStatus);
         ShowADFStatusText(3, ADFResetBufferStatus);
     }
