@@ -15,6 +15,7 @@
 #include "ui_TADFAction.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
@@ -359,10 +360,12 @@ bool TADFAction::eventFilter(QObject *watched, QEvent *event)
             return ADFActionEditNoOfCharKeyPress(key);
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched == ui->ADFActionList->viewport()) {
-        // Let the list take the press as its choice first, then run OK.
-        const bool handled = QDialog::eventFilter(watched, event);
+        // A double click first chooses the item under it, then runs OK.
+        const QPoint where = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (QListWidgetItem *item = ui->ADFActionList->itemAt(where))
+            ui->ADFActionList->setCurrentItem(item);
         ToolButton1Click();
-        return handled;
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
