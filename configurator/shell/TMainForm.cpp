@@ -2,6 +2,7 @@
 
 #include "ui_TMainForm.h"
 
+#include "adf/ADFRulesGlue.h"
 #include "comm/TCommunicateForm.h"
 #include "comm/TLogDialogForm.h"
 #include "elements/BaseClass.h"
@@ -122,11 +123,13 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     qApp->installEventFilter(this);
     ConnectHandlers();
     ConnectStandardInterfacesClicks(*ui, this, [this] { IBMWedgeTTComboBoxClick(); });
+    ConnectADFStatusPanels([this](int panel, const std::string &text) { SetStatusPanelText(panel, text); });
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    DisconnectADFFromWindow();
     FormDestroy();
     delete ui;
 }
@@ -290,6 +293,7 @@ void TMainForm::FormActivate()
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
     CollectDisabledCodeTypes();
     ElementList->ResetAllElements();
+    InitialiseADFRules();
     {
         const QSignalBlocker blocker(ui->MainPageControl);
         ui->MainPageControl->setCurrentWidget(ui->FileInfoTabSheet);
