@@ -1,7 +1,7 @@
 #include "adf/core/ADFActionContract.h"
 
-int ADFActionNumber = 1;
-int ADFSelectedAction = 1;
+int ADFActionNumber = 0;
+int ADFSelectedAction = 0;
 bool ADFEditSelected = false;
 std::string ADFActionResult;
 

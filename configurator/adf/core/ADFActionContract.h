@@ -6,10 +6,10 @@
 // showing. The page sets the position, shows the dialog and, when it has
 // returned, takes a non-empty ADFActionResult as the action of that position.
 
-// The position (1 to 20) of the action panel that was clicked.
+// The position (1 to 20) of the action panel that was clicked; 0 before any.
 extern int ADFActionNumber;
 // The position (1 to 20) of the last mouse-down on an action panel; the
-// pop-up menu's Edit and Insert number their action with it.
+// pop-up menu's Edit and Insert number their action with it; 0 before any.
 extern int ADFSelectedAction;
 // Set: ADFSelectedAction applies; clear: ADFActionNumber applies. The
 // dialog's Cancel clears it.
