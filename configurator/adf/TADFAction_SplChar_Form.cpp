@@ -39,9 +39,12 @@ TADFAction_SplChar_Form::TADFAction_SplChar_Form(QWidget *parent) : QDialog(pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     Paint(ui->Panel1, ChosenColour);
+    ui->Panel1->setTextFormat(Qt::PlainText);
 
     for (int row = 1; row <= RowCount; ++row) {
         rows[row - 1] = findChild<QLabel *>(QStringLiteral("Label%1").arg(row));
+        // "<EM>" and "<SUB>" would otherwise be read as markup.
+        rows[row - 1]->setTextFormat(Qt::PlainText);
         rows[row - 1]->setCursor(Qt::PointingHandCursor);
     }
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TADFAction_SplChar_Form::OKToolButtonClick);

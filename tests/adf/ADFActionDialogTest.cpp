@@ -577,6 +577,8 @@ TEST_F(ADFActionDialogTest, ThePickerShowsOneRowPerCodeUnderItsHeading)
         const std::string caption = ToAnsi(picker.RowLabel(row)->text());
         SCOPED_TRACE(caption);
         EXPECT_EQ(picker.RowLabel(row)->objectName(), QString("Label%1").arg(row));
+        // Names such as "<EM>" and "<SUB>" are shown as they are, not as markup.
+        EXPECT_EQ(picker.RowLabel(row)->textFormat(), Qt::PlainText);
         EXPECT_EQ(caption.substr(0, 6), std::string("    ") + expected.code);
         EXPECT_EQ(caption.substr(value, caption.find(' ', value) - value), expected.shown);
         EXPECT_EQ(caption.substr(description), expected.description);
