@@ -6,6 +6,7 @@
 #include "adf/core/ADFActionText.h"
 #include "adf/core/ADFRuleStore.h"
 #include "platform/Beep.h"
+#include "platform/HelpWindow.h"
 #include "platform/Win1252.h"
 
 #include "ui_TADFAction.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -710,6 +712,26 @@ TEST_F(ADFActionDialogTest, ATypedCharacterWinsOverThePickedOne)
         Ok();
     });
     EXPECT_EQ(ADFActionResult, "1.               Send   up to   ''A''");
+}
+
+TEST_F(ADFActionDialogTest, HelpButtonsShowTheirContexts)
+{
+    // The demo help file carries the dialog's topic 27 and the picker's 90.
+    Platform::SetHelpFile(QUILLET_SAMPLES_DIR "/HelpFiles/QUILLET.HLP");
+    Show([&] {
+        QTest::mouseClick(Ui().ToolButton2, Qt::LeftButton);
+        ASSERT_NE(Platform::HelpBrowser(), nullptr);
+        EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("ADF Rule Actions"));
+        Pick([](TADFAction_SplChar_Form &picker) {
+            QTest::mouseClick(picker.ui->HelpToolButton, Qt::LeftButton);
+            EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Special Character Selection"));
+            EXPECT_TRUE(picker.isVisible());
+        });
+        EXPECT_TRUE(ADFAction->isVisible());
+        QTest::keyClick(Ui().ADFActionList, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(stayedOpen);
+    Platform::HelpBrowser()->window()->close();
 }
 
 } // namespace
