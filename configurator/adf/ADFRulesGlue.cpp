@@ -1,15 +1,22 @@
 #include "adf/ADFRulesGlue.h"
 
+#include "adf/core/ADFBudget.h"
 #include "adf/core/ADFRuleStore.h"
+#include "state/ProductGlobals.h"
 
 void ConnectADFStatusPanels(std::function<void(int panel, const std::string &text)> showStatusText)
 {
     ADFObserver.showStatusText = std::move(showStatusText);
 }
 
-void InitialiseADFRules(const ADFBudgetLimits &limits)
+void DisconnectADFFromWindow()
 {
-    SetADFBudgetLimits(limits);
+    ADFObserver = ADFModelObserver();
+}
+
+void InitialiseADFRules()
+{
+    SetADFBudgetLimits({ADFBufferLimit, ADFActionLimit, ADFCriteriaLimit, GenericStyleSheet});
     if (!ADFInitialised)
         ResetADFRules();
 }

@@ -1,19 +1,21 @@
 #pragma once
 
-#include "adf/core/ADFBudget.h"
-
 #include <functional>
 #include <string>
 
-// Between the ADF model of adf/core and the main window. The window hands in
-// what it owns (its status bar, the style sheet's limits); the model reaches
-// it only through ADFObserver. The rule pages plug their builder and their
-// removal into the same observer.
+// Between the ADF model of adf/core and the main window. The model reaches
+// the window only through ADFObserver: the window connects its status panels
+// here, and the rule pages will plug their builder and removal into the same
+// observer (createRulePage, deleteAllRulePages).
 
 // Status-bar panels 2 and 3 show the ADF budget texts from now on.
 void ConnectADFStatusPanels(std::function<void(int panel, const std::string &text)> showStatusText);
+// The window is going: the model writes to it no more.
+void DisconnectADFFromWindow();
 
-// The ADF step of the main window's first activation: the budget takes the
-// style sheet's limits, and while the rules have never been set up they
-// become one blank Rule 1 with its page and the panels their reset texts.
-void InitialiseADFRules(const ADFBudgetLimits &limits);
+// The ADF step of the main window's first activation, after the settings
+// pages were built from the style sheet: the budget takes the sheet's
+// adfbuffer limits and generic flag, and while the rules have never been set
+// up they become one blank Rule 1 with its page, panels 2 and 3 showing the
+// reset texts (not with a generic style sheet).
+void InitialiseADFRules();

@@ -131,6 +131,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
 
 TMainForm::~TMainForm()
 {
+    DisconnectADFFromWindow();
     FormDestroy();
     delete ui;
 }
@@ -298,7 +299,7 @@ void TMainForm::FormActivate()
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
     CollectDisabledCodeTypes();
     ElementList->ResetAllElements();
-    InitialiseADFRules({ADFBufferLimit, ADFActionLimit, ADFCriteriaLimit, GenericStyleSheet});
+    InitialiseADFRules();
     {
         const QSignalBlocker blocker(ui->MainPageControl);
         ui->MainPageControl->setCurrentWidget(ui->FileInfoTabSheet);

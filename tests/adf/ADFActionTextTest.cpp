@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // "1." and 15 blanks, "10." and 13 blanks.
 const std::string P1 = "1.               ";

@@ -1,7 +1,6 @@
 #include "ADFTestSupport.h"
 
-namespace
-{
+namespace {
 
 using ADFBudgetTest = ADFTest;
 

@@ -2,8 +2,7 @@
 
 #include "adf/core/ADFPrintLists.h"
 
-namespace
-{
+namespace {
 
 using ADFPrintListsTest = ADFTest;
 

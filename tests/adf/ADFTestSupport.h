@@ -11,8 +11,7 @@
 
 // Every ADF test starts from a blank Rule 1 without a window, with the
 // limits it sets itself.
-class ADFTest : public ::testing::Test
-{
+class ADFTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -84,8 +84,7 @@ bool ReadADFDecimal(const std::string &text, int &value)
 
 using namespace ADFKind;
 
-namespace
-{
+namespace {
 
 // A keyword of a family: the action's words without blanks, its kind and the
 // nibbles that open its code.

@@ -50,8 +50,7 @@ struct ADFActionKind {
 constexpr int ADFDialogActionCount = 30;
 constexpr int ADFSendValueKind = 30;
 // The kinds by their index in ADFActionKinds (the dialog's list order).
-namespace ADFKind
-{
+namespace ADFKind {
 enum Index {
     SkipAhead = 0,
     SkipBack = 1,

@@ -14,8 +14,7 @@ void SetADFBudgetLimits(const ADFBudgetLimits &limits)
     ADFLimits = limits;
 }
 
-namespace
-{
+namespace {
 
 // Group words, then the action words of each group with their bytes. Only
 // the words count: the parameter is never read.

@@ -21,8 +21,7 @@ int ADFCatalogue::PositionOfCode(int code) const
     return position >= 0 && position < Count() ? position : -1;
 }
 
-namespace
-{
+namespace {
 
 // A key item: the catalogue digit, the key byte in three decimal digits, six
 // blanks, the name ("2065      <ALT -A>").

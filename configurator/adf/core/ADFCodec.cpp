@@ -12,8 +12,7 @@
 
 using namespace ADFKind;
 
-namespace
-{
+namespace {
 
 // The nibble count of a rule is one byte and always even.
 constexpr std::size_t MaxRuleNibbles = 254;
@@ -98,12 +97,10 @@ void EncodeADFRules()
     ADFEncodeLength = static_cast<int>(payload);
 }
 
-namespace
-{
+namespace {
 
 // Reads the nibbles of one rule; every read stays within them.
-class NibbleReader
-{
+class NibbleReader {
 public:
     explicit NibbleReader(std::vector<unsigned char> nibbles) : nibbles(std::move(nibbles)) {}
     bool AtEnd() const { return at >= nibbles.size(); }

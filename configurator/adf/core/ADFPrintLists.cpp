@@ -20,8 +20,7 @@ void ClearADFPrintLists()
 
 using namespace ADFKind;
 
-namespace
-{
+namespace {
 
 int StoredRules()
 {

@@ -32,8 +32,7 @@ void InitialiseADFActionPlaceholders()
         ADFActionPlaceholders[k - 1] = ADFEmptyActionText(k);
 }
 
-namespace
-{
+namespace {
 // The tables hold their initial values from program start, before any window.
 const bool ADFWorkingTextsInitialised = [] {
     InitialiseADFRuleDefaults();
