@@ -43,6 +43,12 @@ void ConnectADFRulePages(const ADFRuleWindow &window)
     ADFObserver.createRulePage = CreateADFRulePage;
     ADFObserver.deleteAllRulePages = DeleteAllADFRulePages;
     ADFObserver.rulesCleared = [] { CodeTypeDialogState.FreshSelect = false; };
+    // The page objects go with the window; their tab sheets may be gone
+    // already, which the pages notice.
+    QObject::connect(window.pageControl, &QObject::destroyed, [] {
+        DeleteAllADFRulePages();
+        ADFRuleWindowParts = ADFRuleWindow();
+    });
     // The current tab is the active rule, whoever changed it.
     QObject::connect(window.pageControl, &QTabWidget::currentChanged, window.pageControl,
                      [](int index) { ActiveADFRule = index; });

@@ -44,6 +44,14 @@ bool AlwaysDisabledRow(int index)
 TADFCodeTypePopupMenu::TADFCodeTypePopupMenu(QWidget *parent) : QDialog(parent), ui(new Ui::TADFCodeTypePopupMenu)
 {
     ui->setupUi(this);
+    // The form's font is 11 pixels high, its heading 13.
+    QFont font("Arial");
+    font.setPixelSize(11);
+    setFont(font);
+    font.setPixelSize(13);
+    font.setBold(true);
+    ui->Label1->setFont(font);
+    ui->Label1->adjustSize();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(576, 341);
     SetColour(this, QColor(0, 128, 192));

@@ -60,6 +60,9 @@ const std::array<std::string, 211> MoveTargetLabels = BuildTargetLabels();
 TADFMoveForm::TADFMoveForm(QWidget *parent) : QDialog(parent), ui(new Ui::TADFMoveForm)
 {
     ui->setupUi(this);
+    QFont font("Arial");
+    font.setPixelSize(11);
+    setFont(font);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     setFixedSize(217, 201);
     SetColour(ui->ADFSwapToolBar, QColor(152, 180, 199));
