@@ -102,13 +102,13 @@ void AddADFRule()
     ADFBudget.RuleActionBytes = 0;
     ADFBudget.CriteriaAvailable = 0.0f;
     ADFBudget.ActionAvailable = 0.0f;
-    if (ADFLimits.ADFBufferLimit > 0)
-        ADFBudget.BufferAvailable = Percentage(ADFBudget.TotalBytes, ADFLimits.ADFBufferLimit);
+    if (ADFLimitsInForce.ADFBufferLimit > 0)
+        ADFBudget.BufferAvailable = Percentage(ADFBudget.TotalBytes, ADFLimitsInForce.ADFBufferLimit);
     CodeTypeDialogState.FreshSelect = false;
     CodeTypeDialogState.LoadFromRule = false;
     ADFRefreshing = false;
     ADFActionInserted = false;
-    if (!ADFLimits.GenericStyleSheet) {
+    if (!ADFLimitsInForce.GenericStyleSheet) {
         ShowADFStatusText(2, ADFResetRuleStatus);
         ShowADFStatusText(3, ADFBufferBudgetText());
     }
@@ -150,7 +150,7 @@ void DeleteADFRule()
         ActiveADFRule = ADFRuleWindowParts.pageControl->currentIndex();
     }
     RenameRules();
-    if (ADFLimits.GenericStyleSheet)
+    if (ADFLimitsInForce.GenericStyleSheet)
         return;
     const int active = ActiveADFRule;
     ADFBudget.RuleCriteriaBytes = ADFRuleSizes[static_cast<std::size_t>(2 * active)];
@@ -162,10 +162,10 @@ void DeleteADFRule()
         if (limit > 0)
             value = std::max(0.0f, Percentage(used, limit));
     };
-    available(ADFBudget.BufferAvailable, ADFBudget.TotalBytes, ADFLimits.ADFBufferLimit);
-    available(ADFBudget.CriteriaAvailable, ADFBudget.RuleCriteriaBytes, ADFLimits.ADFCriteriaLimit);
-    available(ADFBudget.ActionAvailable, ADFBudget.RuleActionBytes, ADFLimits.ADFActionLimit);
-    if (ADFBudget.TotalBytes <= ADFLimits.ADFBufferLimit) {
+    available(ADFBudget.BufferAvailable, ADFBudget.TotalBytes, ADFLimitsInForce.ADFBufferLimit);
+    available(ADFBudget.CriteriaAvailable, ADFBudget.RuleCriteriaBytes, ADFLimitsInForce.ADFCriteriaLimit);
+    available(ADFBudget.ActionAvailable, ADFBudget.RuleActionBytes, ADFLimitsInForce.ADFActionLimit);
+    if (ADFBudget.TotalBytes <= ADFLimitsInForce.ADFBufferLimit) {
         ShowADFStatusText(2, ADFRuleBudgetText(false));
         ShowADFStatusText(3, ADFBufferBudgetText());
     }
@@ -185,8 +185,10 @@ std::string ADFRulePercentagesText(int index)
 {
     const int criteria = ADFRuleSizes[static_cast<std::size_t>(2 * index)];
     const int actions = ADFRuleSizes[static_cast<std::size_t>(2 * index + 1)];
-    const float criteriaLeft = ADFLimits.ADFCriteriaLimit > 0 ? Percentage(criteria, ADFLimits.ADFCriteriaLimit) : 0.0f;
-    const float actionsLeft = ADFLimits.ADFActionLimit > 0 ? Percentage(actions, ADFLimits.ADFActionLimit) : 0.0f;
+    const float criteriaLeft =
+        ADFLimitsInForce.ADFCriteriaLimit > 0 ? Percentage(criteria, ADFLimitsInForce.ADFCriteriaLimit) : 0.0f;
+    const float actionsLeft =
+        ADFLimitsInForce.ADFActionLimit > 0 ? Percentage(actions, ADFLimitsInForce.ADFActionLimit) : 0.0f;
     return "Available Current Rule -> Criteria : " + FormatADFPercentage(criteriaLeft) + "%  , " +
            "Action : " + FormatADFPercentage(actionsLeft) + "%";
 }
@@ -197,7 +199,8 @@ void ADFRuleTabChanged()
         return;
     ActiveADFRule = ADFRuleWindowParts.pageControl->currentIndex();
     const int index = ActiveADFRule;
-    if (ADFLimits.GenericStyleSheet || index < 0 || index + 1 > ADFRuleCount || ADFRuleSizesUsed() < 2 * index + 2)
+    if (ADFLimitsInForce.GenericStyleSheet || index < 0 || index + 1 > ADFRuleCount ||
+        ADFRuleSizesUsed() < 2 * index + 2)
         return;
     ShowADFStatusText(2, ADFRulePercentagesText(index));
     if (!ADFBudget.RuleOverheadPending && ADFRuleSizes[static_cast<std::size_t>(2 * index + 1)] <= 2)

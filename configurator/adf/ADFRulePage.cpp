@@ -209,7 +209,7 @@ void ReleaseCriterion(const std::string &kind, int amount)
 // active rule; true when the command may go on.
 bool ActionBudgetGate(const char *firstMessage, const char *secondMessage)
 {
-    if (ADFLimits.GenericStyleSheet)
+    if (ADFLimitsInForce.GenericStyleSheet)
         return true;
     if (ADFBudget.BufferFull) {
         ShowADFInformation(firstMessage);
@@ -218,7 +218,7 @@ bool ActionBudgetGate(const char *firstMessage, const char *secondMessage)
     const int index = ActiveADFRule;
     const int actionBytes =
         index >= 0 && ADFRuleSizesUsed() > 2 * index + 1 ? ADFRuleSizes[static_cast<std::size_t>(2 * index + 1)] : 0;
-    if (actionBytes >= ADFLimits.ADFActionLimit) {
+    if (actionBytes >= ADFLimitsInForce.ADFActionLimit) {
         ShowADFInformation(secondMessage);
         return false;
     }
@@ -562,14 +562,14 @@ void ADFRulePage::ActionPanelClick(int position)
     const int rule = ActiveADFRule + 1;
     if (!ValidRule(rule - 1) || !ValidPosition(position))
         return;
-    const bool generic = ADFLimits.GenericStyleSheet;
+    const bool generic = ADFLimitsInForce.GenericStyleSheet;
     if (!generic && ADFBudget.BufferFull) {
         ShowADFInformation(BufferExceeded);
         return;
     }
     ADFActionNumber = position;
     ADFEditSelected = false;
-    if (!generic && ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1) + 1)] >= ADFLimits.ADFActionLimit) {
+    if (!generic && ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1) + 1)] >= ADFLimitsInForce.ADFActionLimit) {
         ShowADFInformation(ClickActionExceeded);
         return;
     }
@@ -759,7 +759,7 @@ void ADFRulePage::CodeLengthComboBoxChange()
     if (selected == mode)
         return;
     const bool enter = selected == ADFEnterLength;
-    if (ADFLimits.GenericStyleSheet) {
+    if (ADFLimitsInForce.GenericStyleSheet) {
         mode = selected;
         if (enter) {
             ChargeCriterion(ADFEnterLength, 1);
@@ -773,7 +773,7 @@ void ADFRulePage::CodeLengthComboBoxChange()
         return;
     }
     const int criteria = ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1))];
-    const bool roomInRule = criteria < ADFLimits.ADFCriteriaLimit;
+    const bool roomInRule = criteria < ADFLimitsInForce.ADFCriteriaLimit;
     if (!enter) {
         mode = ADFAnyLength;
         ReleaseCriterion(ADFAnyLength, 1);
@@ -934,10 +934,10 @@ void ADFRulePage::MatchStringEditChange()
     if (t > 10)
         return;
     ADFModified = true;
-    const bool generic = ADFLimits.GenericStyleSheet;
+    const bool generic = ADFLimitsInForce.GenericStyleSheet;
     const bool full = !generic && ADFBudget.BufferFull;
     const int criteria = ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1))];
-    const bool ruleAtLimit = !generic && !full && criteria >= ADFLimits.ADFCriteriaLimit;
+    const bool ruleAtLimit = !generic && !full && criteria >= ADFLimitsInForce.ADFCriteriaLimit;
     // Every change is charged by the real difference of the criterion's
     // bytes: two for the criterion and one per character.
     const int difference = MatchStringCost(t) - MatchStringCost(s);
@@ -1026,12 +1026,12 @@ void ADFRulePage::CodeTypeComboBoxChange()
     const int rule = ActiveADFRule + 1;
     if (ADFLoading || ADFRefreshing || !ValidRule(rule - 1))
         return;
-    const bool generic = ADFLimits.GenericStyleSheet;
+    const bool generic = ADFLimitsInForce.GenericStyleSheet;
     const bool fullBranch = !generic && ADFBudget.BufferFull;
     int criteria = 0;
     if (!generic) {
         criteria = ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1))];
-        if (criteria > ADFLimits.ADFCriteriaLimit) {
+        if (criteria > ADFLimitsInForce.ADFCriteriaLimit) {
             if (fullBranch)
                 ShowADFInformation(BufferExceeded);
             return;
@@ -1085,7 +1085,7 @@ void ADFRulePage::CodeTypeComboBoxChange()
     }
     // The first test adds the number of new code types, not their bytes.
     bool charged = false;
-    if (criteria + added <= ADFLimits.ADFCriteriaLimit) {
+    if (criteria + added <= ADFLimitsInForce.ADFCriteriaLimit) {
         ChargeCriterion(mode, added);
         charged = true;
         if (ADFBudget.CriteriaAccepted) {

@@ -208,7 +208,7 @@ void RewriteADFRulePages()
         page->PositionEdit->setText(FromAnsi(position));
         for (int k = 1; k <= ADFActionsPerRule; ++k)
             page->SetActionCaption(k, ADFRuleField(w, ADFFieldFirstAction - 1 + k));
-        if (!ADFLimits.GenericStyleSheet && ADFRuleSizesUsed() >= 2 * w)
+        if (!ADFLimitsInForce.GenericStyleSheet && ADFRuleSizesUsed() >= 2 * w)
             ShowADFStatusText(2, ADFRulePercentagesText(w - 1));
     }
     ADFLoading = false;
