@@ -108,6 +108,7 @@ struct OpenSnapshot {
     ImageBytes parameterImage;
     ImageBytes adfImage;
     ADFSizes sizes;
+    bool notesModified = false;
 };
 
 } // namespace
@@ -299,6 +300,7 @@ int ParamsAndFiles::OpenConfigFile(const std::string &path)
     before.parameterImage = parameterImage;
     before.adfImage = adfImage;
     before.sizes = fileADFSizes;
+    before.notesModified = NotesModified;
     auto putBack = [&] {
         if (ui) {
             ui->FileNameEdit->setText(before.fileName);
@@ -306,6 +308,9 @@ int ParamsAndFiles::OpenConfigFile(const std::string &path)
             if (ui->NotesMemo->toPlainText() != before.notes)
                 ui->NotesMemo->setPlainText(before.notes);
         }
+        // The notes the load showed and those put back are no change of the
+        // user's.
+        NotesModified = before.notesModified;
         if (window.window)
             window.window->setWindowTitle(before.caption);
         parameterImage = before.parameterImage;

@@ -412,6 +412,28 @@ TEST_F(ParamsAndFilesTest, ADFSizeQuestion)
     EXPECT_FALSE(Files().ADFSizeExceedsScanner());
 }
 
+// A file that is not opened changes nothing the close question looks at:
+// the notes put back are no change of the user's.
+TEST_F(ParamsAndFilesTest, DeclinedOpenLeavesTheChangeFlags)
+{
+    ConfigFileContent beyond = OtherFile(false, "", "DEMO1");
+    beyond.adfSizes = {1025, 10, 10};
+    WriteFile(UserFile("Beyond"), WriteConfigFile(beyond));
+    ShowName("Saved");
+    Ui().NotesMemo->setPlainText("on disk");
+    NotesModified = false;
+    SettingsModified = false;
+    ContentSaved = true;
+
+    dialogs.Answer(Platform::MessageAnswer::No);
+    OpenThroughDialog("Beyond");
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].text, NotOpenedMessage);
+    EXPECT_EQ(Ui().NotesMemo->toPlainText(), "on disk");
+    EXPECT_FALSE(NotesModified);
+    EXPECT_FALSE(ChangesPending());
+}
+
 TEST_F(ParamsAndFilesTest, FailedSaveKeepsTheOldFile)
 {
     const std::string old = ReadFile(GoldenPath());
