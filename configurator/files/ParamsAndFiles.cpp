@@ -6,6 +6,7 @@
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
 #include "elements/RadioButton.h"
+#include "elements/Range.h"
 #include "files/MainWindowFiles.h"
 #include "files/StandardInterfacesPanels.h"
 #include "files/TSaveAsForm.h"
@@ -190,8 +191,14 @@ void ParamsAndFiles::ApplyParameterImage(const unsigned char *bytes, std::size_t
             if (!HoldsSetting(*element))
                 continue;
             const ParameterLookup lookup = LookUpParameter(bytes, length, element->GetParam());
-            if (lookup.found == ParameterLookup::Found::Value)
-                element->SetValue(lookup.value);
+            if (lookup.found != ParameterLookup::Found::Value)
+                continue;
+            int value = lookup.value;
+            // A range below 0 travels as a word's two's complement.
+            if (auto *range = dynamic_cast<Range *>(element);
+                range && RecordKindOf(element->GetParam()) == RecordKind::Word)
+                value = WordValueForRange(value, range->GetMin(), range->GetMax());
+            element->SetValue(value);
         }
     }
     if (StandardInterfacesShown() && !ADFOnlySelected()) {

@@ -176,6 +176,29 @@ TEST(ParameterImageTest, BuildAndApplyRoundTrip)
     EXPECT_EQ(values, (std::vector<int>{200, 1000, 65535}));
 }
 
+TEST(ParameterImageTest, WordValueOfARange)
+{
+    struct Row {
+        const char *what;
+        int stored, minimum, maximum;
+        int value;
+    };
+    const Row rows[] = {
+        // -500 went out as 0xFE0C (65036).
+        {"negative setting", 0xFE0C, -500, 3000, -500},
+        // -1 went out as 0xFFFF.
+        {"minus one", 0xFFFF, -10, 10, -1},
+        {"positive setting", 300, -500, 3000, 300},
+        // A range reaching above 32767 is read without a sign.
+        {"unsigned range", 40000, 0, 60000, 40000},
+        // The signed reading would lie below the range too: the record's own.
+        {"neither reading fits", 0xFF00, -10, 10, 0xFF00},
+        {"above a range without negatives", 0xFFFF, 0, 99, 0xFFFF},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(WordValueForRange(row.stored, row.minimum, row.maximum), row.value) << row.what;
+}
+
 TEST(ParameterImageTest, EveryArrayRecordOfANumber)
 {
     const ImageBytes image{0x21, 0x88, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,

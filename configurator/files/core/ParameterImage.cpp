@@ -128,6 +128,14 @@ void ApplyParameterRecords(const unsigned char *image, std::size_t length, const
     }
 }
 
+int WordValueForRange(int stored, int minimum, int maximum)
+{
+    const int signedValue = stored >= 0x8000 ? stored - 0x10000 : stored;
+    if (stored > maximum && signedValue != stored && signedValue >= minimum)
+        return signedValue;
+    return stored;
+}
+
 std::vector<ImageRecord> FindArrayRecords(const unsigned char *image, std::size_t length, int number)
 {
     std::vector<ImageRecord> found;
