@@ -194,10 +194,10 @@ void ParamsAndFiles::ApplyParameterImage(const unsigned char *bytes, std::size_t
             if (lookup.found != ParameterLookup::Found::Value)
                 continue;
             int value = lookup.value;
-            // A range below 0 travels as a word's two's complement.
-            if (auto *range = dynamic_cast<Range *>(element);
-                range && RecordKindOf(element->GetParam()) == RecordKind::Word)
-                value = WordValueForRange(value, range->GetMin(), range->GetMax());
+            // A range below 0 travels as the record's two's complement.
+            if (auto *range = dynamic_cast<Range *>(element))
+                value =
+                    RangeValueFromRecord(value, RecordKindOf(element->GetParam()), range->GetMin(), range->GetMax());
             element->SetValue(value);
         }
     }

@@ -128,9 +128,13 @@ void ApplyParameterRecords(const unsigned char *image, std::size_t length, const
     }
 }
 
-int WordValueForRange(int stored, int minimum, int maximum)
+int RangeValueFromRecord(int stored, RecordKind kind, int minimum, int maximum)
 {
-    const int signedValue = stored >= 0x8000 ? stored - 0x10000 : stored;
+    const int bits = kind == RecordKind::Byte ? 8 : kind == RecordKind::Word ? 16 : 0;
+    if (bits == 0)
+        return stored;
+    const int half = 1 << (bits - 1);
+    const int signedValue = stored >= half ? stored - 2 * half : stored;
     if (stored > maximum && signedValue != stored && signedValue >= minimum)
         return signedValue;
     return stored;
