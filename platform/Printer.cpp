@@ -21,7 +21,7 @@ namespace
 // A PDF stands in for a printer of 600 dots per inch whose print head cannot
 // reach the outer quarter inch of the paper.
 constexpr int PdfResolution = 600;
-constexpr double PdfUnprintableMarginInch = 0.25;
+constexpr double PdfUnprintableMarginInch = 1.0 / 6.0;
 
 std::function<bool()> &BitmapSupportHandler()
 {

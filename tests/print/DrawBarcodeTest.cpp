@@ -145,15 +145,16 @@ TEST(DrawBarcodeTest, ReadersDecodeThePrintedSymbols)
         ASSERT_EQ(printer.LastPdfFile(), folder.File("Quillet-0001.pdf"));
     }
     unsetenv("QUILLET_PRINT_PDF");
-    const std::string png = RenderPage(folder.File("Quillet-0001.pdf"), 1);
-    std::vector<std::string> zbar = ZbarTexts(png);
+    const std::vector<std::string> pages = RenderPages(folder.File("Quillet-0001.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> zbar = ZbarTexts(pages)[0];
     std::vector<std::string> expected = texts;
     std::sort(zbar.begin(), zbar.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(zbar, expected);
 
-    std::vector<ZXingResult> zxing = ZXingResults(png);
     std::vector<std::string> zxingTexts;
+    const std::vector<ZXingResult> zxing = ZXingResults(pages)[0];
     for (const ZXingResult &result : zxing) {
         zxingTexts.push_back(result.text);
         EXPECT_TRUE(result.readerInit) << "FNC3 not seen in " << result.text;

@@ -1,0 +1,187 @@
+#include "print/TPrintForm.h"
+
+#include "ui_TMainForm.h"
+#include "ui_TPrintForm.h"
+
+#include "elements/ControlList.h"
+#include "platform/Printer.h"
+#include "shell/ChangeFlags.h"
+#include "shell/ProductGlobals.h"
+#include "shell/TMainForm.h"
+
+#include "PrintTestSupport.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pair = std::pair<std::string, std::string>; // caption line, data text
+
+// The 45 Standard Interfaces settings of a main window at its defaults, in
+// print order: the line (caption, separator, value) and the barcode data.
+// Values from the panels' defaults; data texts from the setting tables
+// (prefix, the state's value, suffix).
+const std::vector<Pair> StandardInterfacesAtDefaults = {
+    {"Terminal Type: AT", "SXAAH200004"},
+    {"Country Code: North American", "SXAAH20100"},
+    {"Keystroke Delay: 0 ms", "SXAAH20200"},
+    {"Ignore Unknown Chars: Enable", "SXAAH1030100"},
+    {"Caps Lock: Disable", "SXAAH1060100"},
+    {"Inter Scan Code Delay: Disable", "SXAAH1033100"},
+    {"Enable Alt Numeric Keypad: Disable", "SXAAH1062100"},
+    {"Caps Lock Override: Disable", "SXAAH1061100"},
+    {"Function Key Mapping: Disable", "SXAAH1034100"},
+    {"FN1 Substitution: Disable", "SXAAH1065100"},
+    {"Send Make and Break: Send Make and Break", "SXAAH1032101"},
+    {"Convert Wedge Data: Do Not Convert Wedge Data", "SXAAH1063200"},
+    {"Baud Rate: 9600 Baud", "SMHAH20000"},
+    {"Parity: None", "SMHAH1014300"},
+    {"Hardware Handshaking: None", "SMHAH1020400"},
+    {"Software Handshaking: None", "SMHAH1024400"},
+    {"Stop Bits: 1 Bit", "SMHAH1017100"},
+    {"Data Bits: 8 Bits", "SMHAH1013100"},
+    {"RTS State: Low", "SMHAH1043100"},
+    {"Serial Response Timeout: 2 Sec", "SMHAH20300"},
+    {"Retail Format Type: Standard Host (None)", "SMHAH10403005"},
+    {"Intercharacter Delay: 0 ms", "SMHAH20500"},
+    {"Beep on Bel: Disable", "SMHAH1011100"},
+    {"Check Receive Errors: Enable", "SMHAH1010100"},
+    {"Ignore Unknown Chars: Enable", "SMHAH1012100"},
+    {"Nixdorf Beep/LED Options: Normal Operation", "SMHAH1044200"},
+    {"USB Type: Hardware Default", "SXUAH20000"},
+    {"Country Code: North American", "SXUAH20100"},
+    {"Keystroke Delay: 0 ms", "SXUAH20200"},
+    {"Ignore Unknown Chars: Enable", "SXUAH1030100"},
+    {"Caps Lock Override: Disable", "SXUAH1036100"},
+    {"VELTA Status Handshake (if supported): Enable", "SXUAH1042100"},
+    {"Emulate Keypad: Disable", "SXUAH1052100"},
+    {"FN1 Substitution: Disable", "SXUAH1040100"},
+    {"Function Key Mapping: Disable", "SXUAH1055100"},
+    {"Simulated Caps Lock: Disable", "SXUAH1056100"},
+    {"Convert Case: No Case Conversion", "SXUAH1053200"},
+    {"Port Address: None Selected", "SXPAB10002003"},
+    {"Convert Unknown Code Types to Code 39: Disable", "SXPAB1005100"},
+    {"Terminal Type: Varnok", "SXGAF200007"},
+    {"Leading Margin: 80 ms", "SXGAF20100"},
+    {"Wand Bar Out: High", "SXGAF1031100"},
+    {"Ignore Unknown Chars: Enable", "SXGAF1030100"},
+    {"Convert to Code 39: Disable", "SXGAF1032100"},
+    {"Full ASCII Conversion: Disable", "SXGAF1034100"},
+};
+
+class PrintFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"pdftoppm", "pdftotext", "pdfinfo", "zbarimg", "ZXingReader"})
+            if (!ToolAvailable(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        BaseDir = work.Path();
+        ProductDisplayName = "Sarnet LX-40";
+        StyleSheetFileName = "SarnetLX40.sss";
+        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
+        std::filesystem::create_directories(BaseDir + StyleSheetFolder);
+        std::filesystem::create_directories(BaseDir + UserFolder);
+        std::filesystem::copy_file(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss", StyleSheetPath);
+        SettingsModified = NotesModified = ContentSaved = false;
+        setenv("QUILLET_PRINT_PDF", pdfFolder.Path().c_str(), 1);
+        main = new TMainForm();
+        MainForm = main;
+        main->FormActivate();
+        print = new TPrintForm(main);
+        PrintForm = print;
+    }
+
+    void TearDown() override
+    {
+        delete print;
+        PrintForm = nullptr;
+        delete main;
+        MainForm = nullptr;
+        delete ElementList;
+        ElementList = nullptr;
+        ADFPrintLists = {};
+        Platform::SetPrinterBitmapSupportHandler(nullptr);
+        unsetenv("QUILLET_PRINT_PDF");
+    }
+
+    Ui::TPrintForm &Print() { return *print->ui; }
+    Ui::TMainForm &Main() { return *main->ui; }
+
+    // Prints the ticked jobs; returns the PDF files written.
+    std::vector<std::string> PrintJobs(std::initializer_list<QCheckBox *> jobs, bool barcodes)
+    {
+        for (QCheckBox *job : jobs)
+            job->setChecked(true);
+        Print().ProgrammingBarCodesCheckBox->setChecked(barcodes);
+        print->OKToolButtonClick();
+        return print->PrintedFiles();
+    }
+
+    static std::vector<Pair> Pairs(const std::vector<PrintedBarcode> &barcodes, char lead)
+    {
+        std::vector<Pair> pairs;
+        for (const PrintedBarcode &barcode : barcodes)
+            if (!barcode.data.empty() && barcode.data[0] == lead)
+                pairs.emplace_back(barcode.caption, barcode.data);
+        return pairs;
+    }
+
+    static void ExpectEveryReaderAgrees(const std::vector<PrintedBarcode> &barcodes)
+    {
+        for (const PrintedBarcode &barcode : barcodes) {
+            EXPECT_TRUE(barcode.readerInit) << "no FNC3 in " << barcode.data;
+            EXPECT_TRUE(barcode.zbarRead) << "zbarimg did not read " << barcode.data;
+        }
+    }
+
+    // Dark pixels outside the printable area of a page rendered at 300 dpi:
+    // the PDF printer leaves a quarter inch (75 pixels) on every side.
+    static int InkOutsidePrintableArea(const std::string &png)
+    {
+        QImage image(QString::fromStdString(png));
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inside = x >= 75 && x < image.width() - 75 && y >= 75 && y < image.height() - 75;
+                if (!inside && qGray(image.pixel(x, y)) < 128)
+                    ++outside;
+            }
+        return outside;
+    }
+
+    TempDir work;
+    TempDir pdfFolder;
+    ScriptedDialogs dialogs;
+    TMainForm *main = nullptr;
+    TPrintForm *print = nullptr;
+};
+
+TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
+{
+    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    std::system(("cp " + files[0] + " /tmp/zx/com.pdf").c_str());
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    std::vector<Pair> expected;
+    for (const Pair &row : StandardInterfacesAtDefaults)
+        expected.emplace_back(Collapsed(row.first), row.second);
+    EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+} // namespace
