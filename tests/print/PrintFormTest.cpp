@@ -26,7 +26,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Pair = std::pair<std::string, std::string>; // caption line, data text
 
@@ -82,7 +83,28 @@ const std::vector<Pair> StandardInterfacesAtDefaults = {
     {"Full ASCII Conversion: Disable", "SXGAF1034100"},
 };
 
-class PrintFormTest : public ::testing::Test {
+// The demo product's Com Options settings at their defaults (first radio
+// button of a group, first combo entry, range minimum, box not ticked): the
+// line and the data text of the setting's print template, its V digits
+// replaced by the value in hexadecimal.
+const std::vector<Pair> ComOptionsSectionAtDefaults = {
+    {"Baud Rate: 1200 Baud", "C02000"},             // group title, radio index 0
+    {"Parity: None", "C02100"},                     // entry index 0
+    {"Data Bits: 7 Data Bits", "C02207"},           // entry index 7
+    {"Two Stop Bits: Disable", "C02300"},           // not ticked: 0
+    {"Intercharacter Delay (ms): 0", "C02400"},     // minimum 0
+    {"Response Time-out (10 ms): 10", "C4025000A"}, // minimum 10, four digits
+    {"Country: USA", "C03000"},
+    {"Caps Lock On: Disable", "C03100"},
+    {"Numeric Keypad: Disable", "C03200"},
+    {"Prefix Character: 0", "C03300"},
+    {"Suffix Character: 0", "C03400"},
+    {"Send Enter after Data: Disable", "C03500"},
+    {"Key Delay (ms): 0", "C03600"},
+};
+
+class PrintFormTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -95,7 +117,8 @@ protected:
         StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
         std::filesystem::create_directories(BaseDir + StyleSheetFolder);
         std::filesystem::create_directories(BaseDir + UserFolder);
-        std::filesystem::copy_file(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss", StyleSheetPath);
+        std::filesystem::copy_file(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss",
+                                   StyleSheetPath);
         SettingsModified = NotesModified = ContentSaved = false;
         setenv("QUILLET_PRINT_PDF", pdfFolder.Path().c_str(), 1);
         main = new TMainForm();
@@ -181,7 +204,69 @@ TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
     for (const Pair &row : StandardInterfacesAtDefaults)
         expected.emplace_back(Collapsed(row.first), row.second);
     EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
+{
+    Ui::TMainForm &ui = Main();
+    ui.IBMWedgeKDComboBox->setCurrentIndex(1);
+    ui.IBMWedgeICCheckBox->setChecked(false);
+    ui.IBMWedgeSCLCheckBox->setChecked(true);
+    ui.IBMWedgeSMBRRadioButton->setChecked(true);
+    ui.IBMWedgeCWDComboBox->setCurrentIndex(1);
+    ui.SingleRS232BRComboBox->setCurrentIndex(7);
+    ui.SingleRS232ParityComboBox->setCurrentIndex(1);
+    ui.SingleRS232SB2BitRadioButton->setChecked(true);
+    ui.SingleRS232SRTComboBox->setCurrentIndex(-1);
+    ui.SingleRS232RFTComboBox->setCurrentIndex(1);
+    ui.USBConfigCCComboBox->setCurrentIndex(9);
+    ui.USBConfigSSHCheckBox->setChecked(false);
+    ui.IBM46xxPAComboBox->setCurrentIndex(1);
+    ui.WandEmulLMComboBox->setCurrentIndex(1);
+    ui.WandEmulWBOLRadioButton->setChecked(true);
+
+    // Rows by position in print order, with the line and data text the
+    // setting tables give for the new state.
+    std::vector<Pair> expected = StandardInterfacesAtDefaults;
+    expected[2] = {"Keystroke Delay: 20 ms", "SXAAH20214"};
+    expected[3] = {"Ignore Unknown Chars: Disable", "SXAAH1030101"}; // ticked is 00
+    expected[4] = {"Caps Lock: Enable", "SXAAH1060101"};
+    expected[10] = {"Send Make and Break: Send Make Only", "SXAAH1032100"};
+    expected[11] = {"Convert Wedge Data: Convert Wedge Data to Lower Case", "SXAAH1063202"};
+    expected[12] = {"Baud Rate: 57600 Baud", "SMHAH20009"};
+    expected[13] = {"Parity: Even", "SMHAH1014301"};
+    expected[16] = {"Stop Bits: 2 Bit", "SMHAH1017101"};
+    expected[19] = {"Serial Response Timeout:", "SMHAH20300"}; // no selection: the (other) row
+    expected[20] = {"Retail Format Type: ICL Host", "SMHAH10403015"};
+    expected[27] = {"Country Code: Windows French Canadian 2000/XP", "SXUAH20111"};
+    expected[31] = {"VELTA Status Handshake (if supported): Disable", "SXUAH1042101"};
+    expected[37] = {"Port Address: Port 5B", "SXPAB10002013"};
+    expected[40] = {"Leading Margin: 140 ms", "SXGAF2018C"};
+    expected[41] = {"Wand Bar Out: Low", "SXGAF1031101"};
+    for (Pair &row : expected)
+        row.first = Collapsed(row.first);
+
+    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+}
+
+TEST_F(PrintFormTest, StandardInterfacesOnlyWhileTheirTabIsShown)
+{
+    const int index = Main().ComOptionsPageControl->indexOf(Main().CorvaneTabSheet);
+    Main().ComOptionsPageControl->setTabVisible(index, false);
+    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    EXPECT_TRUE(Pairs(barcodes, 'S').empty());
+    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
+    for (const std::vector<PageLine> &page : PageLines(files[0]))
+        for (const PageLine &line : page)
+            EXPECT_NE(line.text, "Standard Interfaces");
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 // and ZXingReader (which also reports FNC3 as reader initialisation).
 #include <QImage>
 
-#include <algorithm>
-#include <cstdlib>
-#include <utility>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -185,7 +185,10 @@ inline std::vector<std::vector<PageLine>> PageLines(const std::string &pdf)
         }
         // pdftotext writes XML: the few entities our texts can hold.
         for (const auto &[entity, character] : {std::pair<std::string, std::string>{"&amp;", "&"},
-                                                {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}}) {
+                                                {"&lt;", "<"},
+                                                {"&gt;", ">"},
+                                                {"&quot;", "\""},
+                                                {"&apos;", "'"}}) {
             std::size_t found = 0;
             while ((found = line.text.find(entity, found)) != std::string::npos)
                 line.text.replace(found, entity.size(), character);
