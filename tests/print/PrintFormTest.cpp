@@ -3,6 +3,7 @@
 #include "ui_TMainForm.h"
 #include "ui_TPrintForm.h"
 
+#include "adf/ADFFlags.h"
 #include "elements/ControlList.h"
 #include "platform/Printer.h"
 #include "shell/ChangeFlags.h"
@@ -12,9 +13,15 @@
 #include "PrintTestSupport.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QImage>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
 
@@ -103,6 +110,36 @@ const std::vector<Pair> ComOptionsSectionAtDefaults = {
     {"Key Delay (ms): 0", "C03600"},
 };
 
+// The demo product's Symbologies and Other Settings at their defaults, by
+// the same rules; disabled settings print too.
+const std::vector<Pair> SymbologiesAtDefaults = {
+    {"Code 39: Disable", "C10000"},
+    {"Code 128: Disable", "C10100"},
+    {"UPC/EAN: Disable", "C10200"},
+    {"Interleaved 2 of 5: Disable", "C10300"},
+    {"Codabar: Disable", "C10400"},
+    {"Code 93: Disable", "C10500"},     // disabled in the sheet
+    {"MSI Plessey: Disable", "C10600"}, // disabled in the sheet
+    {"Full ASCII: Disable", "C11000"},
+    {"Transmit Check Digit: Disable", "C11100"},
+    {"Minimum Length: 1", "C11201"},
+    {"Minimum Length: 2", "C11302"},
+    {"Maximum Length: 2", "C11402"},
+    {"UPC/EAN: No Supplementals", "C11500"}, // the group's title, not the check box's caption
+    {"Data Matrix: Disable", "C12000"},
+    {"QR Code: Disable", "C12100"},
+    {"Aztec: Disable", "C12200"},
+    {"PDF417: Disable", "C12300"},
+    {"MicroPDF417: Disable", "C12400"},
+};
+
+const std::vector<Pair> OtherSettingsAtDefaults = {
+    {"Beeper Volume: Off", "C20000"},
+    {"Beep Tone: Low Pitch", "C20100"},
+    {"Trigger Mode: Level", "C20200"},
+    {"Illumination Off after (s): 0", "C42030000"},
+};
+
 class PrintFormTest : public ::testing::Test
 {
 protected:
@@ -172,14 +209,14 @@ protected:
     }
 
     // Dark pixels outside the printable area of a page rendered at 300 dpi:
-    // the PDF printer leaves a quarter inch (75 pixels) on every side.
+    // the PDF printer leaves a sixth of an inch (50 pixels) on every side.
     static int InkOutsidePrintableArea(const std::string &png)
     {
         QImage image(QString::fromStdString(png));
         int outside = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
-                const bool inside = x >= 75 && x < image.width() - 75 && y >= 75 && y < image.height() - 75;
+                const bool inside = x >= 50 && x < image.width() - 50 && y >= 50 && y < image.height() - 50;
                 if (!inside && qGray(image.pixel(x, y)) < 128)
                     ++outside;
             }
@@ -267,6 +304,245 @@ TEST_F(PrintFormTest, StandardInterfacesOnlyWhileTheirTabIsShown)
     for (const std::vector<PageLine> &page : PageLines(files[0]))
         for (const PageLine &line : page)
             EXPECT_NE(line.text, "Standard Interfaces");
+}
+
+} // namespace
+namespace
+{
+
+// The printed rows of every page, top to bottom: the lines that stand at
+// one height joined left to right (pdftotext parts a row at a wide gap).
+std::vector<std::string> Texts(const std::vector<std::vector<PageLine>> &pages)
+{
+    std::vector<std::string> texts;
+    for (std::vector<PageLine> page : pages) {
+        std::stable_sort(page.begin(), page.end(), [](const PageLine &a, const PageLine &b) {
+            return std::abs(a.yMin - b.yMin) >= 2.0 ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        double rowTop = -100;
+        for (const PageLine &line : page) {
+            if (std::abs(line.yMin - rowTop) < 2.0 && !texts.empty()) {
+                texts.back() += " " + line.text;
+            } else {
+                texts.push_back(line.text);
+                rowTop = line.yMin;
+            }
+        }
+    }
+    return texts;
+}
+
+TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
+{
+    Main().FileNameEdit->setText("Counter 3");
+    Main().DateTimePicker->setDate(QDate(2026, 3, 14));
+    Main().NotesMemo->setPlainText("First note\nSecond note");
+    ADFPrintLists.ruleCount = [] { return 1; };
+    ADFPrintLists.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    ADFPrintLists.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
+    const std::vector<std::string> files =
+        PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
+                   Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox},
+                  true);
+    ASSERT_EQ(files.size(), 6u);
+
+    // File Info: text only, in bold after the title.
+    const std::vector<std::string> fileInfo = Texts(PageLines(files[0]));
+    const std::vector<std::string> expectedInfo = {
+        "File Info",
+        "File Name: Counter 3",
+        Collapsed("Directory:     " + BaseDir + "/UserFiles/"),
+        Collapsed("Created on:     " +
+                  QLocale::system().toString(QDate(2026, 3, 14), QLocale::ShortFormat).toStdString()),
+        "Notes:",
+        "First note",
+        "Second note"};
+    EXPECT_EQ(fileInfo, expectedInfo);
+    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+
+    EXPECT_EQ(Texts(PageLines(files[1]))[0], "Com Options");
+    const std::vector<PrintedBarcode> symbologies = ReadPrintedBarcodes(files[2]);
+    ExpectEveryReaderAgrees(symbologies);
+    EXPECT_EQ(Pairs(symbologies, 'C'), SymbologiesAtDefaults);
+    EXPECT_EQ(Texts(PageLines(files[3]))[0], "ADF Rules");
+    const std::vector<PrintedBarcode> other = ReadPrintedBarcodes(files[4]);
+    ExpectEveryReaderAgrees(other);
+    EXPECT_EQ(Pairs(other, 'C'), OtherSettingsAtDefaults);
+    const std::vector<PrintedBarcode> spci = ReadPrintedBarcodes(files[5]);
+    ExpectEveryReaderAgrees(spci);
+    EXPECT_EQ(Pairs(spci, 'S'), (std::vector<Pair>{{"SPCI Mode: Duplication", "SXSAC10101016"}}));
+    EXPECT_EQ(Texts(PageLines(files[5]))[0], "SPCI Barcode");
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
+{
+    Main().NotesMemo->setPlainText(QString("A line of notes\n").repeated(120));
+    const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string &file : files) {
+        const std::vector<std::string> pages = RenderPages(file);
+        EXPECT_GT(pages.size(), 1u) << file << " should run over several pages";
+        for (const std::string &page : pages)
+            EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+    }
+    // Every note line made it, over the page breaks.
+    int notes = 0;
+    for (const std::string &text : Texts(PageLines(files[0])))
+        notes += text == "A line of notes" ? 1 : 0;
+    EXPECT_EQ(notes, 120);
+}
+
+TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
+{
+    // Two rules; Rule 2 has two criteria, one with a data text no barcode
+    // can carry and one too wide for a column at the full module.
+    ADFPrintLists.ruleCount = [] { return 2; };
+    ADFPrintLists.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    const std::string wide = "7A" + std::string(44, 'W');
+    ADFPrintLists.barcodeList = [wide] {
+        return std::vector<std::string>{
+            "Rule 2",    "6",  "Code Length 4", "7A04", "Bad Data", std::string("7A\x01", 3),
+            "Wide Data", wide, "Rule 1",        "0"};
+    };
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    std::vector<Pair> pairs;
+    for (const PrintedBarcode &barcode : barcodes)
+        pairs.emplace_back(barcode.caption, barcode.data);
+    const std::vector<Pair> expected = {
+        {"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}, {"Code Length 4", "7A04"}, {"Wide Data", wide},
+        {"Save Rule", "4"},        {"Begin New Rule", "7B1211"}, {"Save Rule", "4"}};
+    EXPECT_EQ(pairs, expected);
+    const std::vector<std::string> texts = Texts(PageLines(files[0]));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "NOTE: Scan the ADF Rules barcodes in the order printed"),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Bad Data"), texts.end());
+    const auto rule2 = std::find(texts.begin(), texts.end(), "Rule 2");
+    const auto rule1 = std::find(texts.begin(), texts.end(), "Rule 1");
+    ASSERT_NE(rule2, texts.end());
+    ASSERT_NE(rule1, texts.end());
+    EXPECT_LT(rule2, rule1);
+}
+
+TEST_F(PrintFormTest, ADFRulesAsTextWrapAndLeaveTheChangeFlag)
+{
+    ADFPrintLists.ruleCount = [] { return 1; };
+    const std::string longLine = "Rule 1 sends the data with every character after the third one, then a "
+                                 "carriage return and a line feed to the host";
+    const std::string longWord(120, 'X');
+    ADFPrintLists.printText = [=] { return std::vector<std::string>{"Rule 1", "", longLine, longWord}; };
+    ADFModified = true;
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, false);
+    EXPECT_TRUE(ADFModified);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<std::vector<PageLine>> pages = PageLines(files[0]);
+    std::vector<std::string> texts = Texts(pages);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "ADF Rules");
+    EXPECT_EQ(texts[1], "Rule 1");
+    // The long line wraps at blanks, the long word at the last character
+    // that fits; nothing is lost.
+    std::string joined;
+    std::string xs;
+    for (std::size_t i = 2; i < texts.size(); ++i) {
+        if (texts[i][0] == 'X')
+            xs += texts[i];
+        else
+            joined += (joined.empty() ? "" : " ") + texts[i];
+    }
+    EXPECT_EQ(joined, longLine);
+    EXPECT_EQ(xs, longWord);
+    EXPECT_GT(texts.size(), 5u);
+    ADFModified = false;
+}
+
+TEST_F(PrintFormTest, NoBoxTickedPrintsNothingAndCloses)
+{
+    print->show();
+    print->OKToolButtonClick();
+    EXPECT_TRUE(print->PrintedFiles().empty());
+    EXPECT_FALSE(print->isVisible());
+    EXPECT_TRUE(dialogs.Modals().empty()); // the PDF printer needs no dialog
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, CancelledSystemPrintDialogKeepsTheDialogOpen)
+{
+    unsetenv("QUILLET_PRINT_PDF");
+    TPrintForm systemPrint(main);
+    systemPrint.ui->FileInfoCheckBox->setChecked(true);
+    systemPrint.show();
+    dialogs.AnswerModal(false);
+    systemPrint.OKToolButtonClick();
+    EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"PrintDialog"});
+    EXPECT_TRUE(systemPrint.isVisible());
+    EXPECT_TRUE(systemPrint.PrintedFiles().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, PrinterWithoutBitmapsPrintsTextAfterOneBox)
+{
+    Platform::SetPrinterBitmapSupportHandler([] { return false; });
+    const std::vector<std::string> files = PrintJobs({Print().SymbologiesCheckBox, Print().SPCIBarCodeCheckBox}, true);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Device Error");
+    EXPECT_EQ(dialogs.Messages()[0].text, "Printer cannot display bitmaps.");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(ReadPrintedBarcodes(files[1]).empty());
+    const std::vector<std::string> texts = Texts(PageLines(files[1]));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "SPCI Mode: Duplication"), texts.end());
+
+    // A capable printer at the next OK prints the barcodes again.
+    Platform::SetPrinterBitmapSupportHandler(nullptr);
+    print->OKToolButtonClick();
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    ASSERT_EQ(print->PrintedFiles().size(), 2u);
+    EXPECT_EQ(Pairs(ReadPrintedBarcodes(print->PrintedFiles()[1]), 'S').size(), 1u);
+}
+
+TEST_F(PrintFormTest, PrinterThatCannotStartGivesOneBox)
+{
+    const std::string missing = pdfFolder.File("no/such/folder");
+    setenv("QUILLET_PRINT_PDF", missing.c_str(), 1);
+    TPrintForm failing(main);
+    failing.ui->FileInfoCheckBox->setChecked(true);
+    failing.ui->SymbologiesCheckBox->setChecked(true);
+    failing.ui->SPCIBarCodeCheckBox->setChecked(true);
+    failing.OKToolButtonClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Device Error");
+    EXPECT_TRUE(failing.PrintedFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, EnterPrintsAndEscapeCloses)
+{
+    Print().SPCIBarCodeCheckBox->setChecked(true);
+    print->show();
+    QTest::keyClick(Print().FileInfoCheckBox, Qt::Key_Return);
+    EXPECT_EQ(print->PrintedFiles().size(), 1u);
+    EXPECT_FALSE(print->isVisible());
+    print->show();
+    QTest::keyClick(Print().PrinterSetupButton, Qt::Key_Escape);
+    EXPECT_FALSE(print->isVisible());
+    EXPECT_EQ(print->PrintedFiles().size(), 1u);
+}
+
+TEST_F(PrintFormTest, DialogStartsUntickedWithPrinterSelected)
+{
+    for (QCheckBox *box :
+         {Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox, Print().ADFRulesCheckBox,
+          Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox, Print().ProgrammingBarCodesCheckBox})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_TRUE(Print().PrinterRadioButton->isChecked());
+    EXPECT_EQ(print->windowTitle(), "Print");
+    EXPECT_EQ(print->size(), QSize(389, 224));
 }
 
 } // namespace

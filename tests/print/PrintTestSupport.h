@@ -85,15 +85,64 @@ struct ZXingResult {
     int top = -1;
 };
 
-// ZXingReader 1.4 trips an assertion while it tries downscaled copies of a
-// page with several symbols; the page is at full size anyway.
-inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std::string> &images)
+// ZXingReader 1.4 trips an assertion (and loses every result) on a page
+// that holds two symbols with the same text, and another one when it tries
+// downscaled copies; so each page is cut into bands of inked rows, each
+// band read at full size, and the positions moved back onto the page.
+struct Band {
+    std::string file;
+    std::size_t page;
+    int top;
+};
+
+inline std::vector<Band> CutIntoBands(const std::vector<std::string> &images)
 {
+    constexpr int Padding = 20;
+    std::vector<Band> bands;
+    for (std::size_t page = 0; page < images.size(); ++page) {
+        const QImage image = QImage(QString::fromStdString(images[page])).convertToFormat(QImage::Format_Grayscale8);
+        std::vector<bool> inked(static_cast<std::size_t>(image.height()), false);
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *row = image.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                if (row[x] < 128) {
+                    inked[static_cast<std::size_t>(y)] = true;
+                    break;
+                }
+        }
+        int y = 0;
+        while (y < image.height()) {
+            if (!inked[static_cast<std::size_t>(y)]) {
+                ++y;
+                continue;
+            }
+            const int first = y;
+            while (y < image.height() && inked[static_cast<std::size_t>(y)])
+                ++y;
+            // Bars are at least 44 modules tall; text lines are lower.
+            if (y - first < 40)
+                continue;
+            const int top = std::max(0, first - Padding);
+            const int bottom = std::min(image.height(), y + Padding);
+            const std::string file = images[page] + "-band" + std::to_string(bands.size()) + ".pgm";
+            image.copy(0, top, image.width(), bottom - top).save(QString::fromStdString(file));
+            bands.push_back({file, page, top});
+        }
+    }
+    return bands;
+}
+
+inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std::string> &pageImages)
+{
+    const std::vector<Band> bandList = CutIntoBands(pageImages);
+    std::vector<std::string> images;
+    for (const Band &band : bandList)
+        images.push_back(band.file);
     QStringList arguments = {"-noscale", "-format", "Code128"};
     for (const std::string &image : images)
         arguments << QString::fromStdString(image);
     const std::string out = RunTool("ZXingReader", arguments);
-    std::vector<std::vector<ZXingResult>> results(images.size());
+    std::vector<std::vector<ZXingResult>> bandResults(images.size());
     std::size_t index = 0;
     ZXingResult *current = nullptr;
     std::size_t start = 0;
@@ -114,12 +163,12 @@ inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std:
             for (std::size_t i = 0; i < images.size(); ++i)
                 if (images[i] == file)
                     index = i;
-        } else if (line.rfind("Text:", 0) == 0 && index < results.size()) {
+        } else if (line.rfind("Text:", 0) == 0 && index < bandResults.size()) {
             std::string text = value("Text:");
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
                 text = text.substr(1, text.size() - 2);
-            results[index].push_back({text});
-            current = &results[index].back();
+            bandResults[index].push_back({text});
+            current = &bandResults[index].back();
         } else if (current && line.rfind("Reader Initialisation/Programming", 0) == 0) {
             current->readerInit = true;
         } else if (current && line.rfind("Position:", 0) == 0) {
@@ -133,6 +182,12 @@ inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std:
         }
         start = end + 1;
     }
+    std::vector<std::vector<ZXingResult>> results(pageImages.size());
+    for (std::size_t i = 0; i < bandList.size(); ++i)
+        for (ZXingResult result : bandResults[i]) {
+            result.top += bandList[i].top;
+            results[bandList[i].page].push_back(result);
+        }
     return results;
 }
 
@@ -239,7 +294,7 @@ struct PrintedBarcode {
     std::string caption;
     std::string data;
     bool readerInit = false;
-    bool zbarRead = false; // zbarimg read the same text (check symbol right)
+    bool zbarRead = false; // zbarimg read the same text on the page (check symbol right)
     int left = 0;          // pixels at 300 dpi
     int top = 0;
 };
@@ -268,11 +323,8 @@ inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf)
             barcode.readerInit = result.readerInit;
             barcode.left = result.left;
             barcode.top = result.top;
-            const auto z = std::find(zbar[page].begin(), zbar[page].end(), result.text);
-            if (z != zbar[page].end()) {
-                barcode.zbarRead = true;
-                zbar[page].erase(z);
-            }
+            // zbarimg reports two equal symbols of one page once.
+            barcode.zbarRead = std::find(zbar[page].begin(), zbar[page].end(), result.text) != zbar[page].end();
             double bestBottom = -1;
             int best = -1;
             for (std::size_t i = 0; i < lines.size(); ++i) {
