@@ -5,6 +5,7 @@
 
 #include "adf/ADFFlags.h"
 #include "elements/ControlList.h"
+#include "platform/HelpWindow.h"
 #include "platform/Printer.h"
 #include "shell/ChangeFlags.h"
 #include "shell/ProductGlobals.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -543,6 +545,16 @@ TEST_F(PrintFormTest, DialogStartsUntickedWithPrinterSelected)
     EXPECT_TRUE(Print().PrinterRadioButton->isChecked());
     EXPECT_EQ(print->windowTitle(), "Print");
     EXPECT_EQ(print->size(), QSize(389, 224));
+}
+
+TEST_F(PrintFormTest, HelpShowsThePrintTopic)
+{
+    Platform::SetHelpFile(std::string(QUILLET_SAMPLES_DIR) + "/HelpFiles/QUILLET.HLP");
+    QTest::mouseClick(Print().HelpToolButton, Qt::LeftButton);
+    ASSERT_NE(Platform::HelpBrowser(), nullptr);
+    EXPECT_TRUE(Platform::HelpBrowser()->toPlainText().startsWith("Tick the parts of the configuration to print"))
+        << Platform::HelpBrowser()->toPlainText().toStdString();
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 } // namespace
