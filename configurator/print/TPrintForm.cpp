@@ -162,8 +162,7 @@ void TPrintForm::OKToolButtonClick()
     SetUpLayout();
     PrinterCanBlit = printer->CanDrawBitmaps();
     if (ui->ProgrammingBarCodesCheckBox->isChecked() && !PrinterCanBlit)
-        Platform::ShowMessageBox(NoBitmapsText, DeviceErrorCaption, Platform::MessageButtons::OK,
-                                 Platform::MessageIcon::Error);
+        Platform::ShowMessageBox(NoBitmapsText, DeviceErrorCaption);
 
     if (ui->FileInfoCheckBox->isChecked())
         PrintFileInfo();
