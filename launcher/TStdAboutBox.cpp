@@ -14,8 +14,7 @@ std::string VersionInfoProductName;
 std::string VersionInfoFileVersion;
 TStdAboutBox *StdAboutBox = nullptr;
 
-namespace
-{
+namespace {
 
 const char NoResourceText[] = "ERROR! Unable to load resource information!";
 const char VersionPrefix[] = "Version ";
@@ -35,7 +34,6 @@ const ProgramLabel ProgramLabels[] = {
     {"QuilletS.exe", "QuilletS Ver: ", &Ui::TStdAboutBox::lblQuilletS},
     {"QuilletO.exe", "QuilletO Ver: ", &Ui::TStdAboutBox::lblQuilletO},
 };
-
 
 } // namespace
 

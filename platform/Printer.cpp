@@ -12,11 +12,9 @@
 
 #include <cstdlib>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 // A PDF stands in for a printer of 600 dots per inch whose print head cannot
 // reach the outer quarter inch of the paper.

@@ -12,8 +12,7 @@ class QWidget;
 // dialog; when the environment variable QUILLET_PRINT_PDF names a folder,
 // no dialog is shown and every document goes to the next numbered PDF file
 // in that folder, at 600 dots per inch.
-namespace Platform
-{
+namespace Platform {
 
 // What a print job asks of the printer's device, in printer dots: the
 // resolution, the printable area and where it lies on the paper.
@@ -26,8 +25,7 @@ struct PrinterMetrics {
     int physicalOffsetY = 0;
 };
 
-class Printer
-{
+class Printer {
 public:
     Printer();
     ~Printer();

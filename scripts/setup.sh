@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-liberation
   binutils python3
+  clang-format
   zbar-tools zxing-cpp-tools poppler-utils
 )
 

@@ -11,8 +11,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 constexpr int ModulesPerInch = 60;
 constexpr int TopBandModules = 5;

@@ -15,29 +15,25 @@
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
 #include "platform/Win1252.h"
-#include "shell/ProductGlobals.h"
+#include "state/ProductGlobals.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolButton>
 
 TPrintForm *PrintForm = nullptr;
 bool PrinterCanBlit = false;
 ADFPrintSource ADFPrintLists;
 
-namespace
-{
+namespace {
 
 const char DocumentTitle[] = "Quillet";
 const char Separator[] = ":   ";
@@ -91,10 +87,10 @@ TPrintForm::~TPrintForm()
     delete ui;
 }
 
-QWidget *TPrintForm::MainControl(const char *name) const
+QWidget *TPrintForm::StandardInterfacesControl(const char *name) const
 {
-    QWidget *owner = parentWidget();
-    return owner ? owner->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    const QWidget *page = mainWindow.standardInterfacesPage;
+    return page ? page->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
 }
 
 void TPrintForm::keyPressEvent(QKeyEvent *event)
@@ -158,6 +154,7 @@ void TPrintForm::OKToolButtonClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     printedFiles.clear();
     printingStopped = false;
+    mainWindow = ReadMainWindow ? ReadMainWindow() : PrintedMainWindow();
 
     SetUpLayout();
     PrinterCanBlit = printer->CanDrawBitmaps();
@@ -337,30 +334,24 @@ void TPrintForm::PrintFileInfo()
 
     const int s = FontPixelHeight(TextFontSize) + 10;
     SetPrintFont(TextFontSize, true);
-    const auto *fileName = qobject_cast<QLineEdit *>(MainControl("FileNameEdit"));
-    const auto *date = qobject_cast<QDateEdit *>(MainControl("DateTimePicker"));
-    const auto *notes = qobject_cast<QPlainTextEdit *>(MainControl("NotesMemo"));
-    PrintWrappedText(layout.LeftEdge, "File Name:     " + (fileName ? ToAnsi(fileName->text()) : std::string()));
+    PrintWrappedText(layout.LeftEdge, "File Name:     " + mainWindow.fileName);
     layout.CurrentY += 4 * s;
     PrintWrappedText(layout.LeftEdge, "Directory:     " + BaseDir + UserFolder);
     layout.CurrentY += 4 * s;
-    const QString created = date ? QLocale::system().toString(date->date(), QLocale::ShortFormat) : QString();
-    PrintWrappedText(layout.LeftEdge, "Created on:     " + ToAnsi(created));
+    PrintWrappedText(layout.LeftEdge,
+                     "Created on:     " + ToAnsi(QLocale::system().toString(mainWindow.created, QLocale::ShortFormat)));
     layout.CurrentY += 4 * s;
     PrintWrappedText(layout.LeftEdge, "Notes:");
     layout.CurrentY += 3 * s;
 
     SetPrintFont(TextFontSize, false);
     int column = 0;
-    if (notes) {
-        const QStringList lines = notes->toPlainText().split(QLatin1Char('\n'));
-        const int noteX = Scaled(layout.LeftEdge, 100, layout.ScaleX);
-        for (const QString &line : lines) {
-            if (layout.CurrentY + s > layout.BottomLimit)
-                PageBreak(column);
-            PrintWrappedText(noteX, ToAnsi(line));
-            layout.CurrentY += 2 * s;
-        }
+    const int noteX = Scaled(layout.LeftEdge, 100, layout.ScaleX);
+    for (const std::string &line : mainWindow.notes) {
+        if (layout.CurrentY + s > layout.BottomLimit)
+            PageBreak(column);
+        PrintWrappedText(noteX, line);
+        layout.CurrentY += 2 * s;
     }
     EndJob();
 }
@@ -378,12 +369,8 @@ void TPrintForm::PrintSection(const std::string &sectionName)
     PrintWrappedText(layout.LeftEdge, sectionName);
     layout.CurrentY += FontPixelHeight(HeadingFontSize);
 
-    if (sectionName == "Com Options") {
-        const auto *pages = qobject_cast<QTabWidget *>(MainControl("ComOptionsPageControl"));
-        QWidget *corvane = MainControl("CorvaneTabSheet");
-        if (pages && corvane && pages->indexOf(corvane) >= 0 && pages->isTabVisible(pages->indexOf(corvane)))
-            PrintStandardInterfaces();
-    }
+    if (mainWindow.standardInterfacesPage && sectionName == "Com Options")
+        PrintStandardInterfaces();
 
     SetPrintFont(PageFontSize, true);
     const int hp = FontPixelHeight(PageFontSize) + 120;
@@ -581,14 +568,14 @@ void TPrintForm::PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel
     const int textX[2] = {Scaled(layout.LeftEdge, 300, layout.ScaleX), Scaled(layout.LeftEdge, 2000, layout.ScaleX)};
 
     SetPrintFont(panel.titleSize, true);
-    const auto *header = qobject_cast<QGroupBox *>(MainControl(panel.headerPanel));
+    const auto *header = qobject_cast<QGroupBox *>(StandardInterfacesControl(panel.headerPanel));
     PrintWrappedText(titleX, header ? ToAnsi(header->title()) : std::string());
     layout.CurrentY = Scaled(layout.CurrentY, panel.stepAfterTitle, layout.ScaleY);
     SetPrintFont(TextFontSize, false);
 
     for (const StandardInterfacesPrintRow &row : panel.rows) {
-        QWidget *captionControl = MainControl(row.captionFrom);
-        QWidget *stateControl = MainControl(row.stateFrom);
+        QWidget *captionControl = StandardInterfacesControl(row.captionFrom);
+        QWidget *stateControl = StandardInterfacesControl(row.stateFrom);
         std::string caption;
         if (const auto *label = qobject_cast<QLabel *>(captionControl))
             caption = ToAnsi(label->text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/PrintMainWindow.h"
+
 #include <QDialog>
 #include <QPainter>
 
@@ -11,13 +13,11 @@
 class QKeyEvent;
 struct StandardInterfacesPrintPanel;
 
-namespace Ui
-{
+namespace Ui {
 class TPrintForm;
 }
 
-namespace Platform
-{
+namespace Platform {
 class Printer;
 }
 
@@ -53,13 +53,16 @@ struct ADFPrintSource {
 };
 extern ADFPrintSource ADFPrintLists;
 
-class TPrintForm : public QDialog
-{
+class TPrintForm : public QDialog {
 public:
     explicit TPrintForm(QWidget *parent = nullptr);
     ~TPrintForm() override;
 
     Ui::TPrintForm *ui;
+
+    // Reads the main window when a print starts; set by the window's Print
+    // command.
+    std::function<PrintedMainWindow()> ReadMainWindow;
 
     void OKToolButtonClick();
     void CancelToolButtonClick();
@@ -106,11 +109,13 @@ private:
     void PrintSPCIBarcode();
     void PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel &panel, int &column);
 
-    QWidget *MainControl(const char *name) const;
+    // A Standard Interfaces control by its object name, or none.
+    QWidget *StandardInterfacesControl(const char *name) const;
 
     std::unique_ptr<Platform::Printer> printer;
     QPainter painter;
     PrintLayout layout;
+    PrintedMainWindow mainWindow;
     bool printingStopped = false;
     std::vector<std::string> printedFiles;
 };

@@ -19,12 +19,11 @@
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
-#include "elements/ScrollBox.h"
+#include "elements/core/ParseNumber.h"
 #include "platform/Dialogs.h"
-#include "shell/ProductGlobals.h"
-#include "shell/TMainForm.h"
-#include "stylesheet/TokenList.h"
-#include "ui_TMainForm.h"
+#include "platform/ScrollBox.h"
+#include "state/ProductGlobals.h"
+#include "stylesheet/StyleSheetFile.h"
 
 #include <QLayout>
 #include <QList>
@@ -73,7 +72,7 @@ constexpr int RangeStep = 1;
 enum class Column { Left, Right };
 
 struct BuildState {
-    TMainForm *form = nullptr;
+    SettingsPageControls controls;
     QTabWidget *pageControl = nullptr;
     Page *page = nullptr;
     Block *block = nullptr;
@@ -200,13 +199,12 @@ void ApplyTab(BuildState &state, TokenList &tokens)
     if (attributes.empty() || attributes.front().name != "name")
         return;
     const std::string &name = attributes.front().value;
-    Ui::TMainForm *ui = state.form->ui;
     if (name == ComOptionsName)
-        state.pageControl = ui->ComOptionsPageControl;
+        state.pageControl = state.controls.comOptions;
     else if (name == SymbologiesName)
-        state.pageControl = ui->SymbologiesPageControl;
+        state.pageControl = state.controls.symbologies;
     else if (name == OtherSettingsName)
-        state.pageControl = ui->OtherSettingsPageControl;
+        state.pageControl = state.controls.otherSettings;
     Page *heading = new Page(nullptr, nullptr);
     ElementList->Add(heading);
     heading->SetCaption(name);
@@ -217,7 +215,7 @@ bool ApplyPage(BuildState &state, TokenList &tokens)
     if (state.pageControl == nullptr)
         return false;
     ApplyEndOfPageRule(state);
-    Page *page = new Page(state.form, state.pageControl);
+    Page *page = new Page(state.controls.fontOwner, state.pageControl);
     ElementList->Add(page);
     page->LoadAttributes(&tokens);
     state.page = page;
@@ -242,7 +240,7 @@ bool ApplyGroup(BuildState &state, TokenList &tokens)
     }
     const int x = state.column == Column::Left ? LeftColumnX : state.blockWidth + RightColumnGap;
     const int y = CurrentColumnTop(state);
-    Block *block = new Block(state.form, scrollBox->Client(), x, y, state.blockWidth, BlockHeight);
+    Block *block = new Block(state.controls.fontOwner, scrollBox->Client(), x, y, state.blockWidth, BlockHeight);
     ElementList->Add(block);
     block->LoadAttributes(&tokens);
     state.block = block;
@@ -259,10 +257,10 @@ template <typename Element> bool ApplyItem(BuildState &state, TokenList &tokens)
     QWidget *parent = state.block->GetScrollBox()->Client();
     BaseClass *element;
     if constexpr (std::is_same_v<Element, Range>)
-        element =
-            new Range(state.form, parent, RangeMinimum, RangeMaximum, RangeStep, ItemLeft, state.itemY, ItemHeight);
+        element = new Range(state.controls.fontOwner, parent, RangeMinimum, RangeMaximum, RangeStep, ItemLeft,
+                            state.itemY, ItemHeight);
     else
-        element = new Element(state.form, parent, ItemLeft, state.itemY, ItemHeight);
+        element = new Element(state.controls.fontOwner, parent, ItemLeft, state.itemY, ItemHeight);
     ElementList->Add(element);
     element->LoadAttributes(&tokens);
     state.itemY += ItemStep;
@@ -336,24 +334,7 @@ std::string ExpandVariantList(const std::string &letters)
     return result;
 }
 
-int ReadDecimal(const std::string &text)
-{
-    std::size_t position = 0;
-    while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
-        ++position;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-'))
-        negative = text[position++] == '-';
-    // Sizes beyond 32 bits wrap, as every number of the sheet does.
-    std::uint32_t value = 0;
-    while (position < text.size() && text[position] >= '0' && text[position] <= '9')
-        value = value * 10u + static_cast<std::uint32_t>(text[position++] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int>(value);
-}
-
-bool BuildDynamicGUI(TMainForm *form, const std::string &styleSheetPath)
+bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &styleSheetPath)
 {
     std::unique_ptr<TokenList> tokens = TokenizeStyleSheet(styleSheetPath);
     if (!tokens) {
@@ -364,7 +345,7 @@ bool BuildDynamicGUI(TMainForm *form, const std::string &styleSheetPath)
         ElementList = new ControlList();
 
     BuildState state;
-    state.form = form;
+    state.controls = controls;
     while (const Token *token = tokens->NextToken()) {
         // Whatever its kind: a quoted tag word acts as the tag.
         const std::string word = token->text;

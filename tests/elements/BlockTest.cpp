@@ -2,7 +2,7 @@
 
 #include "elements/Block.h"
 #include "elements/CheckBox.h"
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 
 struct Geometry {
     QRect frame;

@@ -15,8 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 
 // An image that reports the given resolution to the painter, as a printer
 // page does.

@@ -1,17 +1,19 @@
+#include "print/PrintMainWindow.h"
 #include "print/TPrintForm.h"
 
 #include "ui_TMainForm.h"
 #include "ui_TPrintForm.h"
 
-#include "adf/ADFFlags.h"
 #include "elements/ControlList.h"
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
 #include "shell/TMainForm.h"
+#include "state/ADFFlags.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
 #include "PrintTestSupport.h"
+#include "ProgramState.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +38,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using Pair = std::pair<std::string, std::string>; // caption line, data text
 
@@ -142,14 +144,14 @@ const std::vector<Pair> OtherSettingsAtDefaults = {
     {"Illumination Off after (s): 0", "C42030000"},
 };
 
-class PrintFormTest : public ::testing::Test
-{
+class PrintFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         for (const char *tool : {"pdftoppm", "pdftotext", "pdfinfo", "zbarimg", "ZXingReader"})
             if (!ToolAvailable(tool))
                 GTEST_SKIP() << tool << " is not installed";
+        ResetProgramState();
         BaseDir = work.Path();
         ProductDisplayName = "Sarnet LX-40";
         StyleSheetFileName = "SarnetLX40.sss";
@@ -158,26 +160,22 @@ protected:
         std::filesystem::create_directories(BaseDir + UserFolder);
         std::filesystem::copy_file(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss",
                                    StyleSheetPath);
-        SettingsModified = NotesModified = ContentSaved = false;
         setenv("QUILLET_PRINT_PDF", pdfFolder.Path().c_str(), 1);
         main = new TMainForm();
         MainForm = main;
         main->FormActivate();
+        // The Print dialog is the main window's child, as at start-up.
         print = new TPrintForm(main);
         PrintForm = print;
+        ConnectPrintForm(*print, *main->ui);
     }
 
     void TearDown() override
     {
-        delete print;
-        PrintForm = nullptr;
-        delete main;
-        MainForm = nullptr;
-        delete ElementList;
-        ElementList = nullptr;
         ADFPrintLists = {};
         Platform::SetPrinterBitmapSupportHandler(nullptr);
         unsetenv("QUILLET_PRINT_PDF");
+        ResetProgramState();
     }
 
     Ui::TPrintForm &Print() { return *print->ui; }
@@ -309,8 +307,7 @@ TEST_F(PrintFormTest, StandardInterfacesOnlyWhileTheirTabIsShown)
 }
 
 } // namespace
-namespace
-{
+namespace {
 
 // The printed rows of every page, top to bottom: the lines that stand at
 // one height joined left to right (pdftotext parts a row at a wide gap).
@@ -476,6 +473,7 @@ TEST_F(PrintFormTest, CancelledSystemPrintDialogKeepsTheDialogOpen)
 {
     unsetenv("QUILLET_PRINT_PDF");
     TPrintForm systemPrint(main);
+    ConnectPrintForm(systemPrint, *main->ui);
     systemPrint.ui->FileInfoCheckBox->setChecked(true);
     systemPrint.show();
     dialogs.AnswerModal(false);
@@ -512,6 +510,7 @@ TEST_F(PrintFormTest, PrinterThatCannotStartGivesOneBox)
     const std::string missing = pdfFolder.File("no/such/folder");
     setenv("QUILLET_PRINT_PDF", missing.c_str(), 1);
     TPrintForm failing(main);
+    ConnectPrintForm(failing, *main->ui);
     failing.ui->FileInfoCheckBox->setChecked(true);
     failing.ui->SymbologiesCheckBox->setChecked(true);
     failing.ui->SPCIBarCodeCheckBox->setChecked(true);
@@ -555,6 +554,16 @@ TEST_F(PrintFormTest, HelpShowsThePrintTopic)
     EXPECT_TRUE(Platform::HelpBrowser()->toPlainText().startsWith("Tick the parts of the configuration to print"))
         << Platform::HelpBrowser()->toPlainText().toStdString();
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(PrintFormTest, PrintMenuItemAndToolButtonShowTheDialog)
+{
+    dialogs.AnswerModal(false);
+    dialogs.AnswerModal(false);
+    main->ui->PrintMenuItem->trigger();
+    QTest::mouseClick(main->PrintToolButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Modals(), (std::vector<std::string>{"PrintForm", "PrintForm"}));
+    EXPECT_TRUE(print->PrintedFiles().empty());
 }
 
 } // namespace

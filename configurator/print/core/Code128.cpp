@@ -1,7 +1,6 @@
 #include "print/core/Code128.h"
 
-namespace
-{
+namespace {
 
 // The Code 128 symbol character patterns, indexed by code value: bar,
 // space, bar, space, bar, space widths in modules (11 modules each), and

@@ -1,7 +1,6 @@
 #include "print/core/StandardInterfacesPrintRows.h"
 
-namespace
-{
+namespace {
 
 using Control = StandardInterfacesControl;
 
