@@ -566,4 +566,12 @@ TEST_F(PrintFormTest, PrintMenuItemAndToolButtonShowTheDialog)
     EXPECT_TRUE(print->PrintedFiles().empty());
 }
 
+TEST_F(PrintFormTest, PrinterSetupShowsTheSystemDialog)
+{
+    dialogs.AnswerModal(false);
+    QTest::mouseClick(Print().PrinterSetupButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"PrinterSetupDialog"});
+    EXPECT_TRUE(print->PrintedFiles().empty());
+}
+
 } // namespace
