@@ -31,7 +31,7 @@
 
 TPrintForm *PrintForm = nullptr;
 bool PrinterCanBlit = false;
-ADFPrintSource ADFPrintLists;
+ADFPrintSource ADFRulesForPrint;
 
 namespace {
 
@@ -477,10 +477,10 @@ void TPrintForm::PrintADFRules()
         PlaceBarcode(data, column, r);
     };
 
-    const int ruleCount = ADFPrintLists.ruleCount ? ADFPrintLists.ruleCount() : 0;
+    const int ruleCount = ADFRulesForPrint.ruleCount ? ADFRulesForPrint.ruleCount() : 0;
     if (BarcodesOn()) {
         const std::vector<std::string> list =
-            ADFPrintLists.barcodeList ? ADFPrintLists.barcodeList() : std::vector<std::string>();
+            ADFRulesForPrint.barcodeList ? ADFRulesForPrint.barcodeList() : std::vector<std::string>();
         std::size_t k = 0;
         auto entry = [&list](std::size_t at) { return at < list.size() ? list[at] : std::string(); };
 
@@ -498,7 +498,8 @@ void TPrintForm::PrintADFRules()
 
         for (int rule = ruleCount; rule >= 1; --rule) {
             SetPrintFont(PageFontSize, true);
-            PrintWrappedText(layout.TextColumn[column], ADFPrintLists.ruleName ? ADFPrintLists.ruleName(rule) : "");
+            PrintWrappedText(layout.TextColumn[column],
+                             ADFRulesForPrint.ruleName ? ADFRulesForPrint.ruleName(rule) : "");
             layout.CurrentY += 2 * r;
             ++k; // the rule's name
             test();
@@ -523,7 +524,7 @@ void TPrintForm::PrintADFRules()
         }
     } else {
         const std::vector<std::string> lines =
-            ADFPrintLists.printText ? ADFPrintLists.printText() : std::vector<std::string>();
+            ADFRulesForPrint.printText ? ADFRulesForPrint.printText() : std::vector<std::string>();
         SetPrintFont(TextFontSize, false);
         layout.CurrentY += r;
         for (const std::string &line : lines) {

@@ -51,7 +51,7 @@ struct ADFPrintSource {
     std::function<std::vector<std::string>()> barcodeList;
     std::function<std::vector<std::string>()> printText;
 };
-extern ADFPrintSource ADFPrintLists;
+extern ADFPrintSource ADFRulesForPrint;
 
 class TPrintForm : public QDialog {
 public:

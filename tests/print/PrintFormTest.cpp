@@ -172,7 +172,7 @@ protected:
 
     void TearDown() override
     {
-        ADFPrintLists = {};
+        ADFRulesForPrint = {};
         Platform::SetPrinterBitmapSupportHandler(nullptr);
         unsetenv("QUILLET_PRINT_PDF");
         ResetProgramState();
@@ -336,9 +336,9 @@ TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
     Main().FileNameEdit->setText("Counter 3");
     Main().DateTimePicker->setDate(QDate(2026, 3, 14));
     Main().NotesMemo->setPlainText("First note\nSecond note");
-    ADFPrintLists.ruleCount = [] { return 1; };
-    ADFPrintLists.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
-    ADFPrintLists.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
+    ADFRulesForPrint.ruleCount = [] { return 1; };
+    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    ADFRulesForPrint.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
     const std::vector<std::string> files =
         PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
                    Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox},
@@ -397,10 +397,10 @@ TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
 {
     // Two rules; Rule 2 has two criteria, one with a data text no barcode
     // can carry and one too wide for a column at the full module.
-    ADFPrintLists.ruleCount = [] { return 2; };
-    ADFPrintLists.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    ADFRulesForPrint.ruleCount = [] { return 2; };
+    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
     const std::string wide = "7A" + std::string(44, 'W');
-    ADFPrintLists.barcodeList = [wide] {
+    ADFRulesForPrint.barcodeList = [wide] {
         return std::vector<std::string>{
             "Rule 2",    "6",  "Code Length 4", "7A04", "Bad Data", std::string("7A\x01", 3),
             "Wide Data", wide, "Rule 1",        "0"};
@@ -429,11 +429,11 @@ TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
 
 TEST_F(PrintFormTest, ADFRulesAsTextWrapAndLeaveTheChangeFlag)
 {
-    ADFPrintLists.ruleCount = [] { return 1; };
+    ADFRulesForPrint.ruleCount = [] { return 1; };
     const std::string longLine = "Rule 1 sends the data with every character after the third one, then a "
                                  "carriage return and a line feed to the host";
     const std::string longWord(120, 'X');
-    ADFPrintLists.printText = [=] { return std::vector<std::string>{"Rule 1", "", longLine, longWord}; };
+    ADFRulesForPrint.printText = [=] { return std::vector<std::string>{"Rule 1", "", longLine, longWord}; };
     ADFModified = true;
     const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, false);
     EXPECT_TRUE(ADFModified);
