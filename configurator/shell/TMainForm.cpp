@@ -2,13 +2,13 @@
 
 #include "ui_TMainForm.h"
 
-#include "comm/TCommunicateForm.h"
-#include "comm/TLogDialogForm.h"
+#include "comm/CommWindow.h"
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
+#include "files/FileCommands.h"
+#include "files/MainWindowFiles.h"
 #include "files/ParamsAndFiles.h"
 #include "files/StandardInterfacesPanels.h"
-#include "files/TSaveAsForm.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
@@ -53,11 +53,8 @@ const char OnlyOneQuilletName[] = "OnlyOneQuillet";
 const char CaptionPrefix[] = "Quillet ";
 const char HelpFileName[] = "QUILLET.HLP";
 const char ErrorCaption[] = "Error";
-const char SaveFileCaption[] = "Save File";
 const char NotBuiltMessage[] = "Not able to build dynamic GUI.";
 const char NoMemoryMessage[] = "Not enough memory";
-const char CloseQuestion[] = "\nDo you want to save the changes?\n\n";
-const char SaveErrorMessage[] = "Error in file saving.";
 const char CodeTypesCaption[] = "Code Types";
 
 // Help contexts of the main tabs and the help commands.
@@ -113,6 +110,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     CreateToolBar();
     CreateStatusBar();
     CreatePopUpMenus();
+    ConnectMainWindowParts({this, ui, DeleteFileToolButton, [this] { ResetFileInfo(); }});
+    ConnectCommWindow({this, ui, [this](int percent) { ShowProgress(percent); },
+                       [this](const std::string &text) {
+                           SetStatusPanelText(0, text);
+                           statusPanels[0]->repaint();
+                       }});
     ui->ADFEditMenuItem->menuAction()->setEnabled(false);
     // On the tab bar alone: a style sheet higher up would stop the pages
     // built later from inheriting the window's font.
@@ -205,6 +208,13 @@ void TMainForm::CreatePopUpMenus()
 
 void TMainForm::ConnectHandlers()
 {
+    connect(ui->NewMenuItem, &QAction::triggered, this, &TMainForm::NewMenuItemClick);
+    connect(NewFileToolButton, &QToolButton::clicked, this, &TMainForm::NewMenuItemClick);
+    connect(ui->OpenMenuItem, &QAction::triggered, this, &TMainForm::OpenMenuItemClick);
+    connect(OpenFileToolButton, &QToolButton::clicked, this, &TMainForm::OpenMenuItemClick);
+    connect(ui->ClearMenuItem, &QAction::triggered, this, &TMainForm::ClearMenuItemClick);
+    connect(ui->DeleteMenuItem, &QAction::triggered, this, &TMainForm::DeleteMenuItemClick);
+    connect(DeleteFileToolButton, &QToolButton::clicked, this, &TMainForm::DeleteMenuItemClick);
     connect(ui->SaveMenuItem, &QAction::triggered, this, &TMainForm::SaveMenuItemClick);
     connect(SaveFileToolButton, &QToolButton::clicked, this, &TMainForm::SaveMenuItemClick);
     connect(ui->SaveAsMenuItem, &QAction::triggered, this, &TMainForm::SaveAsMenuItemClick);
@@ -315,6 +325,8 @@ void TMainForm::CollectDisabledCodeTypes()
 
 void TMainForm::FormDestroy()
 {
+    ConnectMainWindowParts({});
+    ConnectCommWindow({});
     qApp->removeEventFilter(this);
 }
 
@@ -433,37 +445,39 @@ bool TMainForm::AppHook(unsigned message)
 
 bool TMainForm::FormClose()
 {
-    if (closeWithoutQuestion || !ChangesPending())
+    if (closeWithoutQuestion)
         return true;
-    switch (Platform::ShowMessageBox(CloseQuestion, SaveFileCaption, Platform::MessageButtons::YesNoCancel)) {
-    case Platform::MessageAnswer::Cancel:
-        return false;
-    case Platform::MessageAnswer::Yes:
-        SaveMenuItemClick();
-        return true;
-    default:
-        return true;
-    }
+    return MayCloseMainWindow();
+}
+
+void TMainForm::NewMenuItemClick()
+{
+    NewConfiguration();
+}
+
+void TMainForm::OpenMenuItemClick()
+{
+    OpenConfiguration();
+}
+
+void TMainForm::ClearMenuItemClick()
+{
+    RestoreConfiguration();
+}
+
+void TMainForm::DeleteMenuItemClick()
+{
+    DeleteConfiguration();
 }
 
 void TMainForm::SaveMenuItemClick()
 {
-    if (ui->FileNameEdit->text().isEmpty()) {
-        Platform::ExecModal(*SaveAsForm);
-        return;
-    }
-    if (ParamsAndFilesInstance &&
-        ParamsAndFilesInstance->SaveConfigFile(BaseDir + UserFolder + ToAnsi(ui->FileNameEdit->text()) + ".dat")) {
-        DeleteFileToolButton->setEnabled(true);
-        ui->DeleteMenuItem->setEnabled(true);
-    } else {
-        Platform::ShowMessageBox(SaveErrorMessage, ErrorCaption);
-    }
+    SaveConfiguration();
 }
 
 void TMainForm::SaveAsMenuItemClick()
 {
-    Platform::ExecModal(*SaveAsForm);
+    SaveConfigurationAs();
 }
 
 void TMainForm::PrintMenuItemClick()
@@ -473,12 +487,12 @@ void TMainForm::PrintMenuItemClick()
 
 void TMainForm::CommunicateMenuItemClick()
 {
-    Platform::ExecModal(*CommunicateForm);
+    CommunicateCommand();
 }
 
 void TMainForm::ViewLogMenuItemClick()
 {
-    Platform::ExecModal(*LogDialogForm);
+    ViewLogCommand();
 }
 
 void TMainForm::AboutMenuItemClick()

@@ -78,6 +78,10 @@ public:
     void QuickStartupBitBtnClick();
     void NQuilletOverview1Click();
     void OverViewBitBtnClick();
+    void NewMenuItemClick();
+    void OpenMenuItemClick();
+    void ClearMenuItemClick();
+    void DeleteMenuItemClick();
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();
     void PrintMenuItemClick();

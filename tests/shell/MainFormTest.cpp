@@ -250,15 +250,16 @@ TEST_F(MainFormTest, ClosePathAsksWhileChangesArePending)
     EXPECT_EQ(dialogs.Messages()[0].text, "\nDo you want to save the changes?\n\n");
     EXPECT_EQ(dialogs.Messages()[0].buttons, Platform::MessageButtons::YesNoCancel);
 
-    // Yes with no file name shows Save As, and closes even when it is cancelled.
+    // Yes with no file name shows Save As; cancelled, nothing was saved and
+    // the window stays with its changes.
     dialogs.Answer(Platform::MessageAnswer::Yes);
     dialogs.AnswerModal(false);
     main.close();
-    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"SaveAsForm"});
+    EXPECT_FALSE(ContentSaved);
 
     // Saved and untouched: no question.
-    main.show();
     ContentSaved = true;
     main.close();
     EXPECT_FALSE(main.isVisible());

@@ -4,6 +4,9 @@
 #include "adf/TADFAction_SplChar_Form.h"
 #include "adf/TADFCodeTypePopupMenu.h"
 #include "adf/TADFMoveForm.h"
+#include "comm/CommWindow.h"
+#include "comm/CommunicationRun.h"
+#include "comm/ScannerLink.h"
 #include "comm/TCommunicateForm.h"
 #include "comm/TLogDialogForm.h"
 #include "elements/ControlList.h"
@@ -12,12 +15,14 @@
 #include "files/TNewFileForm.h"
 #include "files/TOpenFileForm.h"
 #include "files/TSaveAsForm.h"
+#include "files/core/ADFBlockSeam.h"
 #include "print/TPrintForm.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
 #include "state/ADFFlags.h"
 #include "state/Capabilities.h"
 #include "state/ChangeFlags.h"
+#include "state/CycleFlags.h"
 #include "state/ProductGlobals.h"
 #include "variants/BuildVariant.h"
 
@@ -60,6 +65,30 @@ void ResetProgramState()
 
     StandardInterfacesState = StandardInterfacesCodec();
     StandardInterfacesLength = ThisBuild.initialStandardInterfacesLength;
+    CapabilitiesReceived = ReadCycleActive = false;
+    InstallADFStandIn();
+    LocalToday = DefaultLocalToday;
+    ADFOnlySelected = DefaultADFOnlySelected;
     DisabledCodeTypeParams.clear();
     ProgressRect = TRect();
+
+    // The scanner link and the cycles as before any run: no port, no
+    // Capabilities, the first MaxPacketSize, this build's time-outs.
+    CommunicationLog.Close();
+    CommunicationLog.UseStream(nullptr);
+    if (CommunicationCycles.ScannerPort)
+        CommunicationCycles.ScannerPort->Operations.Close(CommunicationCycles.ScannerPort);
+    ScannerLink = SpciLink(CommunicationLog, SteadyClock());
+    ScannerLink.NewMultipacketing = &NewMultipacketing;
+    CommunicationCycles.Settings = CycleSettings();
+    CommunicationCycles.ScannerPort = nullptr;
+    CommunicationCycles.PortOpened = false;
+    CommunicationCycles.ShowFailureBox = true;
+    CommunicationCycles.WriteCycleActive = false;
+    CommunicationCycles.ADFDropped = false;
+    CommunicationCycles.ADFPayloadLength = 0;
+    CommunicationCycles.SentImage.clear();
+    CommunicationCycles.SentImageLength = 0;
+    CommunicationTimeouts = BuildResponseTimeouts;
+    ConnectCommWindow({});
 }
