@@ -5,6 +5,8 @@
 #include "print/DrawBarcode.h"
 #include "print/core/StandardInterfacesPrintRows.h"
 
+#include "adf/core/ADFPrintLists.h"
+#include "adf/core/ADFRuleStore.h"
 #include "elements/BaseClass.h"
 #include "elements/CheckBox.h"
 #include "elements/Combo.h"
@@ -31,7 +33,27 @@
 
 TPrintForm *PrintForm = nullptr;
 bool PrinterCanBlit = false;
-ADFPrintSource ADFRulesForPrint;
+ADFPrintSource RuleStorePrintSource()
+{
+    ADFPrintSource source;
+    source.ruleCount = [] { return ADFRuleCount; };
+    source.ruleName = [](int rule) {
+        return rule > 0 && rule < ADFRuleNameCount ? ADFRuleNames[static_cast<std::size_t>(rule)] : std::string();
+    };
+    source.barcodeList = [] {
+        BuildADFBarcodeList();
+        const auto used = std::min(ADFBarcodeList.size(), static_cast<std::size_t>(std::max(0, ADFBarcodeListCount)));
+        return std::vector<std::string>(ADFBarcodeList.begin(), ADFBarcodeList.begin() + static_cast<long>(used));
+    };
+    source.printText = [] {
+        BuildADFPrintText();
+        const auto used = std::min(ADFPrintText.size(), static_cast<std::size_t>(std::max(0, ADFPrintTextCount)));
+        return std::vector<std::string>(ADFPrintText.begin(), ADFPrintText.begin() + static_cast<long>(used));
+    };
+    return source;
+}
+
+ADFPrintSource ADFRulesForPrint = RuleStorePrintSource();
 
 namespace {
 

@@ -51,6 +51,9 @@ struct ADFPrintSource {
     std::function<std::vector<std::string>()> barcodeList;
     std::function<std::vector<std::string>()> printText;
 };
+// The rule store's own lists; ADFRulesForPrint holds them unless a test
+// puts others in.
+ADFPrintSource RuleStorePrintSource();
 extern ADFPrintSource ADFRulesForPrint;
 
 class TPrintForm : public QDialog {

@@ -2,6 +2,8 @@
 
 #include "ui_TMainForm.h"
 
+#include "adf/ADFRuleCommands.h"
+#include "adf/ADFRulesGlue.h"
 #include "comm/CommWindow.h"
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
@@ -43,7 +45,6 @@
 
 TMainForm *MainForm = nullptr;
 TRect ProgressRect;
-std::vector<int> DisabledCodeTypeParams;
 bool IsWin9xPlatform = false;
 bool IsNTPlatform = false;
 
@@ -125,11 +126,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     qApp->installEventFilter(this);
     ConnectHandlers();
     ConnectStandardInterfacesClicks(*ui, this, [this] { IBMWedgeTTComboBoxClick(); });
+    ConnectADFStatusPanels([this](int panel, const std::string &text) { SetStatusPanelText(panel, text); });
+    ConnectADFRulePages({this, ui->ADFRulePageControl, ADFRulePanelPopUp, ADFPanelPopUpEditEnter, ADFPanelPopUpCopy,
+                         ADFPanelPopUpPaste, ADFPanelPopUpInsert, ADFPanelPopUpDelete, ADFRuleStringEditPopUp});
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    DisconnectADFFromWindow();
     FormDestroy();
     delete ui;
 }
@@ -228,6 +233,10 @@ void TMainForm::ConnectHandlers()
     connect(ExitToolButton, &QToolButton::clicked, this, &TMainForm::ExitMenuItemClick);
     connect(ui->FileInfoMenuItem, &QAction::triggered, this, &TMainForm::FileInfoMenuItemClick);
     connect(ui->ADFRulesMenuItem, &QAction::triggered, this, &TMainForm::ADFRulesMenuItemClick);
+    connect(ui->AddRuleMenuItem, &QAction::triggered, this, &TMainForm::AddRuleMenuItemClick);
+    connect(ui->DeleteRuleMenuItem, &QAction::triggered, this, &TMainForm::DeleteRuleMenuItemClick);
+    connect(ui->SwapRuleMenuItem, &QAction::triggered, this, &TMainForm::SwapRuleMenuItemClick);
+    connect(ui->ADFRulePageControl, &QTabWidget::currentChanged, this, &TMainForm::ADFRulePageControlChange);
     connect(ui->SimulatorMenuItem, &QAction::triggered, this, &TMainForm::SimulatorMenuItemClick);
     connect(ui->ComOptionsMenuItem, &QAction::triggered, this, &TMainForm::ComOptionsMenuItemClick);
     connect(ui->SymbologiesMenuItem, &QAction::triggered, this, &TMainForm::SymbologiesMenuItemClick);
@@ -300,6 +309,7 @@ void TMainForm::FormActivate()
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
     CollectDisabledCodeTypes();
     ElementList->ResetAllElements();
+    InitialiseADFRules();
     {
         const QSignalBlocker blocker(ui->MainPageControl);
         ui->MainPageControl->setCurrentWidget(ui->FileInfoTabSheet);
@@ -517,6 +527,26 @@ void TMainForm::SelectPage(QWidget *page, bool adfEditEnabled)
 void TMainForm::FileInfoMenuItemClick()
 {
     SelectPage(ui->FileInfoTabSheet, false);
+}
+
+void TMainForm::AddRuleMenuItemClick()
+{
+    AddADFRule();
+}
+
+void TMainForm::DeleteRuleMenuItemClick()
+{
+    DeleteADFRule();
+}
+
+void TMainForm::SwapRuleMenuItemClick()
+{
+    MoveADFRule();
+}
+
+void TMainForm::ADFRulePageControlChange()
+{
+    ADFRuleTabChanged();
 }
 
 void TMainForm::ADFRulesMenuItemClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/DisabledCodeTypes.h"
+
 #include <QMainWindow>
 
 #include <string>
@@ -91,6 +93,10 @@ public:
     void ExitMenuItemClick();
     void FileInfoMenuItemClick();
     void ADFRulesMenuItemClick();
+    void AddRuleMenuItemClick();
+    void DeleteRuleMenuItemClick();
+    void SwapRuleMenuItemClick();
+    void ADFRulePageControlChange();
     void SimulatorMenuItemClick();
     void ComOptionsMenuItemClick();
     void SymbologiesMenuItemClick();
@@ -138,7 +144,6 @@ private:
 extern TMainForm *MainForm;
 
 extern TRect ProgressRect;
-extern std::vector<int> DisabledCodeTypeParams;
 extern bool IsWin9xPlatform;
 extern bool IsNTPlatform;
 

@@ -9,6 +9,10 @@
 #include "ui_TMainForm.h"
 #include "ui_TSaveAsForm.h"
 
+#include "adf/ADFRulesGlue.h"
+#include "adf/core/ADFBudget.h"
+#include "adf/core/ADFCodec.h"
+#include "adf/core/ADFRuleStore.h"
 #include "comm/CommunicationRun.h"
 #include "comm/ScannerLink.h"
 #include "comm/TCommunicateForm.h"
@@ -400,6 +404,26 @@ TEST_F(CommunicateDialogTest, WriteDefaultsThenReadBringsTheScannersDefaultsBack
     dialogs.Answer(Platform::MessageAnswer::No);
     Run(ReadCurrent);
     EXPECT_EQ(Values(), (std::vector<int>{3, 2, 0, 100, 7}));
+}
+
+TEST_F(CommunicateDialogTest, ADFRulesWrittenAndReadBackAreTheSameRules)
+{
+    InstallADFRulesCodec();
+    StartSimulator();
+    Form();
+    // Rule 1: Code 39 and Skip ahead 5; rule 2: Send pause.
+    DecodeADFRules(std::vector<unsigned char>{0x02, 0x0A, 0x11, 0xD0, 0x1F, 0x33, 0x05, 0x04, 0x11, 0xF8});
+    const std::vector<std::string> rules = ADFRuleStore;
+    const int total = TotalADFSize();
+    Run(WriteCurrent, ADFOnly);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    ResetADFRules();
+    dialogs.Answer(Platform::MessageAnswer::No);
+    Run(ReadCurrent, ADFOnly);
+    // The scanner keeps the block padded to its buffer; the rules come back.
+    EXPECT_EQ(ADFRuleStore, rules);
+    EXPECT_EQ(TotalADFSize(), total);
 }
 
 TEST_F(CommunicateDialogTest, ASilentScannerAndAClosedPortLeaveTheProgramUsable)

@@ -4,6 +4,8 @@
 #include "ui_TMainForm.h"
 #include "ui_TPrintForm.h"
 
+#include "adf/core/ADFRuleNames.h"
+#include "adf/core/ADFRuleStore.h"
 #include "elements/ControlList.h"
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
@@ -172,7 +174,7 @@ protected:
 
     void TearDown() override
     {
-        ADFRulesForPrint = {};
+        ADFRulesForPrint = RuleStorePrintSource();
         Platform::SetPrinterBitmapSupportHandler(nullptr);
         unsetenv("QUILLET_PRINT_PDF");
         ResetProgramState();
@@ -572,6 +574,62 @@ TEST_F(PrintFormTest, PrinterSetupShowsTheSystemDialog)
     QTest::mouseClick(Print().PrinterSetupButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"PrinterSetupDialog"});
     EXPECT_TRUE(print->PrintedFiles().empty());
+}
+
+// The rules of the rule store, by the worked example of its barcode list:
+// Rule 1 selects PDF with a code length of 12 and skips ahead 5 characters;
+// Rule 2 is blank.
+void StoreTwoRules()
+{
+    ResetADFRules();
+    ADFRuleField(1, ADFFieldCodeTypeMode) = ADFSelectCode;
+    ADFRuleField(1, ADFFieldCodeTypeSummary) = "1  Code(s) ";
+    ADFRuleField(1, ADFFieldFirstCodeType + 0) = ADFCodeTypeNames[0];
+    ADFRuleField(1, ADFFieldLengthMode) = ADFEnterLength;
+    ADFRuleField(1, ADFFieldLength) = "12";
+    ADFRuleField(1, ADFFieldFirstAction) = "1.               Skip   ahead   5   character(s)";
+    ++ADFRuleCount;
+    AppendBlankADFRule(ADFRuleCount);
+}
+
+TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreWithBarcodes)
+{
+    StoreTwoRules();
+    ADFModified = false;
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    std::vector<Pair> pairs;
+    for (const PrintedBarcode &barcode : barcodes)
+        pairs.emplace_back(barcode.caption, barcode.data);
+    const std::vector<Pair> expected = {
+        {"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}, // Rule 2: nothing but its frame
+        {"Save Rule", "4"},        {"Begin New Rule", "7B1211"}, // Rule 1
+        {"PDF", "6C13D00"},        {"Code Length: 12", "6C1370C"}, {"Skip Ahead 5 character(s)", "6A143305"},
+        {"Save Rule", "4"}};
+    EXPECT_EQ(pairs, expected);
+    EXPECT_FALSE(ADFModified);
+}
+
+TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreAsText)
+{
+    StoreTwoRules();
+    ADFModified = true;
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, false);
+    ASSERT_EQ(files.size(), 1u);
+    // A print is not a save: the rules stay marked as changed.
+    EXPECT_TRUE(ADFModified);
+    const std::vector<std::string> texts = Texts(PageLines(files[0]));
+    const auto rule2 = std::find(texts.begin(), texts.end(), "Rule 2");
+    const auto rule1 = std::find(texts.begin(), texts.end(), "Rule 1");
+    ASSERT_NE(rule2, texts.end());
+    ASSERT_NE(rule1, texts.end());
+    EXPECT_LT(rule2, rule1);
+    EXPECT_NE(std::find(rule1, texts.end(), "Code Length: Enter Length , Code Value: 12"), texts.end());
+    EXPECT_NE(std::find(rule1, texts.end(), "1. Skip ahead 5 character(s)"), texts.end());
+    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    ADFModified = false;
 }
 
 } // namespace

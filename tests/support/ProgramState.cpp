@@ -1,9 +1,12 @@
 #include "ProgramState.h"
 
+#include "adf/ADFActionDialogSeam.h"
+#include "adf/ADFRuleCommands.h"
 #include "adf/TADFAction.h"
 #include "adf/TADFAction_SplChar_Form.h"
 #include "adf/TADFCodeTypePopupMenu.h"
 #include "adf/TADFMoveForm.h"
+#include "adf/core/ADFBudget.h"
 #include "comm/CommWindow.h"
 #include "comm/CommunicationRun.h"
 #include "comm/ScannerLink.h"
@@ -42,6 +45,19 @@ void ResetProgramState()
     ADFAction_SplChar_Form = nullptr;
     ADFCodeTypePopupMenu = nullptr;
     ADFMoveForm = nullptr;
+
+    // The rule pages' tabs went with the window; the page objects and the
+    // model's hooks into the window go now.
+    DeleteAllADFRulePages();
+    ADFObserver = ADFModelObserver();
+    ADFRuleWindowParts = ADFRuleWindow();
+    ADFBudget = ADFBudgetState();
+    SetADFBudgetLimits({});
+    ADFActionClipboard.clear();
+    ADFActionResult.clear();
+    ADFActionNumber = ADFSelectedAction = ADFPopUpSelectedAction = 0;
+    ADFEditSelected = false;
+    CodeTypeDialogState = CodeTypeDialogStateRecord();
 
     delete ElementList;
     ElementList = nullptr;
