@@ -171,8 +171,8 @@ void TPrintForm::OKToolButtonClick()
 {
     if (!printer->ChoosePrinter(this))
         return;
-    if (QWidget *mainWindow = parentWidget())
-        mainWindow->repaint();
+    if (QWidget *owner = parentWidget())
+        owner->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     printedFiles.clear();
     printingStopped = false;
