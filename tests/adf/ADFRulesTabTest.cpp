@@ -664,6 +664,48 @@ TEST_F(ADFRulesTabTest, InsertShiftsRenumbersAndDropsPositionTwenty)
     EXPECT_EQ(ADFSelectedAction, 3);
 }
 
+TEST_F(ADFRulesTabTest, DeleteAndInsertOnAnEmptyPosition)
+{
+    Open(100, 20, 10);
+    PutAction(1, Beep(1));
+    PutAction(2, SkipToStart(2));
+    const int bytes = ActionBytes(1);
+    const int total = ADFBudget.TotalBytes;
+
+    // Delete of an empty position clears a full buffer and sets the change
+    // flag; the budget stays as it was.
+    ADFBudget.BufferFull = true;
+    ADFModified = false;
+    PopUp(5, form->ADFPanelPopUpDelete);
+    EXPECT_FALSE(ADFBudget.BufferFull);
+    EXPECT_TRUE(ADFModified);
+    EXPECT_EQ(Action(1, 5), "5. ");
+    EXPECT_EQ(Page(1).ActionCaption(5), "5. ");
+    EXPECT_EQ(ActionBytes(1), bytes);
+    EXPECT_EQ(ADFBudget.TotalBytes, total);
+    EXPECT_EQ(ADFPopUpSelectedAction, 0);
+
+    // Insert at an empty position: the empty positions after it take the
+    // texts of their new numbers; only the new action is charged, and the
+    // change flag is left as it was.
+    ADFModified = false;
+    AnswerAction(SendNext(5));
+    PopUp(5, form->ADFPanelPopUpInsert);
+    for (int j = 1; j <= 20; ++j) {
+        const std::string expected = j == 1   ? Beep(1)
+                                     : j == 2 ? SkipToStart(2)
+                                     : j == 5 ? SendNext(5)
+                                              : ADFEmptyActionText(j);
+        EXPECT_EQ(Action(1, j), expected) << j;
+        EXPECT_EQ(Page(1).ActionCaption(j), expected) << j;
+    }
+    EXPECT_EQ(ActionBytes(1), bytes + 2);
+    EXPECT_TRUE(ADFActionInserted);
+    EXPECT_FALSE(ADFModified);
+    EXPECT_EQ(ADFSelectedAction, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ADFRulesTabTest, LengthModeChargesAndRefuses)
 {
     Open(100, 20, 3);
