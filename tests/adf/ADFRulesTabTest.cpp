@@ -203,26 +203,30 @@ protected:
         PutAction(1, SkipToStart(1));
     }
 
-    // What the page of a rule shows: its criteria and its actions' words
-    // (blank runs carry no meaning).
+    // What the page of a rule shows: its criteria and its actions' words.
+    // Blank runs carry no meaning: the decoder writes the code-type summary
+    // with one blank before "Code" where the page writes two.
+    static std::string Words(const std::string &text)
+    {
+        std::string words;
+        for (char character : text)
+            if (character != ' ')
+                words += character;
+        return words;
+    }
     static std::vector<std::string> Screen(int rule)
     {
         ADFRulePage &shown = Page(rule);
         std::vector<std::string> texts = {shown.CodeTypeComboBox->currentText().toStdString(),
+                                          Words(shown.CodeTypeEdit->text().toStdString()),
                                           shown.LengthComboBox->currentText().toStdString(),
                                           shown.LengthEdit->text().toStdString(),
                                           std::to_string(shown.LengthEdit->isEnabled()),
                                           shown.StringEdit->text().toStdString(),
                                           shown.PositionEdit->text().toStdString(),
                                           std::to_string(shown.PositionEdit->isEnabled())};
-        for (int k = 1; k <= 20; ++k) {
-            std::string words;
-            for (char character :
-                 shown.ActionCaption(k).substr(std::min<std::size_t>(3, shown.ActionCaption(k).size())))
-                if (character != ' ')
-                    words += character;
-            texts.push_back(words);
-        }
+        for (int k = 1; k <= 20; ++k)
+            texts.push_back(Words(shown.ActionCaption(k)));
         return texts;
     }
 
@@ -966,6 +970,7 @@ TEST_F(ADFRulesTabTest, RulesBuiltOnScreenSavedAndOpenedAgainAreTheSameOnScreen)
     BuildTwoRulesOnScreen();
     const auto rule1 = Screen(1);
     const auto rule2 = Screen(2);
+    ASSERT_EQ(rule1[1], "2Code");
     const std::vector<int> sizes = ADFRuleSizes;
     const int total = ADFBudget.TotalBytes;
 
