@@ -442,6 +442,33 @@ TEST_F(ClassicReceiveTest, AnOutOfSequencePacketEndsTheReceiveWithNak5)
     EXPECT_EQ(naks[0][8], NakSequence);
 }
 
+struct AckFailureCase {
+    int acceptedWrites; // host packets that go out before the line refuses
+    bool logged;        // "Packet ACK sending usuccessfull!!"
+};
+
+// The host writes the Param Request, the acknowledgement of the header, then
+// one per data packet. Only a failed acknowledgement of the first data packet
+// has its own line; a later one just fails the message.
+const AckFailureCase AckFailureCases[] = {
+    {2, true},
+    {3, false},
+};
+
+TEST_F(ClassicReceiveTest, AFailedAcknowledgementOfADataPacket)
+{
+    for (const AckFailureCase &row : AckFailureCases) {
+        lines.str("");
+        port.acceptedWrites = row.acceptedWrites;
+        EXPECT_FALSE(Request()) << row.acceptedWrites;
+        EXPECT_EQ(Count("Packet ACK sending usuccessfull!!"), row.logged ? 1 : 0) << row.acceptedWrites;
+        EXPECT_EQ(link.LastReceiveCause, ReceiveCause::Protocol) << row.acceptedWrites;
+        port.acceptedWrites = -1;
+        // What the scanner still sends is discarded before the next request.
+        clock.now += 100000;
+    }
+}
+
 TEST_F(ClassicReceiveTest, ThreeHundredDataPacketsAreNumberedInSixteenBits)
 {
     engine.Config().MaxPacketSize = 12; // two data bytes per packet
