@@ -15,6 +15,7 @@
 #include <QTimer>
 #include "ui_TStdAboutBox.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -215,7 +216,7 @@ void TSelectProductForm::OKButtonClick()
             SupportedProductInfoClick();
             return;
         }
-        command = ProductListCommand(argument);
+        command = ProductListCommand(argument, QCoreApplication::applicationDirPath().toStdString());
         break;
     default:
         ShowLauncherError(InvalidProgramCode);
