@@ -4,12 +4,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# One package a line, so that additions from several branches merge cleanly.
 packages=(
-  cmake make g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev
+  binutils
+  cmake
   fonts-liberation
-  binutils python3
+  g++
+  libgl-dev
+  libgmock-dev
+  libgtest-dev
+  make
+  pkg-config
+  python3
+  qt6-base-dev
+  qt6-base-dev-tools
+  # Kestrova shows ProductSupport.txt with xdg-open.
+  xdg-utils
 )
 
 missing=()
