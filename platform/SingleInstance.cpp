@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Platform {
+namespace Platform
+{
 
-namespace {
+namespace
+{
 
 const char SocketPrefix[] = "OnlyOneQuillet-";
 const char CloseRequest[] = "WM_CLOSE";
@@ -57,11 +59,24 @@ std::string RuntimeFolder()
     std::string folder = "/tmp/quillet-" + std::to_string(static_cast<long>(::getuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return "/tmp";
-    struct stat info {};
+    struct stat info {
+    };
     // Only a folder of our own, not one somebody else put there.
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         return "/tmp";
     return folder;
+}
+
+void ChooseRuntimeFolder()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && QDir(QString::fromLocal8Bit(runtime)).exists())
+        return;
+    const std::string folder = RuntimeFolder();
+    // The shared /tmp, where no private folder could be made, is not one
+    // to hand to Qt.
+    if (folder != "/tmp")
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
 bool AcquireInstanceLock(const std::string &name)

@@ -11,10 +11,17 @@ class QLocalServer;
 // come to the front. A named lock file (flock) marks a running program; every
 // running program listens on a local socket "OnlyOneQuillet-<pid>" in the same
 // folder, which stands for its main window receiving messages.
-namespace Platform {
+namespace Platform
+{
 
-// $XDG_RUNTIME_DIR, else a private folder of the user's own under /tmp.
+// $XDG_RUNTIME_DIR, else a private folder of the user's own under /tmp:
+// "/tmp/quillet-<user id>", mode 0700.
 std::string RuntimeFolder();
+
+// Where XDG_RUNTIME_DIR is unset or names no folder, sets it to the private
+// folder above, so that Qt and the single-instance locks share it without a
+// warning on every start. Call first thing, before the application object.
+void ChooseRuntimeFolder();
 
 // Takes the exclusive lock "<name>.lock"; true when this process now holds it.
 // The lock lives until the process ends.
@@ -34,7 +41,8 @@ bool RequestClose(long processId);
 
 // The socket of this process. The hook sees every registered message that
 // arrives (and says whether it handled it); a close request runs onClose.
-class InstanceListener : public QObject {
+class InstanceListener : public QObject
+{
 public:
     using MessageHook = std::function<bool(unsigned message)>;
 
