@@ -83,7 +83,8 @@ TEST(HelpWindowTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
     ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
     QTextBrowser *browser = Platform::HelpBrowser();
-    EXPECT_EQ(browser->frameGeometry().center(), asking.frameGeometry().center());
+    // Centred within the few pixels of a frame the platform adds on showing.
+    EXPECT_LE((browser->frameGeometry().center() - asking.frameGeometry().center()).manhattanLength(), 6);
     // Columns aligned with blanks line up only in a fixed-pitch font.
     const QFontMetrics metrics(browser->font());
     EXPECT_EQ(metrics.horizontalAdvance("iiii    "), metrics.horizontalAdvance("MMMMWWWW"))
