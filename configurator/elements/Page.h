@@ -10,7 +10,8 @@
 // scroll box that holds the page's blocks. Made without an owner it is a
 // heading without a control ("main-tab") that marks where the elements of
 // one of the main window's tabs begin.
-class Page : public BaseClass {
+class Page : public BaseClass
+{
 public:
     explicit Page(QWidget *owner = nullptr, QTabWidget *pageControl = nullptr);
     ~Page() override;
@@ -28,4 +29,5 @@ private:
     std::string caption;
     QPointer<ScrollBox> scrollBox;
     QPointer<QTabWidget> pageControl;
+    int tabIndex = -1;
 };

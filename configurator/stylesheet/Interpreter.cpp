@@ -38,8 +38,10 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
-namespace {
+namespace
+{
 
 const char NotGoodMessage[] = "Stylesheet file not good.";
 const char ErrorCaption[] = "Error";
@@ -70,6 +72,51 @@ constexpr int RangeMinimum = 1;
 constexpr int RangeMaximum = 10;
 constexpr int RangeStep = 1;
 
+// A tab bar lays out all its shown tabs again, measuring each caption, for
+// every tab added or renamed, which makes adding pages quadratic. While the
+// sheet is read, the bars of the settings page controls are hidden and each
+// new page's tab is hidden as soon as it is added, so that a layout passes
+// over hidden tabs only; at the end, whatever way the reading ends, the new
+// tabs and the bars are shown again and laid out once.
+class QuietTabBars
+{
+public:
+    explicit QuietTabBars(Ui::TMainForm *ui)
+    {
+        for (QTabWidget *pageControl :
+             {ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl}) {
+            QTabBar *bar = pageControl->tabBar();
+            if (!bar->isHidden()) {
+                bar->hide();
+                hiddenBars.push_back(bar);
+            }
+        }
+    }
+    ~QuietTabBars()
+    {
+        for (const auto &[pageControl, index] : hiddenTabs)
+            pageControl->setTabVisible(index, true);
+        for (QTabBar *bar : hiddenBars)
+            bar->show();
+    }
+    QuietTabBars(const QuietTabBars &) = delete;
+    QuietTabBars &operator=(const QuietTabBars &) = delete;
+
+    void HideNewTab(QTabWidget *pageControl, QWidget *tabSheet)
+    {
+        // The new sheet is the last tab of its page control.
+        const int index = pageControl->count() - 1;
+        if (index < 0 || pageControl->widget(index) != tabSheet)
+            return;
+        pageControl->setTabVisible(index, false);
+        hiddenTabs.emplace_back(pageControl, index);
+    }
+
+private:
+    std::vector<QTabBar *> hiddenBars;
+    std::vector<std::pair<QTabWidget *, int>> hiddenTabs;
+};
+
 enum class Column { Left, Right };
 
 struct BuildState {
@@ -84,6 +131,7 @@ struct BuildState {
     Block *lastLeft = nullptr;
     Block *lastRight = nullptr;
     int itemY = ItemTopStart;
+    QuietTabBars *quietTabBars = nullptr;
 };
 
 // A tab sheet that has never been shown has not yet had its size from its
@@ -218,6 +266,8 @@ bool ApplyPage(BuildState &state, TokenList &tokens)
         return false;
     ApplyEndOfPageRule(state);
     Page *page = new Page(state.form, state.pageControl);
+    if (state.quietTabBars)
+        state.quietTabBars->HideNewTab(state.pageControl, page->GetTabSheet());
     ElementList->Add(page);
     page->LoadAttributes(&tokens);
     state.page = page;
@@ -363,8 +413,10 @@ bool BuildDynamicGUI(TMainForm *form, const std::string &styleSheetPath)
     if (ElementList == nullptr)
         ElementList = new ControlList();
 
+    QuietTabBars quietTabBars(form->ui);
     BuildState state;
     state.form = form;
+    state.quietTabBars = &quietTabBars;
     while (const Token *token = tokens->NextToken()) {
         // Whatever its kind: a quoted tag word acts as the tag.
         const std::string word = token->text;

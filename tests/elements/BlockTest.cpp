@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -201,8 +202,11 @@ TEST(Block, ItemsBeyondTheScrollBoxAreReachedByScrolling)
     // Twelve items end at 10 + 22 * 11 + 20 = 272, more than the box's 208.
     EXPECT_GE(block.GetScrollBox()->Client()->height(), 272);
     EXPECT_GT(bar->maximum(), 0);
+    // Removed items give their room back once the event loop has run.
     items.resize(4);
+    QApplication::processEvents();
     EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(block.GetScrollBox()->Client()->height(), block.GetScrollBox()->viewport()->height());
 }
 
 } // namespace
