@@ -1,7 +1,6 @@
 #include "ProductList.h"
 
-namespace
-{
+namespace {
 
 const char VersionDirective[] = "%VERSION";
 // The version is the up to ten characters that follow the directive.

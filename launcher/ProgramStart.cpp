@@ -2,40 +2,14 @@
 
 #include "platform/Process.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 long LastProcessId = 0;
 
-namespace
-{
+namespace {
 
 const char StyleSheetExtension[] = ".sss";
 const char QuilletPFile[] = "QuilletP.exe";
 
 } // namespace
-
-std::string CurrentDirectory()
-{
-    std::string buffer(4096, '\0');
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        // A working directory that cannot be named (removed, say) is still
-        // reached by "."; never fall back to the root of the file system.
-        if (errno != ERANGE)
-            return ".";
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
-
-bool FileExists(const std::string &path)
-{
-    struct stat info {
-    };
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string LauncherArgumentText(const std::string &displayName, const std::string &argument)
 {

@@ -15,12 +15,6 @@ struct ProgramCommand {
     std::vector<std::string> arguments;
 };
 
-// The working directory as the system reports it.
-std::string CurrentDirectory();
-
-// True for a regular file; a folder in its place does not count.
-bool FileExists(const std::string &path);
-
 // The text the configuration program takes its product from: the display
 // name and the style-sheet file name, each in double quotes, one blank
 // between them. Nothing in either is escaped or removed.

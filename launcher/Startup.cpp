@@ -9,8 +9,7 @@
 
 #include <exception>
 
-namespace
-{
+namespace {
 
 // Differs from the configuration program's lock, so both run side by side;
 // the message is shared, so a second start of either raises both.

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/FileBytes.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/SingleInstance.h"
 #include "platform/Win1252.h"
@@ -31,8 +32,7 @@ std::vector<std::string> ProductArguments;
 std::vector<std::string> ProductProgramCodes;
 TSelectProductForm *SelectProductForm = nullptr;
 
-namespace
-{
+namespace {
 
 const char OnlyOneQuilletName[] = "OnlyOneQuillet";
 const char ErrorCaption[] = "Error";
@@ -187,8 +187,8 @@ void TSelectProductForm::FormActivate()
         ~Reset() { flag = false; }
     } reset{activating};
 
-    const std::string path = CurrentDirectory() + ProductListFile;
-    if (!FileExists(path)) {
+    const std::string path = Platform::CurrentDirectory() + ProductListFile;
+    if (!Platform::FileExists(path)) {
         Platform::ShowMessageBox(ProductListMissing, ErrorCaption, Platform::MessageButtons::OK,
                                  Platform::MessageIcon::Warning);
         closing = true;
@@ -246,15 +246,15 @@ void TSelectProductForm::OKButtonClick()
     ProgramCommand command;
     switch (programCode) {
     case '0':
-        command = ConfiguratorCommand(CurrentDirectory(), "QuilletS.exe", ToAnsi(ui->ProductComboBox->itemText(index)),
-                                      argument);
+        command = ConfiguratorCommand(Platform::CurrentDirectory(), "QuilletS.exe",
+                                      ToAnsi(ui->ProductComboBox->itemText(index)), argument);
         break;
     case '3':
-        command = ConfiguratorCommand(CurrentDirectory(), "QuilletO.exe", ToAnsi(ui->ProductComboBox->itemText(index)),
-                                      argument);
+        command = ConfiguratorCommand(Platform::CurrentDirectory(), "QuilletO.exe",
+                                      ToAnsi(ui->ProductComboBox->itemText(index)), argument);
         break;
     case '1':
-        command = QuilletPCommand(CurrentDirectory());
+        command = QuilletPCommand(Platform::CurrentDirectory());
         break;
     case '2':
         if (argument.rfind(ProductInfoMark, 0) == 0) {
@@ -293,8 +293,8 @@ void TSelectProductForm::AboutQuillet1Click()
 
 void TSelectProductForm::SupportedProductInfoClick()
 {
-    const std::string path = CurrentDirectory() + "/" + SupportFile;
-    if (!FileExists(path)) {
+    const std::string path = Platform::CurrentDirectory() + "/" + SupportFile;
+    if (!Platform::FileExists(path)) {
         std::string text = CannotOpenSupport;
         text.replace(text.find("%s"), 2, SupportFile);
         ShowLauncherError(text);

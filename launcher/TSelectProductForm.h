@@ -7,8 +7,7 @@
 
 class QMenu;
 
-namespace Ui
-{
+namespace Ui {
 class TSelectProductForm;
 }
 
@@ -17,8 +16,7 @@ class TSelectProductForm;
 extern std::vector<std::string> ProductArguments;
 extern std::vector<std::string> ProductProgramCodes;
 
-class TSelectProductForm : public QMainWindow
-{
+class TSelectProductForm : public QMainWindow {
 public:
     explicit TSelectProductForm(QWidget *parent = nullptr);
     // Destroying the window runs FormDestroy.

@@ -14,8 +14,7 @@ std::string VersionInfoProductName;
 std::string VersionInfoFileVersion;
 TStdAboutBox *StdAboutBox = nullptr;
 
-namespace
-{
+namespace {
 
 const char NoResourceText[] = "ERROR! Unable to load resource information!";
 const char VersionPrefix[] = "Version ";

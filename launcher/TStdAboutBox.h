@@ -4,8 +4,7 @@
 
 #include <string>
 
-namespace Ui
-{
+namespace Ui {
 class TStdAboutBox;
 }
 
@@ -20,8 +19,7 @@ int ReadVersionInfo(const std::string &fileName, std::string &productName, std::
 // The full path of the launcher's own program file.
 std::string OwnProgramFile();
 
-class TStdAboutBox : public QDialog
-{
+class TStdAboutBox : public QDialog {
 public:
     // The versions are read from the program file given and from the
     // programs beside it; a running launcher gives its own file.

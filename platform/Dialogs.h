@@ -29,8 +29,7 @@ struct MessageBoxRequest {
 // Shows a modal message box and returns the button pressed. Closing the box
 // without a button counts as Cancel where there is one, else No, else OK.
 MessageAnswer ShowMessageBox(const std::string &text, const std::string &caption,
-                             MessageButtons buttons = MessageButtons::OK,
-                             MessageIcon icon = MessageIcon::None);
+                             MessageButtons buttons = MessageButtons::OK, MessageIcon icon = MessageIcon::None);
 
 // Shows the dialog modally; returns QDialog::Accepted or QDialog::Rejected.
 int ExecModal(QDialog &dialog);

@@ -16,11 +16,9 @@
 
 extern char **environ;
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 thread_local int lastError = 0;
 

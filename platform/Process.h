@@ -6,8 +6,7 @@
 // Starting other programs, as a Windows program starts them: no shell ever
 // sees the command, the new program inherits the working directory, the
 // environment and the open handles, and nobody waits for it.
-namespace Platform
-{
+namespace Platform {
 
 // Splits a command line into words as a Windows command line is split:
 // blanks and tabs outside double quotes separate words, and the quotes

@@ -5,11 +5,9 @@
 #include <fstream>
 #include <limits>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 const char SectionName[] = ".quillet_version";
 const char ProductNameKey[] = "ProductName=";
@@ -24,8 +22,7 @@ constexpr unsigned SectionNoBits = 8;      // SHT_NOBITS: no bytes in the file
 constexpr unsigned ExtendedIndex = 0xFFFF; // SHN_XINDEX
 
 // Bounds-checked reads of a file of either ELF class and byte order.
-class ElfFile
-{
+class ElfFile {
 public:
     explicit ElfFile(const std::string &path) : in(path, std::ios::binary)
     {

@@ -4,8 +4,7 @@
 
 // Reads the version resource of a program file: the ELF section
 // ".quillet_version" that QUILLET_VERSION_RESOURCE writes.
-namespace Platform
-{
+namespace Platform {
 
 // Returns the size of the file's version resource in bytes, 0 when the file
 // has none, cannot be read or is no well-formed ELF file; the outputs are

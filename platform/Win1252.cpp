@@ -6,10 +6,10 @@ namespace {
 
 // 0x80 to 0x9F; everything else is Latin-1. 0 marks the five unused codes,
 // which map to the C1 control of the same number as Windows does.
-constexpr char16_t HighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t HighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 } // namespace
 
@@ -50,33 +50,6 @@ std::string ToAnsi(const QString &text)
     for (QChar character : text)
         result.push_back(UnicodeToWin1252(character));
     return result;
-}
-
-char AnsiLower(char byte)
-{
-    const auto code = static_cast<unsigned char>(byte);
-    if (code >= 'A' && code <= 'Z')
-        return static_cast<char>(code + 0x20);
-    // Accented capitals, all but the multiplication sign.
-    if (code >= 0xC0 && code <= 0xDE && code != 0xD7)
-        return static_cast<char>(code + 0x20);
-    switch (code) {
-    case 0x8A: // S with caron
-    case 0x8C: // OE ligature
-    case 0x8E: // Z with caron
-        return static_cast<char>(code + 0x10);
-    case 0x9F: // Y with diaeresis
-        return static_cast<char>(0xFF);
-    default:
-        return byte;
-    }
-}
-
-std::string AnsiLowerCase(std::string text)
-{
-    for (char &byte : text)
-        byte = AnsiLower(byte);
-    return text;
 }
 
 } // namespace Platform

@@ -14,10 +14,6 @@ char UnicodeToWin1252(QChar character);
 QString FromAnsi(const std::string &text);
 std::string ToAnsi(const QString &text);
 
-// Lower case by the code page's own rules, not the locale's.
-char AnsiLower(char byte);
-std::string AnsiLowerCase(std::string text);
-
 } // namespace Platform
 
 using Platform::FromAnsi;

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 # One package a line, so that additions from several branches merge cleanly.
 packages=(
   binutils
+  clang-format
   cmake
   fonts-liberation
   g++

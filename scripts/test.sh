@@ -4,6 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
+# Every tracked C++ file stands in the style that .clang-format states.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z -- '*.cpp' '*.h' ':(exclude)build*/**' | xargs -0 -r clang-format --dry-run -Werror
+else
+  find . \( -path './build*' -prune \) -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 -r clang-format --dry-run -Werror
+fi
+
 export QT_QPA_PLATFORM=offscreen
 # The tests' single-instance locks and sockets stay out of the user's own.
 runtime=$(mktemp -d)

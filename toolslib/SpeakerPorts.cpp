@@ -68,10 +68,7 @@ private:
 
 } // namespace
 
-ConsoleToneEmulation::ConsoleToneEmulation(ToneRequest request)
-    : request(request)
-{
-}
+ConsoleToneEmulation::ConsoleToneEmulation(ToneRequest request) : request(request) {}
 
 std::uint8_t ConsoleToneEmulation::PortIn(std::uint16_t port)
 {

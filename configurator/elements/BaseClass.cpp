@@ -1,7 +1,7 @@
 #include "elements/BaseClass.h"
 
 #include "platform/Win1252.h"
-#include "stylesheet/TokenList.h"
+#include "stylesheet/core/TokenList.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,14 +1,13 @@
 #include "elements/Block.h"
 
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 #include "platform/Win1252.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 
-namespace
-{
+namespace {
 
 const QColor InnerPanelColour(215, 223, 238);
 // A clearly darker grey than the style's disabled text, which is nearly the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "elements/BaseClass.h"
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 
 #include <QFrame>
 #include <QLabel>

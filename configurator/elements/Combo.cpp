@@ -3,7 +3,7 @@
 #include "elements/ComboItem.h"
 #include "elements/core/ParseNumber.h"
 #include "platform/Win1252.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <QComboBox>
 #include <QLabel>

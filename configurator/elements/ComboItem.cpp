@@ -3,7 +3,7 @@
 #include "elements/Combo.h"
 #include "elements/ControlList.h"
 #include "elements/core/ParseNumber.h"
-#include "stylesheet/TokenList.h"
+#include "stylesheet/core/TokenList.h"
 
 ComboItem::ComboItem()
 {

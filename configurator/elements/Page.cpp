@@ -1,6 +1,6 @@
 #include "elements/Page.h"
 
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 #include "platform/Win1252.h"
 
 #include <QTabWidget>

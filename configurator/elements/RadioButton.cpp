@@ -2,7 +2,7 @@
 
 #include "elements/core/ParseNumber.h"
 #include "platform/Win1252.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <QRadioButton>
 

@@ -4,8 +4,8 @@
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
 #include "platform/Win1252.h"
-#include "shell/ChangeFlags.h"
-#include "stylesheet/TokenList.h"
+#include "state/ChangeFlags.h"
+#include "stylesheet/core/TokenList.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -17,8 +17,7 @@
 #include <functional>
 #include <optional>
 
-namespace
-{
+namespace {
 
 // Hands the key presses of one edit box to its element before the edit
 // sees them.
@@ -70,24 +69,6 @@ std::optional<int> WholeNumber(const QString &text)
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
-}
-
-// The decimal number at the start of the text: leading blanks and a sign
-// allowed, reading stops at the first other character, no digits give 0.
-int LeadingNumber(const std::string &text)
-{
-    std::size_t position = 0;
-    while (position < text.size() && (text[position] == ' ' || (text[position] >= '\t' && text[position] <= '\r')))
-        ++position;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-        negative = text[position] == '-';
-        ++position;
-    }
-    std::uint32_t value = 0;
-    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position)
-        value = value * 10 + static_cast<std::uint32_t>(text[position] - '0');
-    return static_cast<int>(negative ? 0u - value : value);
 }
 
 } // namespace
@@ -193,7 +174,7 @@ std::string Range::GetCaption()
 
 std::string Range::GetPrintText()
 {
-    const int value = editBox ? LeadingNumber(ToAnsi(editBox->text())) : 0;
+    const int value = editBox ? ReadDecimal(ToAnsi(editBox->text())) : 0;
     return ApplyPrintTemplate(printTemplate, value);
 }
 

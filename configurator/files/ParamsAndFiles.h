@@ -2,11 +2,17 @@
 
 #include <string>
 
+namespace Ui {
+class TMainForm;
+}
+
 // Builds and applies the parameter image and reads and writes configuration
-// files. One object, created at the first activation of the main window.
+// files. One object, created at the first activation of the main window
+// with the window's controls; without them (no window) there are no panels
+// to read or set, and they count as standing at their defaults.
 class ParamsAndFiles {
 public:
-    ParamsAndFiles() = default;
+    explicit ParamsAndFiles(Ui::TMainForm *ui = nullptr) : ui(ui) {}
     ParamsAndFiles(const ParamsAndFiles &) = delete;
     ParamsAndFiles &operator=(const ParamsAndFiles &) = delete;
 
@@ -34,6 +40,9 @@ public:
     void SetUSBConfigDefaults();
     bool IBM46xxAtDefaults();
     void SetIBM46xxDefaults();
+
+private:
+    Ui::TMainForm *ui;
 };
 
 extern ParamsAndFiles *ParamsAndFilesInstance;

@@ -2,12 +2,16 @@
 
 #include "ui_TMainForm.h"
 
-#include "comm/Capabilities.h"
 #include "files/ParamsAndFiles.h"
-#include "shell/TMainForm.h"
+#include "state/Capabilities.h"
 
-namespace
-{
+#include <QSignalBlocker>
+
+#include <utility>
+
+StandardInterfacesCodec StandardInterfacesState;
+
+namespace {
 
 void Select(QComboBox *combo, int index)
 {
@@ -174,27 +178,73 @@ void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &s)
     ui.WandEmulFACCheckBox->setChecked(s.fullAsciiConversion);
 }
 
-// The operations of ParamsAndFiles on the panels. Without a main window
-// there are no panels to read or set: they count as standing at defaults.
+void SetStandardInterfacesStartItems(Ui::TMainForm &ui)
+{
+    const SingleRS232Settings rs232;
+    const WedgeSettings wedge;
+    const USBConfigSettings usb;
+    const IBM46xxSettings ibm46xx;
+    const WandEmulationSettings wand;
+    const std::pair<QComboBox *, int> startItems[] = {
+        {ui.WandEmulTTComboBox, wand.terminalType},
+        {ui.WandEmulLMComboBox, wand.leadingMargin},
+        {ui.IBMWedgeTTComboBox, wedge.terminalType},
+        {ui.IBMWedgeCCComboBox, wedge.countryCode},
+        {ui.IBMWedgeKDComboBox, wedge.keystrokeDelay},
+        {ui.IBMWedgeCWDComboBox, wedge.convertWedgeData},
+        {ui.SingleRS232BRComboBox, rs232.baudRate},
+        {ui.SingleRS232ParityComboBox, rs232.parity},
+        {ui.SingleRS232HHComboBox, rs232.hardwareHandshaking},
+        {ui.SingleRS232SHComboBox, rs232.softwareHandshaking},
+        {ui.SingleRS232SRTComboBox, rs232.serialResponseTimeout},
+        {ui.SingleRS232RFTComboBox, rs232.retailFormatType},
+        {ui.SingleRS232IDComboBox, rs232.intercharacterDelay},
+        {ui.SingleRS232NBLComboBox, rs232.nixdorfBeepLed},
+        {ui.USBConfigUSBTComboBox, usb.usbType},
+        {ui.USBConfigCCComboBox, usb.countryCode},
+        {ui.USBConfigKDComboBox, usb.keystrokeDelay},
+        {ui.USBConfigCVCComboBox, usb.convertCase},
+        {ui.IBM46xxPAComboBox, ibm46xx.portAddress},
+    };
+    for (const auto &[combo, item] : startItems) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(item);
+    }
+}
+
+void ConnectStandardInterfacesClicks(Ui::TMainForm &ui, QObject *receiver, std::function<void()> click)
+{
+    for (QComboBox *combo : ui.CorvaneTabSheet->findChildren<QComboBox *>())
+        QObject::connect(combo, &QComboBox::activated, receiver, [click] { click(); });
+    for (QCheckBox *check : ui.CorvaneTabSheet->findChildren<QCheckBox *>())
+        QObject::connect(check, &QCheckBox::toggled, receiver, [click] { click(); });
+    for (QRadioButton *radio : ui.CorvaneTabSheet->findChildren<QRadioButton *>())
+        QObject::connect(radio, &QRadioButton::toggled, receiver, [click](bool checked) {
+            if (checked)
+                click();
+        });
+}
+
+// The operations of ParamsAndFiles on the panels. Without the window's
+// controls there are no panels to read or set: they count as standing at
+// defaults.
 
 int ParamsAndFiles::EncodeStandardInterfaces(unsigned char *image, int imageLength, int position)
 {
-    const StandardInterfacesPanels panels =
-        MainForm ? ReadStandardInterfaces(*MainForm->ui) : StandardInterfacesPanels{};
+    const StandardInterfacesPanels panels = ui ? ReadStandardInterfaces(*ui) : StandardInterfacesPanels{};
     return StandardInterfacesState.Encode(panels, StandardInterfacesLength, image, imageLength, position);
 }
 
 void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int imageLength, int position)
 {
     const StandardInterfacesPanels panels = StandardInterfacesState.Decode(image, imageLength, position);
-    if (!MainForm)
+    if (!ui)
         return;
-    Ui::TMainForm &ui = *MainForm->ui;
-    ShowWandEmulation(ui, panels.wandEmulation);
-    ShowSingleRS232(ui, panels.singleRS232);
-    ShowWedge(ui, panels.wedge);
-    ShowUSBConfig(ui, panels.usbConfig);
-    ShowIBM46xx(ui, panels.ibm46xx);
+    ShowWandEmulation(*ui, panels.wandEmulation);
+    ShowSingleRS232(*ui, panels.singleRS232);
+    ShowWedge(*ui, panels.wedge);
+    ShowUSBConfig(*ui, panels.usbConfig);
+    ShowIBM46xx(*ui, panels.ibm46xx);
 }
 
 int ParamsAndFiles::StandardInterfacesEnd() const
@@ -213,55 +263,55 @@ void ParamsAndFiles::ResetStandardInterfaces()
 
 bool ParamsAndFiles::WandEmulationAtDefaults()
 {
-    return !MainForm || ReadWandEmulation(*MainForm->ui) == WandEmulationSettings{};
+    return !ui || ReadWandEmulation(*ui) == WandEmulationSettings{};
 }
 
 void ParamsAndFiles::SetWandEmulationDefaults()
 {
-    if (MainForm)
-        ShowWandEmulation(*MainForm->ui, WandEmulationSettings{});
+    if (ui)
+        ShowWandEmulation(*ui, WandEmulationSettings{});
 }
 
 bool ParamsAndFiles::SingleRS232AtDefaults()
 {
-    return !MainForm || ReadSingleRS232(*MainForm->ui) == SingleRS232Settings{};
+    return !ui || ReadSingleRS232(*ui) == SingleRS232Settings{};
 }
 
 void ParamsAndFiles::SetSingleRS232Defaults()
 {
-    if (MainForm)
-        ShowSingleRS232(*MainForm->ui, SingleRS232Settings{});
+    if (ui)
+        ShowSingleRS232(*ui, SingleRS232Settings{});
 }
 
 bool ParamsAndFiles::WedgeAtDefaults()
 {
-    return !MainForm || ReadWedge(*MainForm->ui) == WedgeSettings{};
+    return !ui || ReadWedge(*ui) == WedgeSettings{};
 }
 
 void ParamsAndFiles::SetWedgeDefaults()
 {
-    if (MainForm)
-        ShowWedge(*MainForm->ui, WedgeSettings{});
+    if (ui)
+        ShowWedge(*ui, WedgeSettings{});
 }
 
 bool ParamsAndFiles::USBConfigAtDefaults()
 {
-    return !MainForm || ReadUSBConfig(*MainForm->ui) == USBConfigSettings{};
+    return !ui || ReadUSBConfig(*ui) == USBConfigSettings{};
 }
 
 void ParamsAndFiles::SetUSBConfigDefaults()
 {
-    if (MainForm)
-        ShowUSBConfig(*MainForm->ui, USBConfigSettings{});
+    if (ui)
+        ShowUSBConfig(*ui, USBConfigSettings{});
 }
 
 bool ParamsAndFiles::IBM46xxAtDefaults()
 {
-    return !MainForm || ReadIBM46xx(*MainForm->ui) == IBM46xxSettings{};
+    return !ui || ReadIBM46xx(*ui) == IBM46xxSettings{};
 }
 
 void ParamsAndFiles::SetIBM46xxDefaults()
 {
-    if (MainForm)
-        ShowIBM46xx(*MainForm->ui, IBM46xxSettings{});
+    if (ui)
+        ShowIBM46xx(*ui, IBM46xxSettings{});
 }

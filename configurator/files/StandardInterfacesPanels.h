@@ -1,9 +1,15 @@
 #pragma once
 
-#include "files/StandardInterfaces.h"
+#include "files/core/StandardInterfaces.h"
 
-namespace Ui
-{
+#include <functional>
+
+class QObject;
+
+// The codec's state for the whole run; only a decode changes it.
+extern StandardInterfacesCodec StandardInterfacesState;
+
+namespace Ui {
 class TMainForm;
 }
 
@@ -23,3 +29,15 @@ void ShowWedge(Ui::TMainForm &ui, const WedgeSettings &settings);
 void ShowUSBConfig(Ui::TMainForm &ui, const USBConfigSettings &settings);
 void ShowIBM46xx(Ui::TMainForm &ui, const IBM46xxSettings &settings);
 void ShowWandEmulation(Ui::TMainForm &ui, const WandEmulationSettings &settings);
+
+// At window creation: every combo box of the five panels to its default
+// item, as no click (no handler runs). The check boxes and radio buttons
+// keep the states the form gives them.
+void SetStandardInterfacesStartItems(Ui::TMainForm &ui);
+
+// One click handler for every control of the five panels, run with the
+// receiver as context. A combo box counts only when the user picks an item;
+// a check box whenever its state changes and a radio button whenever it
+// becomes checked, also when the program does it (a reset or a decoded
+// block), which the callers that want the flag clear clear themselves.
+void ConnectStandardInterfacesClicks(Ui::TMainForm &ui, QObject *receiver, std::function<void()> click);

@@ -1,6 +1,6 @@
 #include "shell/CorvaneScan.h"
 
-#include <cstdio>
+#include "platform/FileBytes.h"
 
 namespace {
 
@@ -16,39 +16,30 @@ int LowerAscii(int byte)
 
 CorvaneVisibility ScanCorvaneKey(const std::string &styleSheetPath)
 {
-    std::FILE *file = std::fopen(styleSheetPath.c_str(), "rb");
-    if (!file)
+    // A file that cannot be opened or read (a folder, say) hides the page.
+    std::string bytes;
+    if (!Platform::ReadFileBytes(styleSheetPath, bytes))
         return CorvaneVisibility::Hide;
-    CorvaneVisibility result = CorvaneVisibility::Unchanged;
-    while (!std::feof(file) && !std::ferror(file)) {
+    std::size_t position = 0;
+    while (position < bytes.size()) {
         bool matched = true;
         for (int k = 0; k < CorvaneKeyLength; ++k) {
-            int byte = std::fgetc(file);
-            if (byte == EOF || LowerAscii(byte) != CorvaneKey[k]) {
+            if (position >= bytes.size() ||
+                LowerAscii(static_cast<unsigned char>(bytes[position++])) != CorvaneKey[k]) {
                 matched = false;
                 break;
             }
         }
         if (!matched)
             continue;
-        result = CorvaneVisibility::Hide;
-        for (int i = 0; i < 3; ++i) {
-            int byte = std::fgetc(file);
-            if (byte == '0') {
-                result = CorvaneVisibility::Hide;
-                break;
-            }
-            if (byte == '1') {
-                result = CorvaneVisibility::Show;
-                break;
-            }
+        for (int i = 0; i < 3 && position < bytes.size(); ++i) {
+            const char byte = bytes[position++];
+            if (byte == '0')
+                return CorvaneVisibility::Hide;
+            if (byte == '1')
+                return CorvaneVisibility::Show;
         }
-        break;
+        return CorvaneVisibility::Hide;
     }
-    // A file that cannot be read (a folder, say) counts as one that cannot
-    // be opened.
-    if (std::ferror(file) && result == CorvaneVisibility::Unchanged)
-        result = CorvaneVisibility::Hide;
-    std::fclose(file);
-    return result;
+    return CorvaneVisibility::Unchanged;
 }

@@ -6,25 +6,24 @@
 #include "adf/TADFMoveForm.h"
 #include "comm/TCommunicateForm.h"
 #include "comm/TLogDialogForm.h"
-#include "files/CrcTrailer.h"
+#include "files/FileCrc.h"
 #include "files/TNewFileForm.h"
 #include "files/TOpenFileForm.h"
 #include "files/TSaveAsForm.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/SingleInstance.h"
 #include "print/TPrintForm.h"
 #include "shell/LauncherCommandLine.h"
-#include "shell/ProductGlobals.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
+#include "state/ProductGlobals.h"
 
 #include <QApplication>
 
 #include <exception>
-#include <sys/stat.h>
-#include <unistd.h>
 
 const char StyleSheetNotFoundMessage[] = "Stylesheet file not found.";
 const char StyleSheetCorruptedMessage[] = "Unable to launch program. Style sheet is corrupted.";
@@ -34,25 +33,6 @@ namespace {
 const char InstanceLockName[] = "OneQuilletAllowed";
 const char OnlyOneQuilletName[] = "OnlyOneQuillet";
 const char ErrorCaption[] = "Error";
-
-std::string CurrentDirectory()
-{
-    std::string buffer(4096, '\0');
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
-
-// A folder in the style sheet's place does not count as a file.
-bool FileExists(const std::string &path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The twelve windows, created once in this order and freed in reverse.
 void CreateForms()
@@ -101,9 +81,9 @@ int WinMain(const std::string &argumentText)
             Platform::BroadcastMessage(OnlyOneQuilletName);
             return 0;
         }
-        BaseDir = CurrentDirectory();
+        BaseDir = Platform::CurrentDirectory();
         StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
-        if (!FileExists(StyleSheetPath)) {
+        if (!Platform::FileExists(StyleSheetPath)) {
             Platform::ShowMessageBox(StyleSheetNotFoundMessage, ErrorCaption);
             return 0;
         }

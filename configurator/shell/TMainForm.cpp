@@ -7,16 +7,17 @@
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
 #include "files/ParamsAndFiles.h"
+#include "files/StandardInterfacesPanels.h"
 #include "files/TSaveAsForm.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
 #include "platform/Win1252.h"
 #include "print/TPrintForm.h"
-#include "shell/ChangeFlags.h"
 #include "shell/CorvaneScan.h"
-#include "shell/ProductGlobals.h"
 #include "shell/TAboutDialogForm.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 #include "stylesheet/Interpreter.h"
 
 #include <QApplication>
@@ -120,7 +121,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
     ConnectHandlers();
-    ConnectStandardInterfacesHandlers();
+    ConnectStandardInterfacesClicks(*ui, this, [this] { IBMWedgeTTComboBoxClick(); });
     FormCreate();
 }
 
@@ -170,7 +171,8 @@ void TMainForm::CreateStatusBar()
     ui->MainStatusBar->setFixedHeight(StatusBarHeight);
     int x = 0;
     for (int panel = 0; panel < 4; ++panel) {
-        QLabel *label = panel == 1 ? (progressPanel = new ProgressPanel(ui->MainStatusBar)) : new QLabel(ui->MainStatusBar);
+        QLabel *label =
+            panel == 1 ? (progressPanel = new ProgressPanel(ui->MainStatusBar)) : new QLabel(ui->MainStatusBar);
         label->setObjectName(QString("MainStatusBarPanel%1").arg(panel));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
@@ -238,7 +240,7 @@ void TMainForm::FormCreate()
     IsWin9xPlatform = PlatformId == 1;
     IsNTPlatform = PlatformId == 2;
     setWindowTitle(FromAnsi(CaptionPrefix + ProductDisplayName));
-    SetStandardInterfacesDefaults();
+    SetStandardInterfacesStartItems(*ui);
     Platform::SetHelpFile(BaseDir + HelpFolder + HelpFileName);
     const CorvaneVisibility visibility = ScanCorvaneKey(StyleSheetPath);
     if (visibility != CorvaneVisibility::Unchanged) {
@@ -247,49 +249,14 @@ void TMainForm::FormCreate()
     }
 }
 
-void TMainForm::SetStandardInterfacesDefaults()
-{
-    // The panels' check boxes and radio buttons keep the states of the form.
-    // Setting an item is no click: the change flag stays as it is.
-    const std::pair<QComboBox *, int> defaults[] = {
-        {ui->WandEmulTTComboBox, 0},        {ui->WandEmulLMComboBox, 0},
-        {ui->IBMWedgeTTComboBox, 0},        {ui->IBMWedgeCCComboBox, 0},
-        {ui->IBMWedgeKDComboBox, 0},        {ui->IBMWedgeCWDComboBox, 2}, // "Do Not Convert Wedge Data"
-        {ui->SingleRS232BRComboBox, 4},                                   // "9600 Baud"
-        {ui->SingleRS232ParityComboBox, 0}, {ui->SingleRS232HHComboBox, 0},
-        {ui->SingleRS232SHComboBox, 0},     {ui->SingleRS232SRTComboBox, 0},
-        {ui->SingleRS232RFTComboBox, 0},    {ui->SingleRS232IDComboBox, 0},
-        {ui->SingleRS232NBLComboBox, 0},    {ui->USBConfigUSBTComboBox, 0},
-        {ui->USBConfigCCComboBox, 0},       {ui->USBConfigKDComboBox, 0},
-        {ui->USBConfigCVCComboBox, 0},      {ui->IBM46xxPAComboBox, 0},
-    };
-    for (const auto &[combo, item] : defaults) {
-        const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(item);
-    }
-}
-
-void TMainForm::ConnectStandardInterfacesHandlers()
-{
-    // One click handler for every control of the five panels. A combo box
-    // counts only when the user picks an item; a check box whenever its
-    // state changes and a radio button whenever it becomes checked, also
-    // when the program does it (a reset or a decoded block), which the
-    // callers that want the flag clear clear themselves.
-    for (QComboBox *combo : ui->CorvaneTabSheet->findChildren<QComboBox *>())
-        connect(combo, &QComboBox::activated, this, &TMainForm::IBMWedgeTTComboBoxClick);
-    for (QCheckBox *check : ui->CorvaneTabSheet->findChildren<QCheckBox *>())
-        connect(check, &QCheckBox::toggled, this, &TMainForm::IBMWedgeTTComboBoxClick);
-    for (QRadioButton *radio : ui->CorvaneTabSheet->findChildren<QRadioButton *>())
-        connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
-            if (checked)
-                IBMWedgeTTComboBoxClick();
-        });
-}
-
 void TMainForm::IBMWedgeTTComboBoxClick()
 {
     SettingsModified = true;
+}
+
+SettingsPageControls TMainForm::SettingsPages()
+{
+    return {this, ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl};
 }
 
 void TMainForm::FormActivate()
@@ -314,13 +281,13 @@ void TMainForm::FormActivate()
         resize(area.width() - frameWidth, area.height() - frameHeight);
     }
     ui->DateTimePicker->setDate(QDate::currentDate());
-    if (!BuildDynamicGUI(this, StyleSheetPath)) {
+    if (!BuildDynamicGUI(SettingsPages(), StyleSheetPath)) {
         Platform::ShowMessageBox(NotBuiltMessage, ErrorCaption);
         closeWithoutQuestion = true;
         close();
         return;
     }
-    ParamsAndFilesInstance = new ParamsAndFiles();
+    ParamsAndFilesInstance = new ParamsAndFiles(ui);
     CollectDisabledCodeTypes();
     ElementList->ResetAllElements();
     {

@@ -25,6 +25,7 @@ struct TRect {
 };
 
 class ProgressPanel;
+struct SettingsPageControls;
 
 // The main window. Every other part of the program reaches it through the
 // global MainForm and uses its components directly.
@@ -94,6 +95,9 @@ public:
     void NotesMemoChange();
     void IBMWedgeTTComboBoxClick();
 
+    // The three settings tabs' page controls, for the page builder.
+    SettingsPageControls SettingsPages();
+
     // The tool bar's indent in front of its eight buttons.
     int ToolBarIndent() const { return toolBarIndent; }
     bool FirstActivationDone() const { return activated; }
@@ -115,8 +119,6 @@ private:
     void ConnectHandlers();
     void SelectPage(QWidget *page, bool adfEditEnabled);
     void CollectDisabledCodeTypes();
-    void SetStandardInterfacesDefaults();
-    void ConnectStandardInterfacesHandlers();
 
     QWidget *toolBarSpacer = nullptr;
     int toolBarIndent = 0;

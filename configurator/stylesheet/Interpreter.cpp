@@ -19,12 +19,11 @@
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
-#include "elements/ScrollBox.h"
+#include "elements/core/ParseNumber.h"
 #include "platform/Dialogs.h"
-#include "shell/ProductGlobals.h"
-#include "shell/TMainForm.h"
-#include "stylesheet/TokenList.h"
-#include "ui_TMainForm.h"
+#include "platform/ScrollBox.h"
+#include "state/ProductGlobals.h"
+#include "stylesheet/StyleSheetFile.h"
 
 #include <QLayout>
 #include <QList>
@@ -40,8 +39,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const char NotGoodMessage[] = "Stylesheet file not good.";
 const char ErrorCaption[] = "Error";
@@ -78,13 +76,13 @@ constexpr int RangeStep = 1;
 // new page's tab is hidden as soon as it is added, so that a layout passes
 // over hidden tabs only; at the end, whatever way the reading ends, the new
 // tabs and the bars are shown again and laid out once.
-class QuietTabBars
-{
+class QuietTabBars {
 public:
-    explicit QuietTabBars(Ui::TMainForm *ui)
+    explicit QuietTabBars(const SettingsPageControls &controls)
     {
-        for (QTabWidget *pageControl :
-             {ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl}) {
+        for (QTabWidget *pageControl : {controls.comOptions, controls.symbologies, controls.otherSettings}) {
+            if (!pageControl)
+                continue;
             QTabBar *bar = pageControl->tabBar();
             if (!bar->isHidden()) {
                 bar->hide();
@@ -120,7 +118,7 @@ private:
 enum class Column { Left, Right };
 
 struct BuildState {
-    TMainForm *form = nullptr;
+    SettingsPageControls controls;
     QTabWidget *pageControl = nullptr;
     Page *page = nullptr;
     Block *block = nullptr;
@@ -248,13 +246,12 @@ void ApplyTab(BuildState &state, TokenList &tokens)
     if (attributes.empty() || attributes.front().name != "name")
         return;
     const std::string &name = attributes.front().value;
-    Ui::TMainForm *ui = state.form->ui;
     if (name == ComOptionsName)
-        state.pageControl = ui->ComOptionsPageControl;
+        state.pageControl = state.controls.comOptions;
     else if (name == SymbologiesName)
-        state.pageControl = ui->SymbologiesPageControl;
+        state.pageControl = state.controls.symbologies;
     else if (name == OtherSettingsName)
-        state.pageControl = ui->OtherSettingsPageControl;
+        state.pageControl = state.controls.otherSettings;
     Page *heading = new Page(nullptr, nullptr);
     ElementList->Add(heading);
     heading->SetCaption(name);
@@ -265,7 +262,7 @@ bool ApplyPage(BuildState &state, TokenList &tokens)
     if (state.pageControl == nullptr)
         return false;
     ApplyEndOfPageRule(state);
-    Page *page = new Page(state.form, state.pageControl);
+    Page *page = new Page(state.controls.fontOwner, state.pageControl);
     if (state.quietTabBars)
         state.quietTabBars->HideNewTab(state.pageControl, page->GetTabSheet());
     ElementList->Add(page);
@@ -292,7 +289,7 @@ bool ApplyGroup(BuildState &state, TokenList &tokens)
     }
     const int x = state.column == Column::Left ? LeftColumnX : state.blockWidth + RightColumnGap;
     const int y = CurrentColumnTop(state);
-    Block *block = new Block(state.form, scrollBox->Client(), x, y, state.blockWidth, BlockHeight);
+    Block *block = new Block(state.controls.fontOwner, scrollBox->Client(), x, y, state.blockWidth, BlockHeight);
     ElementList->Add(block);
     block->LoadAttributes(&tokens);
     state.block = block;
@@ -309,10 +306,10 @@ template <typename Element> bool ApplyItem(BuildState &state, TokenList &tokens)
     QWidget *parent = state.block->GetScrollBox()->Client();
     BaseClass *element;
     if constexpr (std::is_same_v<Element, Range>)
-        element =
-            new Range(state.form, parent, RangeMinimum, RangeMaximum, RangeStep, ItemLeft, state.itemY, ItemHeight);
+        element = new Range(state.controls.fontOwner, parent, RangeMinimum, RangeMaximum, RangeStep, ItemLeft,
+                            state.itemY, ItemHeight);
     else
-        element = new Element(state.form, parent, ItemLeft, state.itemY, ItemHeight);
+        element = new Element(state.controls.fontOwner, parent, ItemLeft, state.itemY, ItemHeight);
     ElementList->Add(element);
     element->LoadAttributes(&tokens);
     state.itemY += ItemStep;
@@ -386,24 +383,7 @@ std::string ExpandVariantList(const std::string &letters)
     return result;
 }
 
-int ReadDecimal(const std::string &text)
-{
-    std::size_t position = 0;
-    while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
-        ++position;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-'))
-        negative = text[position++] == '-';
-    // Sizes beyond 32 bits wrap, as every number of the sheet does.
-    std::uint32_t value = 0;
-    while (position < text.size() && text[position] >= '0' && text[position] <= '9')
-        value = value * 10u + static_cast<std::uint32_t>(text[position++] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int>(value);
-}
-
-bool BuildDynamicGUI(TMainForm *form, const std::string &styleSheetPath)
+bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &styleSheetPath)
 {
     std::unique_ptr<TokenList> tokens = TokenizeStyleSheet(styleSheetPath);
     if (!tokens) {
@@ -413,9 +393,9 @@ bool BuildDynamicGUI(TMainForm *form, const std::string &styleSheetPath)
     if (ElementList == nullptr)
         ElementList = new ControlList();
 
-    QuietTabBars quietTabBars(form->ui);
+    QuietTabBars quietTabBars(controls);
     BuildState state;
-    state.form = form;
+    state.controls = controls;
     state.quietTabBars = &quietTabBars;
     while (const Token *token = tokens->NextToken()) {
         // Whatever its kind: a quoted tag word acts as the tag.

@@ -2,17 +2,23 @@
 
 #include <string>
 
-class TMainForm;
+class QTabWidget;
+class QWidget;
 
-// Reads the style sheet and builds the settings pages of the Com Options,
-// Symbologies and Other Settings tabs; false when the sheet is not good.
-bool BuildDynamicGUI(TMainForm *form, const std::string &styleSheetPath);
+// What the page builder needs of the main window: the page controls of the
+// Com Options, Symbologies and Other Settings tabs, and the widget whose
+// font sizes the items and which owns the pages.
+struct SettingsPageControls {
+    QWidget *fontOwner = nullptr;
+    QTabWidget *comOptions = nullptr;
+    QTabWidget *symbologies = nullptr;
+    QTabWidget *otherSettings = nullptr;
+};
+
+// Reads the style sheet and builds the settings pages of the three tabs;
+// false when the sheet is not good.
+bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &styleSheetPath);
 
 // Expands a product's variant letters: "A-D;F" gives "ABCDF". The result
 // holds at most 25 characters.
 std::string ExpandVariantList(const std::string &letters);
-
-// The adfbuffer sizes: decimal only, leading blanks and a sign allowed,
-// reading stops at the first non-digit (so a trailing h is ignored), no
-// digits give 0.
-int ReadDecimal(const std::string &text);

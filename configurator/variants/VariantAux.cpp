@@ -1,8 +1,10 @@
-#include "variants/Variant.h"
+#include "variants/BuildVariant.h"
 
-#include "comm/Capabilities.h"
+#include "state/Capabilities.h"
 
-const bool AuxiliaryPortBuild = true;
+const BuildVariant &ThisBuild = AuxiliaryPortBuildVariant;
+const bool AuxiliaryPortBuild = AuxiliaryPortBuildVariant.auxiliaryPortBuild;
 
-// The block length of the scanners this build serves, until one answers.
-int StandardInterfacesLength = 80;
+// Constant-initialised from the table, so that it holds its value before
+// any code runs, whatever the order in which the libraries start.
+int StandardInterfacesLength = AuxiliaryPortBuildVariant.initialStandardInterfacesLength;

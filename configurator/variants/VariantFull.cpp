@@ -1,8 +1,10 @@
-#include "variants/Variant.h"
+#include "variants/BuildVariant.h"
 
-#include "comm/Capabilities.h"
+#include "state/Capabilities.h"
 
-const bool AuxiliaryPortBuild = false;
+const BuildVariant &ThisBuild = FullBuild;
+const bool AuxiliaryPortBuild = FullBuild.auxiliaryPortBuild;
 
-// Until a scanner has answered, the block is its head alone.
-int StandardInterfacesLength = 0;
+// Constant-initialised from the table, so that it holds its value before
+// any code runs, whatever the order in which the libraries start.
+int StandardInterfacesLength = FullBuild.initialStandardInterfacesLength;

@@ -1,3 +1,4 @@
 #include "platform/VersionInfo.h"
+#include "variants/BuildVariant.h"
 
-QUILLET_VERSION_RESOURCE("Quillet", "1.0.7.0")
+QUILLET_VERSION_RESOURCE("Quillet", QUILLET_AUX_BUILD_VERSION)

@@ -2,8 +2,8 @@
 // offscreen platform, as the first activation does, and prints the seconds
 // that took. Usage: BuildBenchmark SHEET
 #include "elements/ControlList.h"
-#include "shell/ProductGlobals.h"
 #include "shell/TMainForm.h"
+#include "state/ProductGlobals.h"
 
 #include <QApplication>
 

@@ -14,8 +14,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-namespace
-{
+namespace {
 
 struct TemplateCase {
     const char *printTemplate;
@@ -43,8 +42,7 @@ const TemplateCase TemplateCases[] = {
     {"XVVVVVVVVVV", 0x2A, "X000000002A", "more V than the value needs: zero padding"},
 };
 
-class PrintTemplate : public ::testing::TestWithParam<TemplateCase> {
-};
+class PrintTemplate : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(PrintTemplate, FollowsTheTemplateRule)
 {

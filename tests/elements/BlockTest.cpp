@@ -6,7 +6,7 @@
 #include "elements/Label.h"
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 
 struct Geometry {
     QRect frame;

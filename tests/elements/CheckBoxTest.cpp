@@ -1,7 +1,7 @@
 #include "ElementTestSupport.h"
 
 #include "elements/CheckBox.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 #include <QStyle>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 TEST(CheckBox, ConstructorPlacesTheControl)
 {

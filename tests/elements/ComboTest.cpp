@@ -1,10 +1,11 @@
 #include "ElementTestSupport.h"
 
+#include "ProgramState.h"
 #include "elements/Combo.h"
 #include "elements/ComboItem.h"
 #include "elements/ControlList.h"
 #include "elements/Page.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 // Puts a fresh element list in place of the global one for one test.
 class ComboTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = ElementList;
+        ResetProgramState();
         ElementList = new ControlList();
         ElementList->Add(new Page()); // every list begins with a heading
     }
-    void TearDown() override
-    {
-        delete ElementList;
-        ElementList = saved;
-        SettingsModified = false;
-    }
+    void TearDown() override { ResetProgramState(); }
 
     Combo *AddCombo(const std::string &name, int top = 10)
     {
@@ -55,7 +50,6 @@ protected:
     }
 
     HostWindow host;
-    ControlList *saved = nullptr;
 };
 
 TEST_F(ComboTest, ConstructorPlacesLabelAndList)

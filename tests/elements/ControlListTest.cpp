@@ -1,5 +1,6 @@
 #include "ElementTestSupport.h"
 
+#include "ProgramState.h"
 #include "elements/Block.h"
 #include "elements/CheckBox.h"
 #include "elements/Combo.h"
@@ -9,7 +10,7 @@
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,17 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 class ControlListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = ElementList;
+        ResetProgramState();
         ElementList = new ControlList();
         ElementList->Add(new Page());
     }
-    void TearDown() override
-    {
-        delete ElementList;
-        ElementList = saved;
-        SettingsModified = false;
-    }
+    void TearDown() override { ResetProgramState(); }
 
     template <typename Element> Element *Add(QWidget *parent = nullptr)
     {
@@ -67,7 +62,6 @@ protected:
     }
 
     HostWindow host;
-    ControlList *saved = nullptr;
 };
 
 TEST_F(ControlListTest, FindComboComparesNamesExactlyAndTakesTheEarlier)

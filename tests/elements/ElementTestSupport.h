@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stylesheet/TokenList.h"
+#include "stylesheet/core/TokenList.h"
 
 #include <QFont>
 #include <QWidget>

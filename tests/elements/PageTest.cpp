@@ -2,15 +2,14 @@
 
 #include "elements/Label.h"
 #include "elements/Page.h"
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTabWidget>
 
-namespace
-{
+namespace {
 
 TEST(Page, MainTabHasNoControlButACaption)
 {

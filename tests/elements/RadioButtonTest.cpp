@@ -1,7 +1,7 @@
 #include "ElementTestSupport.h"
 
 #include "elements/RadioButton.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // A run of radio buttons in one group, with indexes 10, 20, 30.
 struct RadioRun {

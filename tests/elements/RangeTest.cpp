@@ -1,9 +1,10 @@
 #include "ElementTestSupport.h"
 
+#include "ProgramState.h"
 #include "elements/Range.h"
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,17 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 class RangeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         host.show();
-        SettingsModified = false;
     }
-    void TearDown() override { SettingsModified = false; }
+    void TearDown() override { ResetProgramState(); }
 
     // The interpreter's range: 1 to 10, step 1, at the group's item place.
     Range *MakeRange(const std::vector<std::pair<std::string, std::string>> &attributes = {})

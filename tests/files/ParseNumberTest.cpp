@@ -50,4 +50,14 @@ TEST(ParseNumberTest, Table)
     }
 }
 
+TEST(ReadDecimal, ReadsLikeTheDecimalConversion)
+{
+    EXPECT_EQ(ReadDecimal("100h"), 100);
+    EXPECT_EQ(ReadDecimal("  -12"), -12);
+    EXPECT_EQ(ReadDecimal("+7x"), 7);
+    EXPECT_EQ(ReadDecimal("h"), 0);
+    EXPECT_EQ(ReadDecimal(""), 0);
+    EXPECT_EQ(ReadDecimal("4294967297"), 1); // beyond 32 bits it wraps
+}
+
 } // namespace

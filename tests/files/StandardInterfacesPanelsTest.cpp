@@ -1,16 +1,17 @@
+#include "files/StandardInterfacesPanels.h"
 #include "files/ParamsAndFiles.h"
-#include "files/StandardInterfaces.h"
 #include "shell/TMainForm.h"
 
 #include "ui_TMainForm.h"
 
-#include "comm/Capabilities.h"
 #include "elements/ControlList.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/Capabilities.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
-#include "StandardInterfacesTestSupport.h"
 #include "DemoProduct.h"
+#include "ProgramState.h"
+#include "StandardInterfacesTestSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -26,31 +27,30 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace {
+
+TEST(StandardInterfacesLengthTest, FullBuildStartsAtZero)
 {
+    // Until a scanner has answered, the full build's block is its head alone.
+    EXPECT_EQ(StandardInterfacesLength, 0);
+}
 
 class StandardInterfacesPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         InstallDemoProduct(folder, "; demo\r\n");
-        StandardInterfacesState = StandardInterfacesCodec();
-        savedLength = StandardInterfacesLength;
         form = new TMainForm();
         MainForm = form;
         ui = form->ui;
+        files = new ParamsAndFiles(ui);
     }
 
     void TearDown() override
     {
-        delete form;
-        MainForm = nullptr;
-        delete ElementList;
-        ElementList = nullptr;
-        delete ParamsAndFilesInstance;
-        ParamsAndFilesInstance = nullptr;
-        StandardInterfacesLength = savedLength;
-        StandardInterfacesState = StandardInterfacesCodec();
+        delete files;
+        ResetProgramState();
     }
 
     // Shows the page as the user would see it.
@@ -67,7 +67,7 @@ protected:
     {
         StandardInterfacesLength = payloadLength;
         Bytes image(position + 6 + payloadLength, 0xEE);
-        const int end = files.EncodeStandardInterfaces(image.data(), static_cast<int>(image.size()), position);
+        const int end = files->EncodeStandardInterfaces(image.data(), static_cast<int>(image.size()), position);
         if (returned)
             *returned = end;
         return Bytes(image.begin() + position, image.end());
@@ -76,21 +76,20 @@ protected:
     void Decode(const Bytes &block)
     {
         GuardedBytes guarded(block);
-        files.DecodeStandardInterfaces(guarded.Data(), guarded.Size(), 0);
+        files->DecodeStandardInterfaces(guarded.Data(), guarded.Size(), 0);
     }
 
     bool AllAtDefaults()
     {
-        return files.WandEmulationAtDefaults() && files.SingleRS232AtDefaults() && files.WedgeAtDefaults() &&
-               files.USBConfigAtDefaults() && files.IBM46xxAtDefaults();
+        return files->WandEmulationAtDefaults() && files->SingleRS232AtDefaults() && files->WedgeAtDefaults() &&
+               files->USBConfigAtDefaults() && files->IBM46xxAtDefaults();
     }
 
     TempDir folder;
     ScriptedDialogs dialogs;
     TMainForm *form = nullptr;
     Ui::TMainForm *ui = nullptr;
-    ParamsAndFiles files;
-    int savedLength = 0;
+    ParamsAndFiles *files = nullptr;
 };
 
 struct ComboRow {
@@ -281,7 +280,7 @@ TEST_F(StandardInterfacesPanelsTest, SettingAComboItemInCodeIsNoClick)
     }
     EXPECT_FALSE(SettingsModified);
     // Nor does a reset or a decode that sets combo boxes alone.
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_FALSE(SettingsModified);
     EXPECT_TRUE(AllAtDefaults());
     Decode(Block(80, 2, {SubRecord("MHA", {9, 0x40, 0x44, 99, 0x26, 75, 0, 0}), SubRecord("XPA", {3, 0, 0, 0, 0, 0})}));
@@ -295,7 +294,7 @@ TEST_F(StandardInterfacesPanelsTest, ResetAndDecodeRunTheClickHandlerForButtons)
     // button they check, count as clicked; callers clear the flag themselves.
     ui->IBMWedgeCLOCheckBox->setChecked(true);
     SettingsModified = false;
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_TRUE(SettingsModified);
     EXPECT_FALSE(ui->IBMWedgeCLOCheckBox->isChecked());
 
@@ -317,7 +316,7 @@ TEST_F(StandardInterfacesPanelsTest, BaudRateFromTheControlsAsInTheWorkedExample
     const Bytes block = Encode(80, 3, &end);
     EXPECT_EQ(end, 3 + 86);
     EXPECT_EQ(block, Block(80, 1, {SubRecord("MHA", {7, 0x00, 0x00, 20, 0x00, 0, 0x00, 0x00})}));
-    EXPECT_FALSE(files.SingleRS232AtDefaults());
+    EXPECT_FALSE(files->SingleRS232AtDefaults());
 }
 
 TEST_F(StandardInterfacesPanelsTest, PayloadLengthComesFromStandardInterfacesLength)
@@ -419,7 +418,7 @@ TEST_F(StandardInterfacesPanelsTest, GoldenBlockSetsEveryPanel)
 
     // Written back unchanged from the controls.
     EXPECT_EQ(Encode(80), block);
-    EXPECT_EQ(files.StandardInterfacesEnd(), 76);
+    EXPECT_EQ(files->StandardInterfacesEnd(), 76);
 }
 
 TEST_F(StandardInterfacesPanelsTest, InvalidIndexByteLeavesNoSelection)
@@ -433,8 +432,8 @@ TEST_F(StandardInterfacesPanelsTest, InvalidIndexByteLeavesNoSelection)
     EXPECT_EQ(ui->SingleRS232HHComboBox->currentIndex(), -1);
     EXPECT_EQ(ui->SingleRS232NBLComboBox->currentIndex(), -1);
     EXPECT_EQ(ui->SingleRS232RFTComboBox->currentIndex(), -1);
-    EXPECT_FALSE(files.WedgeAtDefaults());
-    EXPECT_FALSE(files.SingleRS232AtDefaults());
+    EXPECT_FALSE(files->WedgeAtDefaults());
+    EXPECT_FALSE(files->SingleRS232AtDefaults());
 }
 
 TEST_F(StandardInterfacesPanelsTest, BlockWithoutUSBSetsUSBDefaults)
@@ -443,7 +442,7 @@ TEST_F(StandardInterfacesPanelsTest, BlockWithoutUSBSetsUSBDefaults)
     ui->USBConfigSSHCheckBox->setChecked(false);
     ui->USBConfigCVCComboBox->setCurrentIndex(2);
     Decode(Block(80, 1, {SubRecord("XPA", {1, 0, 0, 0, 0, 0})}));
-    EXPECT_TRUE(files.USBConfigAtDefaults());
+    EXPECT_TRUE(files->USBConfigAtDefaults());
     EXPECT_EQ(ui->IBM46xxPAComboBox->currentIndex(), 1);
 }
 
@@ -457,7 +456,7 @@ TEST_F(StandardInterfacesPanelsTest, RestoreKeepsTheDecodedSubRecords)
                                SubRecord("XPA", {0xFF, 0xBB, 0xCC, 0xDD, 0xEE, 0xF0})});
     Decode(block);
     EXPECT_FALSE(AllAtDefaults());
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_TRUE(AllAtDefaults());
     EXPECT_EQ(ui->IBMWedgeCWDComboBox->currentIndex(), 2);
     EXPECT_EQ(ui->SingleRS232BRComboBox->currentIndex(), 4);
@@ -509,11 +508,12 @@ const PanelDefaultsRow PanelDefaultsRows[] = {
 
 TEST_F(StandardInterfacesPanelsTest, EachPanelTestAndReset)
 {
+    ParamsAndFiles &operations = *files;
     for (const PanelDefaultsRow &row : PanelDefaultsRows) {
         row.change(*ui);
-        EXPECT_FALSE((files.*row.atDefaults)()) << row.name;
-        (files.*row.setDefaults)();
-        EXPECT_TRUE((files.*row.atDefaults)()) << row.name;
+        EXPECT_FALSE((operations.*row.atDefaults)()) << row.name;
+        (operations.*row.setDefaults)();
+        EXPECT_TRUE((operations.*row.atDefaults)()) << row.name;
         EXPECT_TRUE(AllAtDefaults()) << row.name;
     }
 }
@@ -523,7 +523,7 @@ TEST_F(StandardInterfacesPanelsTest, NewConfigurationKeepsTheDecodedState)
     // The decoded state lives on through a reset and is changed only by the
     // next decode.
     Decode(Block(80, 1, {SubRecord("SSI", {0x42})}));
-    files.ResetStandardInterfaces();
+    files->ResetStandardInterfaces();
     EXPECT_EQ(Encode(80), Block(80, 1, {SubRecord("SSI", {0x42})}));
     Decode(Block(80, 0, {}));
     EXPECT_EQ(Encode(80), Block(80, 0, {}));

@@ -1,6 +1,4 @@
-#include "files/StandardInterfaces.h"
-
-#include "comm/Capabilities.h"
+#include "files/core/StandardInterfaces.h"
 
 #include "StandardInterfacesTestSupport.h"
 
@@ -9,8 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace
-{
+namespace {
 
 class StandardInterfacesCodecTest : public ::testing::Test {
 protected:
@@ -31,12 +28,6 @@ protected:
 
     StandardInterfacesCodec codec;
 };
-
-TEST(StandardInterfacesLengthTest, FullBuildStartsAtZero)
-{
-    // Until a scanner has answered, the full build's block is its head alone.
-    EXPECT_EQ(StandardInterfacesLength, 0);
-}
 
 TEST_F(StandardInterfacesCodecTest, AllPanelsAtDefaultsAndNothingDecoded)
 {

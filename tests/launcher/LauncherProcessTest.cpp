@@ -10,14 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const std::string ProductList = "%VERSION1.4\r\nPellwick Sarnet LX-40|SarnetLX40|0\r\n"
                                 "Pellwick Product Support|%PRODUCTINFO|2\r\n";
 
-class LauncherProcessTest : public ProgramRunTest
-{
+class LauncherProcessTest : public ProgramRunTest {
 protected:
     QProcess *Start(const std::string &answers) { return StartProgram(KESTROVA_PROGRAM, {}, answers); }
 };

@@ -15,8 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-class LauncherWorkDir : public ::testing::Test
-{
+class LauncherWorkDir : public ::testing::Test {
 protected:
     void SetUp() override
     {

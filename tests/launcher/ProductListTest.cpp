@@ -8,8 +8,7 @@ void PrintTo(const ProductEntry &entry, std::ostream *out)
     *out << "{" << entry.displayName << "|" << entry.argument << "|" << entry.programCode << "}";
 }
 
-namespace
-{
+namespace {
 
 using Fields = std::vector<std::string>;
 

@@ -20,13 +20,11 @@
 #include <csignal>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 constexpr long NoStartYet = 987654; // no process of ours: never signalled
 
-class SelectProductFormTest : public LauncherWorkDir
-{
+class SelectProductFormTest : public LauncherWorkDir {
 protected:
     void SetUp() override
     {

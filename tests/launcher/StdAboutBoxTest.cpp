@@ -11,8 +11,7 @@
 
 #include <filesystem>
 
-namespace
-{
+namespace {
 
 struct AboutCase {
     const char *name;

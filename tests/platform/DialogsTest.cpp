@@ -20,8 +20,7 @@ TEST(DialogsTest, HandlerAnswersAndRecordsMessageBoxes)
     // Unscripted: the harmless answer, never a wait.
     EXPECT_EQ(Platform::ShowMessageBox("Again?", "Save File", Platform::MessageButtons::YesNoCancel),
               Platform::MessageAnswer::Cancel);
-    EXPECT_EQ(Platform::ShowMessageBox("Sure?", "Clear", Platform::MessageButtons::YesNo),
-              Platform::MessageAnswer::No);
+    EXPECT_EQ(Platform::ShowMessageBox("Sure?", "Clear", Platform::MessageButtons::YesNo), Platform::MessageAnswer::No);
     ASSERT_EQ(dialogs.Messages().size(), 3u);
     EXPECT_EQ(dialogs.Messages()[0].caption, "Save File");
     EXPECT_EQ(dialogs.Messages()[0].text, "Question?");

@@ -11,8 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using Words = std::vector<std::string>;
 
@@ -42,8 +41,7 @@ TEST(ProcessTest, CommandLineSplitsAtBlanksOutsideQuotes)
         EXPECT_EQ(Platform::SplitCommandLine(row.commandLine), row.words) << row.commandLine;
 }
 
-class StartProcessTest : public ::testing::Test
-{
+class StartProcessTest : public ::testing::Test {
 protected:
     // A program that writes its argument count and arguments, one a line.
     std::string WriteRecorder(const std::string &name)

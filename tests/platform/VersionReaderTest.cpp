@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 const std::string Resource = std::string("ProductName=Quillet\0FileVersion=2.7.0.0\0", 40);
 
@@ -19,8 +18,7 @@ struct ElfShape {
     std::string contents = Resource;
 };
 
-class ElfWriter
-{
+class ElfWriter {
 public:
     ElfWriter(bool wide, bool bigEndian) : wide(wide), bigEndian(bigEndian) {}
 

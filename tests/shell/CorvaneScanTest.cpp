@@ -32,7 +32,11 @@ const ScanCase ScanCases[] = {
     {"first occurrence decides", "corvaneenbld=0 corvaneenbld=1", CorvaneVisibility::Hide},
     {"inside a comment or a longer word", "; xcorvaneenbld1x", CorvaneVisibility::Show},
     {"key cut off by the end of file", "corvaneen", CorvaneVisibility::Unchanged},
-    {"digit after a NUL byte", std::string("corvaneenbld\0" "1", 14), CorvaneVisibility::Show},
+    {"digit after a NUL byte",
+     std::string("corvaneenbld\0"
+                 "1",
+                 14),
+     CorvaneVisibility::Show},
 };
 
 TEST(CorvaneScanTest, Table)

@@ -6,10 +6,11 @@
 #include "files/TSaveAsForm.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "ProgramState.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -38,17 +39,17 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         InstallDemoProduct(folder, sheetBody);
         WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", HelpFileText);
     }
 
     void TearDown() override
     {
-        delete form;
-        MainForm = nullptr;
-        SaveAsForm = nullptr;
-        delete ElementList;
-        ElementList = nullptr;
+        // Frees the window, its Save As dialog and what its first
+        // activation made.
+        ResetProgramState();
+        form = nullptr;
     }
 
     TMainForm &Form()
@@ -178,8 +179,8 @@ TEST_F(MainFormTest, HelpContextByActiveTab)
         const char *topic;
     };
     const Row rows[] = {
-        {main.ui->FileInfoTabSheet, "File Info Tab"},     {main.ui->ComOptionsTabSheet, "Com Options Tab"},
-        {main.ui->SymbologiesTabSheet, "Symbologies Tab"}, {main.ui->ADFRulesTabSheet, "ADF Rules Tab"},
+        {main.ui->FileInfoTabSheet, "File Info Tab"},           {main.ui->ComOptionsTabSheet, "Com Options Tab"},
+        {main.ui->SymbologiesTabSheet, "Symbologies Tab"},      {main.ui->ADFRulesTabSheet, "ADF Rules Tab"},
         {main.ui->OtherSettingsTabSheet, "Other Settings Tab"},
     };
     for (const Row &row : rows) {

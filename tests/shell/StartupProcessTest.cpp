@@ -5,7 +5,6 @@
 
 #include "ProgramRun.h"
 
-
 #include <gtest/gtest.h>
 
 #include <filesystem>

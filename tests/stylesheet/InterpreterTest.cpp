@@ -16,12 +16,13 @@
 #include "elements/ControlList.h"
 #include "elements/Page.h"
 #include "elements/RadioButton.h"
-#include "elements/ScrollBox.h"
-#include "files/CrcTrailer.h"
-#include "shell/ProductGlobals.h"
+#include "files/FileCrc.h"
+#include "platform/ScrollBox.h"
 #include "shell/TMainForm.h"
+#include "state/ProductGlobals.h"
 #include "ui_TMainForm.h"
 
+#include "ProgramState.h"
 #include "TestSupport.h"
 
 #include <QTabWidget>
@@ -76,9 +77,7 @@ void PrintTo(const VariantCase &row, std::ostream *out)
     *out << '"';
 }
 
-class ExpandVariantListTest : public ::testing::TestWithParam<VariantCase>
-{
-};
+class ExpandVariantListTest : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(ExpandVariantListTest, Expands)
 {
@@ -86,16 +85,6 @@ TEST_P(ExpandVariantListTest, Expands)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExpandVariantListTest, ::testing::ValuesIn(VariantCases));
-
-TEST(ReadDecimal, ReadsLikeTheDecimalConversion)
-{
-    EXPECT_EQ(ReadDecimal("100h"), 100);
-    EXPECT_EQ(ReadDecimal("  -12"), -12);
-    EXPECT_EQ(ReadDecimal("+7x"), 7);
-    EXPECT_EQ(ReadDecimal("h"), 0);
-    EXPECT_EQ(ReadDecimal(""), 0);
-    EXPECT_EQ(ReadDecimal("4294967297"), 1); // beyond 32 bits it wraps
-}
 
 template <typename T> T *ElementAt(int index)
 {
@@ -110,22 +99,19 @@ QRect BlockRect(int index)
     return {block->GetLeft(), block->GetTop(), block->GetFrame()->width(), block->GetHeight()};
 }
 
-class InterpreterTest : public ::testing::Test
-{
+class InterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GenericStyleSheet = false;
-        NewMultipacketing = false;
-        ProductRevision.clear();
-        ProductVariant1.clear();
-        ProductVariant2.clear();
-        ProductVariant3.clear();
-        ADFBufferLimit = ADFActionLimit = ADFCriteriaLimit = 0;
+        ResetProgramState();
         NewForm(1200);
     }
 
-    void TearDown() override { DropForm(); }
+    void TearDown() override
+    {
+        DropForm();
+        ResetProgramState();
+    }
 
     void NewForm(int width)
     {
@@ -147,7 +133,7 @@ protected:
     {
         const std::string path = folder.File("sheet.sss");
         WriteFile(path, WithTrailer(body));
-        return BuildDynamicGUI(form, path);
+        return BuildDynamicGUI(form->SettingsPages(), path);
     }
 
     // A fresh window whose first settings page has a scroll box of the given
@@ -201,9 +187,7 @@ void PrintTo(const OrderCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class OrderRuleTest : public InterpreterTest, public ::testing::WithParamInterface<OrderCase>
-{
-};
+class OrderRuleTest : public InterpreterTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(OrderRuleTest, StopsWithNotGood)
 {
@@ -220,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OrderRuleTest, ::testing::ValuesIn(OrderCases),
 
 TEST_F(InterpreterTest, MissingFileIsNotGood)
 {
-    EXPECT_FALSE(BuildDynamicGUI(form, folder.File("absent.sss")));
+    EXPECT_FALSE(BuildDynamicGUI(form->SettingsPages(), folder.File("absent.sss")));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, NotGoodMessage);
 }
@@ -359,9 +343,7 @@ void PrintTo(const LayoutCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class LayoutTest : public InterpreterTest, public ::testing::WithParamInterface<LayoutCase>
-{
-};
+class LayoutTest : public InterpreterTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutTest, PlacesTheBlocks)
 {
@@ -402,7 +384,7 @@ TEST_F(InterpreterTest, DemoStyleSheetBuilds)
 {
     const std::string path = std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss";
     EXPECT_TRUE(CheckFileCrc(path));
-    ASSERT_TRUE(BuildDynamicGUI(form, path));
+    ASSERT_TRUE(BuildDynamicGUI(form->SettingsPages(), path));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(ElementList->Count(), 72);
     EXPECT_EQ(ProductRevision, "SLX40-R3");
@@ -437,7 +419,7 @@ TEST_F(InterpreterTest, GenericDemoStyleSheetBuilds)
 {
     const std::string path = std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/PellwickGeneric.sss";
     EXPECT_TRUE(CheckFileCrc(path));
-    ASSERT_TRUE(BuildDynamicGUI(form, path));
+    ASSERT_TRUE(BuildDynamicGUI(form->SettingsPages(), path));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_TRUE(GenericStyleSheet);
     EXPECT_EQ(ADFBufferLimit, 0);

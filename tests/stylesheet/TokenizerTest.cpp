@@ -1,6 +1,6 @@
-#include "stylesheet/TokenList.h"
+#include "stylesheet/core/TokenList.h"
 
-#include "TestSupport.h"
+#include "TokenSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -8,33 +8,6 @@
 #include <vector>
 
 namespace {
-
-struct ExpectedToken {
-    std::string text;
-    int kind;
-};
-
-std::string Describe(const std::vector<ExpectedToken> &tokens)
-{
-    std::string text;
-    for (const ExpectedToken &token : tokens) {
-        std::string shown = token.text == "\n" ? "LF" : token.text;
-        if (shown.size() == 1 && shown[0] == '\0')
-            shown = "NUL";
-        text += "[" + shown + "]" + std::to_string(token.kind) + " ";
-    }
-    return text;
-}
-
-std::vector<ExpectedToken> Summary(const TokenList &list)
-{
-    std::vector<ExpectedToken> tokens;
-    for (const Token &token : list.Tokens())
-        tokens.push_back({token.text, token.kind});
-    return tokens;
-}
-
-const std::string LF = "\n";
 
 struct TokenizerCase {
     const char *name;
@@ -103,9 +76,7 @@ void PrintTo(const TokenizerCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class TokenizerTableTest : public ::testing::TestWithParam<TokenizerCase>
-{
-};
+class TokenizerTableTest : public ::testing::TestWithParam<TokenizerCase> {};
 
 TEST_P(TokenizerTableTest, GivesTheTokens)
 {
@@ -136,24 +107,6 @@ TEST(Tokenizer, LineNumbersCountLineFeedsAndComments)
     const std::vector<std::pair<std::string, int>> expected = {{"a", 1}, {LF, 1},  {"bc", 4},
                                                                {LF, 4},  {"d", 5}, {LF, 5}};
     EXPECT_EQ(lines, expected);
-}
-
-TEST(Tokenizer, MissingOrUnreadableFileGivesNoList)
-{
-    TempDir folder;
-    EXPECT_EQ(TokenizeStyleSheet(folder.File("absent.sss")), nullptr);
-    // A folder opens on Linux but cannot be read.
-    EXPECT_EQ(TokenizeStyleSheet(folder.Path()), nullptr);
-}
-
-TEST(Tokenizer, ReadsTheFileAsItsBytes)
-{
-    TempDir folder;
-    const std::string path = folder.File("sheet.sss");
-    WriteFile(path, WithTrailer("tab name=\"Com Options\"\r\n"));
-    std::unique_ptr<TokenList> list = TokenizeStyleSheet(path);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Describe(Summary(*list)), Describe({{"tab", 1}, {"name", 1}, {"=", 3}, {"Com Options", 5}, {LF, 4}}));
 }
 
 TEST(TokenCursor, NextPeekAndAcceptStopAtTheEnd)
@@ -208,9 +161,7 @@ void PrintTo(const AttributeCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class AttributeTableTest : public ::testing::TestWithParam<AttributeCase>
-{
-};
+class AttributeTableTest : public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(AttributeTableTest, ReadsThePairs)
 {

@@ -3,8 +3,8 @@
 // The product globals of a configuration program started on a demo product
 // in a scratch working directory, as start-up would set them, with its style
 // sheet signed and the change flags as at process start.
-#include "shell/ChangeFlags.h"
-#include "shell/ProductGlobals.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
 
 #include "TestSupport.h"
 

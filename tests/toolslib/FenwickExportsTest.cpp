@@ -98,8 +98,7 @@ protected:
         ASSERT_NE(exports.toneOff, nullptr);
     }
 
-    template <typename Function>
-    static void Resolve(Function &target, const char *name)
+    template <typename Function> static void Resolve(Function &target, const char *name)
     {
         target = reinterpret_cast<Function>(dlsym(library, name));
     }
@@ -139,24 +138,24 @@ const ComputeCrcCase ComputeCrcCases[] = {
     // The CRC-16/USB check value: "123456789" gives 0xB4C8.
     {"\x02"
      "123456789\x03",
-        0xB4C8, ";4<8"},
+     0xB4C8, ";4<8"},
     // Check value; nothing before the STX is covered.
     {"header\x02"
      "123456789\x03",
-        0xB4C8, ";4<8"},
+     0xB4C8, ";4<8"},
     // Check value; nothing from the ETX on is covered, not even a new frame.
     {"\x02"
      "123456789\x03trailer\x02x",
-        0xB4C8, ";4<8"},
+     0xB4C8, ";4<8"},
     // Check value; a second STX inside the frame is skipped, the rest counts.
     {"\x02"
      "1234\x02"
      "56789\x03",
-        0xB4C8, ";4<8"},
+     0xB4C8, ";4<8"},
     // The NUL ends an open frame: CRC-16/USB of "1234" is 0xCF45.
     {"\x02"
      "1234",
-        0xCF45, "<?45"},
+     0xCF45, "<?45"},
     // No STX covers nothing: the complement of the initial 0xFFFF.
     {"123456789", 0x0000, "0000"},
     // Empty text: as above.
@@ -166,7 +165,7 @@ const ComputeCrcCase ComputeCrcCases[] = {
     // CRC-16/USB of "EGL" is 0xEFAD: nibbles 14, 15, 10, 13 become > ? : =
     {"\x02"
      "EGL\x03",
-        0xEFAD, ">?:="},
+     0xEFAD, ">?:="},
     // Bytes above 0x7F are fed unsigned: CRC-16/USB of FF 80 is 0x1FBE.
     {"\x02\xFF\x80\x03", 0x1FBE, "1?;>"},
 };
@@ -255,10 +254,12 @@ const CrcCase CrcCases[] = {
     {"123456789", "FFGF", 2, "FFGF"},
     {"123456789", "FFFG", 2, "FFFG"},
     // A byte above 0x7F is not a digit.
-    {"123456789", "FF\xC6"
-                  "F",
-        2, "FF\xC6"
-           "F"},
+    {"123456789",
+     "FF\xC6"
+     "F",
+     2,
+     "FF\xC6"
+     "F"},
     {"123456789", "F FF", 2, "F FF"},
 };
 
@@ -350,7 +351,8 @@ TEST_F(FenwickFileCrcTest, FileCrcEqualsCrc16OfItsBytes)
     for (const FileCase &row : cases) {
         SCOPED_TRACE(row.name);
         const std::string path = WriteFile(row.name, row.bytes);
-        const std::string expected = row.expected != nullptr ? row.expected : HexForm(Crc16(row.bytes.data(), row.bytes.size()));
+        const std::string expected =
+            row.expected != nullptr ? row.expected : HexForm(Crc16(row.bytes.data(), row.bytes.size()));
         char out[6] = "#####";
         EXPECT_EQ(exports.fileCrc(path.c_str(), out), 0);
         EXPECT_STREQ(out, expected.c_str());

@@ -24,7 +24,8 @@ struct PortAccess {
 
 void PrintTo(const PortAccess &access, std::ostream *os)
 {
-    *os << (access.kind == PortAccess::In ? "in " : "out ") << std::hex << "0x" << access.port << " 0x" << int(access.value);
+    *os << (access.kind == PortAccess::In ? "in " : "out ") << std::hex << "0x" << access.port << " 0x"
+        << int(access.value);
 }
 
 PortAccess In(std::uint16_t port, std::uint8_t value)
@@ -39,10 +40,7 @@ PortAccess Out(std::uint16_t port, std::uint8_t value)
 
 class RecordingPorts final : public Fenwick::SpeakerPorts {
 public:
-    explicit RecordingPorts(std::uint8_t speakerControl)
-        : speakerControl(speakerControl)
-    {
-    }
+    explicit RecordingPorts(std::uint8_t speakerControl) : speakerControl(speakerControl) {}
 
     std::uint8_t PortIn(std::uint16_t port) override
     {
@@ -51,10 +49,7 @@ public:
         return value;
     }
 
-    void PortOut(std::uint16_t port, std::uint8_t value) override
-    {
-        accesses.push_back(Out(port, value));
-    }
+    void PortOut(std::uint16_t port, std::uint8_t value) override { accesses.push_back(Out(port, value)); }
 
     std::uint8_t speakerControl;
     std::vector<PortAccess> accesses;
@@ -63,10 +58,7 @@ public:
 // Puts ports in place for the lifetime of a test, before any tone call.
 class ReplacedPorts {
 public:
-    explicit ReplacedPorts(Fenwick::SpeakerPorts &ports)
-        : previous(Fenwick::ReplaceSpeakerPorts(&ports))
-    {
-    }
+    explicit ReplacedPorts(Fenwick::SpeakerPorts &ports) : previous(Fenwick::ReplaceSpeakerPorts(&ports)) {}
     ~ReplacedPorts() { Fenwick::ReplaceSpeakerPorts(previous); }
     ReplacedPorts(const ReplacedPorts &) = delete;
     ReplacedPorts &operator=(const ReplacedPorts &) = delete;
@@ -92,22 +84,27 @@ const ToneCase ToneCases[] = {
     {"negative", -440, 0x00, {}},
     {"INT_MIN", INT_MIN, 0x00, {}},
     // 1193181 / 19 = 62799 exactly = 0xF54F; speaker off, so gate and mode first.
-    {"19 Hz from off", 19, 0x00,
-        {In(0x61, 0x00), Out(0x61, 0x03), Out(0x43, 0xB6), Out(0x42, 0x4F), Out(0x42, 0xF5)}},
+    {"19 Hz from off", 19, 0x00, {In(0x61, 0x00), Out(0x61, 0x03), Out(0x43, 0xB6), Out(0x42, 0x4F), Out(0x42, 0xF5)}},
     // 1193181 / 440 = 2711 = 0x0A97; the other bits of port 0x61 are kept.
-    {"440 Hz from off", 440, 0x30,
-        {In(0x61, 0x30), Out(0x61, 0x33), Out(0x43, 0xB6), Out(0x42, 0x97), Out(0x42, 0x0A)}},
+    {"440 Hz from off",
+     440,
+     0x30,
+     {In(0x61, 0x30), Out(0x61, 0x33), Out(0x43, 0xB6), Out(0x42, 0x97), Out(0x42, 0x0A)}},
     // Already sounding: only the divisor is reloaded, port 0x43 is not written.
     {"440 Hz while on", 440, 0x33, {In(0x61, 0x33), Out(0x42, 0x97), Out(0x42, 0x0A)}},
     // Either gate bit counts as on.
     {"440 Hz while gate only", 440, 0x01, {In(0x61, 0x01), Out(0x42, 0x97), Out(0x42, 0x0A)}},
     {"440 Hz while data only", 440, 0x02, {In(0x61, 0x02), Out(0x42, 0x97), Out(0x42, 0x0A)}},
     // 1193181 / 1000 = 1193 = 0x04A9.
-    {"1000 Hz from off", 1000, 0x00,
-        {In(0x61, 0x00), Out(0x61, 0x03), Out(0x43, 0xB6), Out(0x42, 0xA9), Out(0x42, 0x04)}},
+    {"1000 Hz from off",
+     1000,
+     0x00,
+     {In(0x61, 0x00), Out(0x61, 0x03), Out(0x43, 0xB6), Out(0x42, 0xA9), Out(0x42, 0x04)}},
     // Above the clock rate the divisor is 0 (the 8254's 65536).
-    {"above the clock", 1193182, 0x00,
-        {In(0x61, 0x00), Out(0x61, 0x03), Out(0x43, 0xB6), Out(0x42, 0x00), Out(0x42, 0x00)}},
+    {"above the clock",
+     1193182,
+     0x00,
+     {In(0x61, 0x00), Out(0x61, 0x03), Out(0x43, 0xB6), Out(0x42, 0x00), Out(0x42, 0x00)}},
     // BP_OFF clears both gate bits and keeps the rest.
     {"off while on", std::nullopt, 0x33, {In(0x61, 0x33), Out(0x61, 0x30)}},
     // BP_OFF while off still writes the value back, bits still clear.

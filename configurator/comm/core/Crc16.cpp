@@ -10,7 +10,8 @@ constexpr std::array<std::uint16_t, 256> MakeCrc16Table()
     for (unsigned index = 0; index < 256; ++index) {
         std::uint16_t value = static_cast<std::uint16_t>(index);
         for (int bit = 0; bit < 8; ++bit)
-            value = (value & 1) ? static_cast<std::uint16_t>((value >> 1) ^ 0xA001) : static_cast<std::uint16_t>(value >> 1);
+            value = (value & 1) ? static_cast<std::uint16_t>((value >> 1) ^ 0xA001)
+                                : static_cast<std::uint16_t>(value >> 1);
         table[index] = value;
     }
     return table;

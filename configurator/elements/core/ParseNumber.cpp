@@ -44,8 +44,9 @@ int ParseNumber(const std::string &text, int &target)
         ++pos;
     }
     // "%x" takes an optional 0x prefix; a lone "0x" still reads its 0.
-    if (base == 16 && pos + 1 < digits.size() && digits[pos] == '0' && (digits[pos + 1] == 'x' || digits[pos + 1] == 'X') &&
-        pos + 2 < digits.size() && DigitValue(digits[pos + 2], 16) >= 0)
+    if (base == 16 && pos + 1 < digits.size() && digits[pos] == '0' &&
+        (digits[pos + 1] == 'x' || digits[pos + 1] == 'X') && pos + 2 < digits.size() &&
+        DigitValue(digits[pos + 2], 16) >= 0)
         pos += 2;
     std::uint32_t value = 0;
     bool any = false;
@@ -62,4 +63,20 @@ int ParseNumber(const std::string &text, int &target)
         value = 0u - value;
     target = static_cast<int>(value);
     return 1;
+}
+
+int ReadDecimal(const std::string &text)
+{
+    std::size_t position = 0;
+    while (position < text.size() && IsWhiteSpace(text[position]))
+        ++position;
+    bool negative = false;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-'))
+        negative = text[position++] == '-';
+    std::uint32_t value = 0;
+    while (position < text.size() && text[position] >= '0' && text[position] <= '9')
+        value = value * 10u + static_cast<std::uint32_t>(text[position++] - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
 }

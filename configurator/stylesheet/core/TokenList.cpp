@@ -1,7 +1,6 @@
-#include "stylesheet/TokenList.h"
+#include "stylesheet/core/TokenList.h"
 
-#include "platform/FileBytes.h"
-#include "platform/Win1252.h"
+#include "stylesheet/core/AnsiCase.h"
 
 #include <array>
 
@@ -160,7 +159,7 @@ std::unique_ptr<TokenList> TokenizeStyleSheetText(const std::string &bytes)
             if (!word.empty()) {
                 // The word after print is a template whose case matters.
                 if (!afterPrint)
-                    word = Platform::AnsiLowerCase(TrimControls(word));
+                    word = AnsiLowerCase(TrimControls(word));
                 afterPrint = word == "print";
                 const unsigned char kind = IsStyleSheetKeyword(word) ? TokenKeyword : TokenValue;
                 list->Append(Token{word, kind, line});
@@ -189,12 +188,4 @@ std::unique_ptr<TokenList> TokenizeStyleSheetText(const std::string &bytes)
     }
     // A word still open here is the CRC trailer (or a line joined to it).
     return list;
-}
-
-std::unique_ptr<TokenList> TokenizeStyleSheet(const std::string &path)
-{
-    std::string bytes;
-    if (!Platform::ReadFileBytes(path, bytes))
-        return nullptr;
-    return TokenizeStyleSheetText(bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,6 @@ constexpr std::size_t CrcTrailerLength = 5;
 
 std::string FormatCrcTrailer(std::uint16_t crc);
 
-// True when the file's trailer matches the bytes before it; false also when
-// the file cannot be read or is too short.
-bool CheckFileCrc(const std::string &path);
+// True when the last five of the bytes (a whole file) are a trailer that
+// matches the bytes before them; false when there are fewer than five.
+bool CheckCrcTrailer(const std::string &bytes);

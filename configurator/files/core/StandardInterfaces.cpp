@@ -1,13 +1,10 @@
-#include "files/StandardInterfaces.h"
+#include "files/core/StandardInterfaces.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-StandardInterfacesCodec StandardInterfacesState;
-
-namespace
-{
+namespace {
 
 // Block head: number 0x2087 high byte first, payload length, array offset.
 constexpr unsigned char BlockNumberHigh = 0x20;

@@ -1,4 +1,4 @@
-#include "shell/ProductGlobals.h"
+#include "state/ProductGlobals.h"
 
 std::string StyleSheetFileName;
 std::string StyleSheetPath;

@@ -5,7 +5,7 @@
 // The Standard Interfaces block (array record 0x2087) and the settings of
 // the five host-interface panels it carries. The panels are plain values
 // here, so that the byte layout can be worked on without a window;
-// ParamsAndFiles moves them to and from the controls.
+// StandardInterfacesPanels moves them to and from the controls.
 
 // A combo box without a selected item.
 constexpr int NoSelection = -1;
@@ -131,6 +131,3 @@ private:
     std::array<unsigned char, KeptSize> kept{};
     std::array<int, static_cast<int>(StandardInterfacesTag::Count)> offsets{};
 };
-
-// The codec's state for the whole run; only a decode changes it.
-extern StandardInterfacesCodec StandardInterfacesState;

@@ -1,8 +1,7 @@
-#include "files/CrcTrailer.h"
+#include "files/core/CrcTrailer.h"
 
 #include "comm/core/Crc16.h"
 #include "elements/core/ParseNumber.h"
-#include "platform/FileBytes.h"
 
 #include <cstdio>
 
@@ -13,11 +12,9 @@ std::string FormatCrcTrailer(std::uint16_t crc)
     return text;
 }
 
-bool CheckFileCrc(const std::string &path)
+bool CheckCrcTrailer(const std::string &bytes)
 {
-    // A folder or a read error is no file to check.
-    std::string bytes;
-    if (!Platform::ReadFileBytes(path, bytes) || bytes.size() < CrcTrailerLength)
+    if (bytes.size() < CrcTrailerLength)
         return false;
     const std::size_t bodyLength = bytes.size() - CrcTrailerLength;
     const std::string trailer = bytes.substr(bodyLength);

@@ -1,4 +1,4 @@
-#include "adf/ADFFlags.h"
+#include "state/ADFFlags.h"
 
 bool ADFModified = false;
 bool ADFRuleAdded = false;

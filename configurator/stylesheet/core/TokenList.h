@@ -32,8 +32,7 @@ using AttributeList = std::vector<NameValuePair>;
 
 // The style sheet as tokens in file order, with a read cursor that only
 // moves forward.
-class TokenList
-{
+class TokenList {
 public:
     TokenList() = default;
     explicit TokenList(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
@@ -70,7 +69,3 @@ bool IsStyleSheetKeyword(const std::string &word);
 // returns are dropped, the first Ctrl-Z ends the text). No list when a
 // quoted string is not closed on its line.
 std::unique_ptr<TokenList> TokenizeStyleSheetText(const std::string &bytes);
-
-// Reads and tokenizes the style sheet at the path; no list when the file
-// cannot be opened or a quoted string is not closed.
-std::unique_ptr<TokenList> TokenizeStyleSheet(const std::string &path);

@@ -1,6 +1,6 @@
-#include "shell/ChangeFlags.h"
+#include "state/ChangeFlags.h"
 
-#include "adf/ADFFlags.h"
+#include "state/ADFFlags.h"
 
 bool SettingsModified = false;
 bool NotesModified = false;

@@ -6,7 +6,7 @@
 // image: what the scanner's last Capabilities reply gave (one byte). Until a
 // scanner has answered it is the build's own start value, 0 in the full
 // build and 80 in the auxiliary-port build. Each variant library defines it
-// with that value as a constant, so it holds it before any code runs: an
-// initialiser reading AuxiliaryPortBuild from another library would depend on
-// the order in which the libraries are initialised.
+// from its build's table (initialStandardInterfacesLength) as a constant, so
+// it holds it before any code runs, whatever the order in which the
+// libraries are initialised.
 extern int StandardInterfacesLength;

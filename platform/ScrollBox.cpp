@@ -1,4 +1,4 @@
-#include "elements/ScrollBox.h"
+#include "platform/ScrollBox.h"
 
 #include <QChildEvent>
 #include <QEvent>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "comm/core/SpciLink.h"
+
+#include <optional>
+#include <string>
+
+// The program's one link to the scanner: it writes to CommunicationLog,
+// measures time on the steady clock and takes its multipacketing scheme
+// from the style sheet's NewMultipacketing. Its Port is the port of the
+// current run.
+extern SpciLink ScannerLink;
+
+// Takes the Capabilities reply in ScannerLink's ReceiveBuffer: the link's
+// values and the Standard Interfaces length of the next parameter image.
+std::optional<CapabilitiesValues> TakeScannerCapabilities();
+
+// BaseDir + "/UserFiles/" + "Quillet.log".
+std::string CommunicationLogPath();
+
+// Starts the log of a run: deletes the last run's file and opens a new one.
+// 0 when open, -1 when the file cannot be written.
+int OpenCommunicationLog();

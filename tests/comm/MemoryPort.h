@@ -1,0 +1,114 @@
+#pragma once
+
+// An in-memory port with the simulator's engine behind it, and a clock that
+// moves only when the link waits: the exchange runs in microseconds however
+// long its time-outs are.
+
+#include "ScannerSimulator.h"
+#include "comm/core/LinkClock.h"
+#include "comm/core/SerialPort.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+class FakeClock : public LinkClock {
+public:
+    std::int64_t NowMs() override { return now; }
+    void SleepMs(int milliseconds) override { now += milliseconds; }
+    void Pause() override { now += 1; }
+    std::int64_t now = 1000;
+};
+
+class MemoryPort {
+public:
+    MemoryPort(sim::Engine &engine, FakeClock &clock) : engine_(engine), clock_(clock)
+    {
+        port_.Operations = NullSerialPortOperations();
+        port_.DriverData = this;
+        port_.Kind = SerialPortKindDevice;
+        auto &ops = port_.Operations;
+        ops.SetRts = [](SerialPort *port, bool on) {
+            Self(port).rts = on;
+            Self(port).rtsChanges.push_back(on);
+            return 0;
+        };
+        ops.ModemStatus = [](SerialPort *port) {
+            MemoryPort &self = Self(port);
+            if (self.ctsNeverOn)
+                return ModemDsr;
+            if (self.ctsStuckOn)
+                return ModemCts | ModemDsr;
+            return self.rts ? ModemCts | ModemDsr : ModemDsr;
+        };
+        ops.WriteBlock = [](SerialPort *port, const void *data, long count) {
+            MemoryPort &self = Self(port);
+            if (self.refuseWrites)
+                return port->Status = SerialPortShortWrite;
+            const auto *bytes = static_cast<const std::uint8_t *>(data);
+            self.written.insert(self.written.end(), bytes, bytes + count);
+            for (const sim::Output &output : self.engine_.Feed(bytes, static_cast<std::size_t>(count)))
+                self.Deliver(output.Data, output.DelayMs);
+            port->ByteCount = count;
+            return 0;
+        };
+        ops.TxCount = [](SerialPort *) { return 0L; };
+        ops.RxCount = [](SerialPort *port) { return Self(port).Available(); };
+        ops.ReadBlock = [](SerialPort *port, void *buffer, long count) {
+            MemoryPort &self = Self(port);
+            port->ByteCount = 0;
+            auto *bytes = static_cast<std::uint8_t *>(buffer);
+            while (port->ByteCount < count && self.Available() > 0) {
+                bytes[port->ByteCount++] = self.rx_.front().second;
+                self.rx_.pop_front();
+            }
+            return port->ByteCount > 0 ? 0 : static_cast<int>(SerialPortNothingRead);
+        };
+        ops.ReadByte = [](SerialPort *port) {
+            std::uint8_t value = 0;
+            const int result = port->Operations.ReadBlock(port, &value, 1);
+            return result < 0 ? result : static_cast<int>(value);
+        };
+    }
+
+    SerialPort *Port() { return &port_; }
+
+    // Bytes that reach the host at now + delay (never before bytes sent
+    // earlier).
+    void Deliver(const std::vector<std::uint8_t> &bytes, int delayMs = 0)
+    {
+        std::int64_t at = clock_.now + delayMs;
+        if (!rx_.empty())
+            at = std::max(at, rx_.back().first);
+        for (std::uint8_t b : bytes)
+            rx_.emplace_back(at, b);
+    }
+
+    long Available() const
+    {
+        long count = 0;
+        for (const auto &entry : rx_) {
+            if (entry.first > clock_.now)
+                break;
+            ++count;
+        }
+        return count;
+    }
+
+    bool rts = false;
+    bool ctsNeverOn = false;
+    bool ctsStuckOn = false;
+    bool refuseWrites = false;
+    std::vector<bool> rtsChanges;
+    std::vector<std::uint8_t> written;
+
+private:
+    static MemoryPort &Self(SerialPort *port) { return *static_cast<MemoryPort *>(port->DriverData); }
+
+    sim::Engine &engine_;
+    FakeClock &clock_;
+    SerialPort port_;
+    std::deque<std::pair<std::int64_t, std::uint8_t>> rx_;
+};

@@ -1,0 +1,504 @@
+// The link end to end: the termios driver on the slave side of a
+// pseudo-terminal, the scanner simulator on the master side.
+
+#include "comm/SerialPortDriver.h"
+#include "comm/core/SpciLink.h"
+
+#include "ScannerSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
+                                "Receiving Capabilities reply message"};
+const AttemptLines RevisionLines = {"Sending Revision Request message", "Retrying Revision Request message",
+                                    "Receiving Reply Revision message"};
+const AttemptLines ParamRequestLines = {"Sending Param Request message", "Retrying Param Request message",
+                                        "Receiving Param Send message"};
+const AttemptLines ParamSendLines = {"Sending Param Send message", "Retrying Param Send message",
+                                     "Receiving Param Send message"};
+const AttemptLines SetDefaultsLines = {"Sending Set Defaults message", "Retrying Set Defaults message",
+                                       "Receiving Response from Scanner"};
+
+std::filesystem::path TemporaryFolder()
+{
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto folder =
+        std::filesystem::temp_directory_path() / ("scannerlink-" + std::to_string(::getpid()) + "-" + test->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class ScannerLinkPtyTest : public ::testing::Test {
+protected:
+    ScannerLinkPtyTest() : link(log, SteadyClock()) {}
+
+    void StartSimulator(sim::Settings settings = {})
+    {
+        simulator = std::make_unique<sim::PtySimulator>(std::move(settings));
+        ASSERT_TRUE(simulator->Start());
+        ::setenv("QUILLET_COM1", simulator->SlavePath().c_str(), 1);
+    }
+
+    void OpenPort()
+    {
+        link.Port = OpenSerialPort(0, 9600, 'N', 8, 1);
+        ASSERT_EQ(link.Port->Status, 0);
+    }
+
+    void SetUp() override
+    {
+        folder = TemporaryFolder();
+        log.UseStream(&lines);
+    }
+
+    void TearDown() override
+    {
+        if (link.Port && link.Port->Status >= 0)
+            link.Port->Operations.Close(link.Port);
+        link.Port = nullptr;
+        if (simulator)
+            simulator->Stop();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> result;
+        std::istringstream text(lines.str());
+        for (std::string line; std::getline(text, line);)
+            result.push_back(line);
+        return result;
+    }
+    int Count(const std::string &line) const
+    {
+        const auto all = Lines();
+        return static_cast<int>(std::count(all.begin(), all.end(), line));
+    }
+
+    std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode)
+    {
+        return simulator->WithEngine([&](sim::Engine &engine) {
+            std::vector<Bytes> result;
+            for (const Bytes &packet : engine.Received)
+                if (packet[2] == 1 && packet[3] == opcode && packet[4] == subCode)
+                    result.push_back(packet);
+            return result;
+        });
+    }
+    void AddFault(sim::Fault fault)
+    {
+        simulator->WithEngine([&](sim::Engine &engine) { engine.AddFault(fault); });
+    }
+
+    Bytes Payload() const
+    {
+        return Bytes(link.ReceivedPayload(), link.ReceivedPayload() + link.ReceivedPayloadLength());
+    }
+
+    bool Initialise()
+    {
+        Bytes request = InitSPCIMessage();
+        link.ExpectAnswer(OpCapabilitiesReply, SubCapabilitiesReply);
+        return link.RunAttempts(request, InitLines, OpCapabilitiesReply, SubCapabilitiesReply, 25) &&
+               link.TakeCapabilities().has_value();
+    }
+    bool RequestParameters(std::uint8_t which)
+    {
+        Bytes request = ParamRequestMessage(which);
+        link.ExpectAnswer(OpParamSend, SubParamSend);
+        const bool done = link.RunAttempts(request, ParamRequestLines, OpParamSend, SubParamSend, 25);
+        link.SentInPackets = false;
+        return done;
+    }
+    bool SendParameters(const Bytes &image)
+    {
+        Bytes request = ParamSendMessage(image.data(), image.size());
+        link.ExpectAnswer(OpParamSend, SubParamSend);
+        // The new scheme has the joined answer already.
+        if (link.NewMultipacketing && *link.NewMultipacketing) {
+            const bool sent = link.SendSPCIMessage(request);
+            return sent && link.ClassifyReply(OpParamSend, SubParamSend) == 3;
+        }
+        const bool done = link.RunAttempts(request, ParamSendLines, OpParamSend, SubParamSend, 25);
+        link.SentInPackets = false;
+        return done;
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<sim::PtySimulator> simulator;
+    std::ostringstream lines;
+    ErrorLog log;
+    SpciLink link;
+};
+
+TEST_F(ScannerLinkPtyTest, EveryRequestWithClassicMultipacketingBothWays)
+{
+    sim::Settings settings;
+    settings.MaxPacketSize = 40; // the demo image needs four packets
+    StartSimulator(settings);
+    OpenPort();
+
+    ASSERT_TRUE(Initialise());
+    EXPECT_EQ(link.MaxPacketSize, 40);
+    EXPECT_TRUE(link.IsSupported(OpRevisionRequest, SubRevisionRequest));
+
+    Bytes revision = RevisionRequestMessage();
+    link.ExpectAnswer(OpReplyRevision, SubReplyRevision);
+    ASSERT_TRUE(link.RunAttempts(revision, RevisionLines, OpReplyRevision, SubReplyRevision, 25));
+    const Bytes revisionText = Payload();
+    EXPECT_EQ(std::string(revisionText.begin(), revisionText.end()), "QV210ABC");
+
+    ASSERT_TRUE(RequestParameters(ParamRequestCurrent));
+    const Bytes defaults = sim::DemoImage(80);
+    EXPECT_EQ(Payload(), defaults);
+    EXPECT_EQ(Count("Receiving Data Packet No. 4"), 1);
+
+    // A changed image goes out in several packets and comes back listed.
+    Bytes changed = defaults;
+    changed[2] = 0x09;
+    changed[changed.size() - 1] = 0xEE;
+    lines.str("");
+    ASSERT_TRUE(SendParameters(changed));
+    EXPECT_EQ(Payload(), changed);
+    EXPECT_EQ(Count("Sending Data Packet No. 4"), 1);
+    EXPECT_EQ(Count("Receiving response of Data Packet Sent"), 1);
+
+    ASSERT_TRUE(RequestParameters(ParamRequestCurrent));
+    EXPECT_EQ(Payload(), changed);
+    ASSERT_TRUE(RequestParameters(ParamRequestDefaults));
+    EXPECT_EQ(Payload(), defaults);
+
+    Bytes setDefaults = SetDefaultsMessage();
+    ASSERT_TRUE(link.RunAttempts(setDefaults, SetDefaultsLines, OpCmdAck, SubCmdAck, 25));
+    ASSERT_TRUE(RequestParameters(ParamRequestCurrent));
+    EXPECT_EQ(Payload(), defaults);
+}
+
+TEST_F(ScannerLinkPtyTest, TheScannerKeepsItsImageAcrossRuns)
+{
+    StartSimulator();
+    OpenPort();
+    ASSERT_TRUE(Initialise());
+    ASSERT_TRUE(SendParameters({0x00, 0x12, 0x44}));
+    link.Port->Operations.Close(link.Port);
+
+    OpenPort();
+    ASSERT_TRUE(Initialise());
+    ASSERT_TRUE(RequestParameters(ParamRequestCurrent));
+    EXPECT_EQ(Payload()[8], 0x44); // third byte record, value byte
+}
+
+TEST_F(ScannerLinkPtyTest, NewMultipacketingSplitsAndJoinsArrayRecords)
+{
+    sim::Settings settings;
+    settings.MaxPacketSize = 36; // twenty data bytes per array chunk; Capabilities in one packet
+    settings.NewMultipacketing = true;
+    StartSimulator(settings);
+    OpenPort();
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    ASSERT_TRUE(Initialise());
+
+    Bytes image = {0x00, 0x10, 0x05, 0x40, 0x05, 0x78, 0x56};
+    const Bytes block = [] {
+        Bytes record = {0x20, 0x87, 50, 0, 0, 0};
+        for (int i = 0; i < 50; ++i)
+            record.push_back(static_cast<std::uint8_t>(i));
+        return record;
+    }();
+    image.insert(image.end(), block.begin(), block.end());
+    ASSERT_TRUE(SendParameters(image)) << lines.str();
+    EXPECT_EQ(Payload(), image);
+    // One packet of two records, then chunks of 20, 20 and 10.
+    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_EQ(packets.size(), 4u);
+    EXPECT_EQ(PacketLength(packets[0]), 15u);
+    EXPECT_EQ(PacketLength(packets[1]), 34u);
+    EXPECT_EQ(PacketLength(packets[3]), 24u);
+    EXPECT_EQ(packets[3][12], 40); // offset of the last chunk
+
+    // The scanner's own answer comes by new multipacketing and is joined.
+    ASSERT_TRUE(RequestParameters(ParamRequestCurrent));
+    const Bytes current = simulator->WithEngine([](sim::Engine &engine) { return engine.CurrentImage; });
+    EXPECT_EQ(Payload(), current);
+    EXPECT_GT(Count("Receiving New Multipacketing data Packet"), 4);
+}
+
+TEST_F(ScannerLinkPtyTest, ARetryCarriesTheRetransmissionBit)
+{
+    StartSimulator();
+    OpenPort();
+    AddFault({sim::FaultKind::CorruptCrc});
+    ASSERT_TRUE(Initialise());
+    EXPECT_EQ(Count("Received Message CRC check failed!!"), 1);
+    EXPECT_EQ(Count("Retrying Init SPCI message"), 1);
+    const auto inits = ReceivedOf(OpInitSPCI, SubInitSPCI);
+    ASSERT_EQ(inits.size(), 2u);
+    EXPECT_EQ(inits[0][5], 0x00);
+    EXPECT_EQ(inits[1][5], FlagRetransmission);
+}
+
+TEST_F(ScannerLinkPtyTest, NakReasonsFourFiveSixEndTheRequestAtOnce)
+{
+    StartSimulator();
+    OpenPort();
+    const std::pair<int, const char *> rows[] = {
+        {4, "CMD_NAK InterPacket Timeout Received!!"},
+        {5, "CMD_NAK Sequence Received!!"},
+        {6, "CMD_NAK Denied Received!!"},
+    };
+    for (const auto &[reason, line] : rows) {
+        simulator->WithEngine([](sim::Engine &engine) { engine.Received.clear(); });
+        lines.str("");
+        AddFault({sim::FaultKind::Nak, reason});
+        Bytes revision = RevisionRequestMessage();
+        EXPECT_FALSE(link.RunAttempts(revision, RevisionLines, OpReplyRevision, SubReplyRevision, 25));
+        EXPECT_EQ(ReceivedOf(OpRevisionRequest, SubRevisionRequest).size(), 1u) << reason;
+        EXPECT_EQ(Lines().back(), line);
+    }
+}
+
+TEST_F(ScannerLinkPtyTest, SilentScannerTimesOutWithinTheResponseTimeout)
+{
+    StartSimulator();
+    OpenPort();
+    link.ResponseTimeout = 300;
+    for (int i = 0; i < 3; ++i)
+        AddFault({sim::FaultKind::Silent});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Initialise());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 3);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+}
+
+TEST_F(ScannerLinkPtyTest, ALateAnswerWithinTheResponseTimeoutIsTaken)
+{
+    StartSimulator();
+    OpenPort();
+    link.ResponseTimeout = 5000;
+    AddFault({sim::FaultKind::Late, 300});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Initialise());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(Count("Retrying Init SPCI message"), 0);
+}
+
+TEST_F(ScannerLinkPtyTest, APacketCutShortEndsInTheInterCharacterTimeout)
+{
+    StartSimulator();
+    OpenPort();
+    AddFault({sim::FaultKind::Cut, 12});
+    ASSERT_TRUE(Initialise()); // the retry is answered in full
+    const auto all = Lines();
+    const auto timeout = std::find(all.begin(), all.end(), "Inter Character Timeout has occured!!");
+    ASSERT_NE(timeout, all.end());
+    // The dump before it holds the twelve bytes that came.
+    EXPECT_EQ((timeout - 1)->size(), 12u * 5);
+    EXPECT_EQ(Count("Retrying Init SPCI message"), 1);
+}
+
+TEST_F(ScannerLinkPtyTest, AnAbsurdMultipacketTotalIsAFailedReceive)
+{
+    sim::Settings settings;
+    settings.MaxPacketSize = 40;
+    StartSimulator(settings);
+    OpenPort();
+    ASSERT_TRUE(Initialise());
+    for (int i = 0; i < 3; ++i)
+        AddFault({sim::FaultKind::AbsurdTotal});
+    EXPECT_FALSE(RequestParameters(ParamRequestCurrent));
+    EXPECT_EQ(Count("MultiPacket Control Header total length invalid!!"), 3);
+}
+
+TEST_F(ScannerLinkPtyTest, ARefusedParameterIsNotListedInTheAnswer)
+{
+    sim::Settings settings;
+    settings.RefusedParameters = {0x0011};
+    StartSimulator(settings);
+    OpenPort();
+    ASSERT_TRUE(Initialise());
+    ASSERT_TRUE(SendParameters({0x00, 0x10, 0x02, 0x00, 0x11, 0x03, 0x00, 0x12, 0x04}));
+    EXPECT_EQ(Payload(), (Bytes{0x00, 0x10, 0x02, 0x00, 0x12, 0x04}));
+}
+
+TEST_F(ScannerLinkPtyTest, TheLogFileOfARequest)
+{
+    StartSimulator();
+    OpenPort();
+    const std::string path = (folder / "Quillet.log").string();
+    ErrorLog file;
+    link.SetLog(file);
+    ASSERT_EQ(file.Open(path), 0);
+    Bytes revision = RevisionRequestMessage();
+    ASSERT_TRUE(link.RunAttempts(revision, RevisionLines, OpReplyRevision, SubReplyRevision, 25));
+    file.Close();
+    link.SetLog(log);
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    // The reply: length 16, type 1, 05 03, flags 0, packet 1, "QV210ABC".
+    const Bytes reply = sim::Frame(0x05, 0x03, 0, 1, {'Q', 'V', '2', '1', '0', 'A', 'B', 'C'});
+    EXPECT_EQ(text.str(), "Sending Revision Request message\n"
+                          "0x08 0x00 0x01 0x04 0x02 0x00 0x01 0x00 0x4E 0x6B \n"
+                          "Receiving Reply Revision message\n" +
+                              HexDumpLine(reply) + "\n");
+    EXPECT_EQ(HexDumpLine(reply).substr(0, 40), "0x10 0x00 0x01 0x05 0x03 0x00 0x01 0x00 ");
+}
+
+// ------------------------------------------------------------ the driver
+
+TEST_F(ScannerLinkPtyTest, OpeningPorts)
+{
+    StartSimulator();
+    struct OpenCase {
+        const char *device; // null: the simulator's
+        long baud;
+        char parity;
+        int stopBits;
+        int status;
+    };
+    const std::string missing = (folder / "no-such-port").string();
+    const OpenCase cases[] = {
+        {missing.c_str(), 9600, 'N', 1, SerialPortNoSuchPort},
+        {nullptr, 200000, 'N', 1, SerialPortBadBaudRate},
+        {nullptr, 9600, 'X', 1, SerialPortBadParity},
+        {nullptr, 9600, 'N', 3, SerialPortBadStopBits},
+        {nullptr, 9600, 'n', 1, SerialPortOk}, // lower case accepted
+    };
+    for (const OpenCase &row : cases) {
+        ::setenv("QUILLET_COM3", row.device ? row.device : simulator->SlavePath().c_str(), 1);
+        SerialPort *port = OpenSerialPort(2, row.baud, row.parity, 8, row.stopBits);
+        EXPECT_EQ(port->Status, row.status) << row.baud << row.parity << row.stopBits;
+        EXPECT_EQ(port->PortNumber, 2);
+        // A port that failed holds nothing open: the next open finds the
+        // device free.
+        port->Operations.Close(port);
+    }
+}
+
+TEST_F(ScannerLinkPtyTest, APortInUseIsRefused)
+{
+    StartSimulator();
+    OpenPort();
+    SerialPort *second = OpenSerialPort(0, 9600, 'N', 8, 1);
+    EXPECT_EQ(second->Status, SerialPortAccessDenied);
+    second->Operations.Close(second);
+    // Closed, the port can be had again.
+    link.Port->Operations.Close(link.Port);
+    link.Port = nullptr;
+    OpenPort();
+}
+
+TEST_F(ScannerLinkPtyTest, ClearToSendFollowsRtsOnAPseudoTerminal)
+{
+    StartSimulator();
+    OpenPort();
+    SerialPort *port = link.Port;
+    port->Operations.SetRts(port, true);
+    EXPECT_TRUE(port->Operations.ModemStatus(port) & ModemCts);
+    port->Operations.SetRts(port, false);
+    EXPECT_FALSE(port->Operations.ModemStatus(port) & ModemCts);
+    EXPECT_TRUE(port->Operations.ModemStatus(port) & ModemDsr);
+    std::uint8_t buffer[4];
+    EXPECT_EQ(port->Operations.ReadBlock(port, buffer, 4), SerialPortNothingRead);
+    EXPECT_EQ(port->ByteCount, 0);
+}
+
+// ------------------------------------------------- the standalone program
+
+#ifdef SCANNER_SIMULATOR_PROGRAM
+struct SimulatorProcess {
+    pid_t pid = 0;
+    std::string path;
+
+    bool Start(const std::string &stateFile)
+    {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        std::string program = SCANNER_SIMULATOR_PROGRAM;
+        std::string option = "--state";
+        std::string file = stateFile;
+        char *argv[] = {program.data(), option.data(), file.data(), nullptr};
+        const int started = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        if (started != 0) {
+            ::close(pipeEnds[0]);
+            return false;
+        }
+        FILE *out = ::fdopen(pipeEnds[0], "r");
+        char line[256] = {};
+        const bool got = std::fgets(line, sizeof line, out) != nullptr;
+        std::fclose(out);
+        path = line;
+        while (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        return got && !path.empty();
+    }
+
+    void Stop()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            pid = 0;
+        }
+    }
+    ~SimulatorProcess() { Stop(); }
+};
+
+TEST_F(ScannerLinkPtyTest, TheStandaloneSimulatorKeepsItsImageInItsStateFile)
+{
+    const std::string state = (folder / "scanner.state").string();
+    {
+        SimulatorProcess process;
+        ASSERT_TRUE(process.Start(state));
+        ::setenv("QUILLET_COM1", process.path.c_str(), 1);
+        OpenPort();
+        ASSERT_TRUE(Initialise());
+        ASSERT_TRUE(SendParameters({0x00, 0x13, 0x55}));
+        link.Port->Operations.Close(link.Port);
+        link.Port = nullptr;
+    }
+    SimulatorProcess process;
+    ASSERT_TRUE(process.Start(state));
+    ::setenv("QUILLET_COM1", process.path.c_str(), 1);
+    OpenPort();
+    ASSERT_TRUE(Initialise());
+    ASSERT_TRUE(RequestParameters(ParamRequestCurrent));
+    EXPECT_EQ(Payload()[11], 0x55); // fourth byte record, value byte
+}
+#endif
+
+} // namespace

@@ -1,0 +1,764 @@
+#include "comm/core/SpciLink.h"
+
+#include "MemoryPort.h"
+#include "ScannerSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
+                                "Receiving Capabilities reply message"};
+
+class SpciExchangeTest : public ::testing::Test {
+protected:
+    SpciExchangeTest() : port(engine, clock), link(log, clock)
+    {
+        log.UseStream(&lines);
+        link.Port = port.Port();
+        link.MaxPacketCount = 400;
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> result;
+        std::istringstream text(lines.str());
+        for (std::string line; std::getline(text, line);)
+            result.push_back(line);
+        return result;
+    }
+    int Count(const std::string &line) const
+    {
+        const auto all = Lines();
+        return static_cast<int>(std::count(all.begin(), all.end(), line));
+    }
+    bool Logged(const std::string &line) const { return Count(line) > 0; }
+
+    // Packets the scanner received of one kind (opcode, sub-code).
+    std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
+    {
+        std::vector<Bytes> result;
+        for (const Bytes &packet : engine.Received)
+            if (packet[2] == 1 && packet[3] == opcode && packet[4] == subCode)
+                result.push_back(packet);
+        return result;
+    }
+
+    Bytes Payload() const
+    {
+        return Bytes(link.ReceivedPayload(), link.ReceivedPayload() + link.ReceivedPayloadLength());
+    }
+
+    bool InitSpci()
+    {
+        Bytes request = InitSPCIMessage();
+        return link.RunAttempts(request, InitLines, OpCapabilitiesReply, SubCapabilitiesReply);
+    }
+
+    // Byte records 00 nn vv.
+    static Bytes ByteRecords(int count, int first = 0x10)
+    {
+        Bytes records;
+        for (int i = 0; i < count; ++i)
+            records.insert(records.end(), {0x00, static_cast<std::uint8_t>(first + i), static_cast<std::uint8_t>(i)});
+        return records;
+    }
+    static Bytes ArrayRecord(std::uint8_t high, std::uint8_t low, int length)
+    {
+        Bytes record = {high, low, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8),
+                        0,    0};
+        for (int i = 0; i < length; ++i)
+            record.push_back(static_cast<std::uint8_t>(0xA0 + i));
+        return record;
+    }
+
+    sim::Engine engine;
+    FakeClock clock;
+    MemoryPort port;
+    std::ostringstream lines;
+    ErrorLog log;
+    SpciLink link;
+};
+
+// ------------------------------------------------------------ one request
+
+TEST_F(SpciExchangeTest, InitSpciLogsEveryStepAndTakesTheCapabilities)
+{
+    ASSERT_TRUE(InitSpci());
+    const Bytes reply =
+        sim::Frame(0x05, 0x01, 0, 1, {0, 0,    0, 0,    0,    80,   64,   0,    0,    1,    64,   0,    128,
+                                      0, 0x90, 1, 0x03, 0xFF, 0x04, 0x02, 0x04, 0x01, 0x08, 0x01, 0x03, 0x11});
+    const std::vector<std::string> expected = {
+        "Sending Init SPCI message",
+        "0x08 0x00 0x01 0x03 0xFF 0x00 0x01 0x00 0xCA 0x07 ",
+        "Receiving Capabilities reply message",
+        HexDumpLine(reply),
+    };
+    EXPECT_EQ(Lines(), expected);
+
+    const auto values = link.TakeCapabilities();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->StandardInterfacesLength, 80);
+    EXPECT_EQ(link.MaxPacketSize, 64);
+    EXPECT_EQ(link.ScannerADFBufferSize, 256);
+    EXPECT_EQ(link.ScannerADFCriteriaSize, 64);
+    EXPECT_EQ(link.ScannerADFActionSize, 128);
+    EXPECT_EQ(link.MaxPacketCount, 400);
+    EXPECT_TRUE(link.IsSupported(0x04, 0x02));
+    EXPECT_TRUE(link.IsSupported(0x03, 0x11));
+    EXPECT_FALSE(link.IsSupported(0x03, 0x12));
+}
+
+TEST_F(SpciExchangeTest, StaleInputIsDiscardedBeforeARequestGoesOut)
+{
+    port.Deliver({0x08, 0x00, 0x01, 0x05, 0x03, 0x00, 0x01, 0x00, 0x11, 0x22});
+    ASSERT_TRUE(InitSpci());
+    EXPECT_EQ(link.ReceiveBuffer[1], OpCapabilitiesReply);
+}
+
+// ------------------------------------------------------------- handshake
+
+TEST_F(SpciExchangeTest, NoClearToSendFailsTheSendWithRtsLow)
+{
+    port.ctsNeverOn = true;
+    Bytes packet = InitSPCIMessage();
+    const auto start = clock.now;
+    EXPECT_FALSE(link.SendPacket(packet));
+    EXPECT_GT(clock.now - start, 20000);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Permission not received, Timeout!!"});
+    EXPECT_FALSE(port.rts);
+    EXPECT_TRUE(port.written.empty());
+}
+
+TEST_F(SpciExchangeTest, ClearToSendThatNeverDropsFailsTheEndOfTheHandshake)
+{
+    port.ctsStuckOn = true;
+    link.ResponseTimeout = 500;
+    Bytes packet = InitSPCIMessage();
+    EXPECT_FALSE(link.SendPacket(packet));
+    const std::vector<std::string> expected = {"0x08 0x00 0x01 0x03 0xFF 0x00 0x01 0x00 0xCA 0x07 ",
+                                               "End H/S not performed, communication error!!"};
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(port.written.size(), 10u);
+}
+
+TEST_F(SpciExchangeTest, AWriteErrorFailsTheSendCleanly)
+{
+    port.refuseWrites = true;
+    Bytes packet = InitSPCIMessage();
+    EXPECT_FALSE(link.SendPacket(packet));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Comm Transmit Error!!"});
+    EXPECT_FALSE(port.rts);
+}
+
+// ------------------------------------------------------ receive failures
+
+TEST_F(SpciExchangeTest, SilentScannerTimesOutOnEveryAttempt)
+{
+    for (int i = 0; i < 3; ++i)
+        engine.AddFault({sim::FaultKind::Silent});
+    const auto start = clock.now;
+    EXPECT_FALSE(InitSpci());
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 3);
+    EXPECT_EQ(Count("Retrying Init SPCI message"), 2);
+    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::ResponseTimeout);
+    // Three waits of just over 20 s each, not more.
+    EXPECT_GT(clock.now - start, 60000);
+    EXPECT_LT(clock.now - start, 61000);
+    // The retries carry the retransmission bit.
+    const auto inits = ReceivedOf(OpInitSPCI, SubInitSPCI);
+    ASSERT_EQ(inits.size(), 3u);
+    EXPECT_EQ(inits[0][5], 0x00);
+    EXPECT_EQ(inits[1][5], 0x01);
+    EXPECT_EQ(inits[2][5], 0x01);
+}
+
+TEST_F(SpciExchangeTest, AnAnswerWithinTheTimeoutIsTaken)
+{
+    engine.AddFault({sim::FaultKind::Late, 19000});
+    EXPECT_TRUE(InitSpci());
+    EXPECT_EQ(ReceivedOf(OpInitSPCI, SubInitSPCI).size(), 1u);
+}
+
+TEST_F(SpciExchangeTest, BadCrcIsRetriedWithTheRetransmissionBit)
+{
+    engine.AddFault({sim::FaultKind::CorruptCrc});
+    EXPECT_TRUE(InitSpci());
+    EXPECT_EQ(Count("Received Message CRC check failed!!"), 1);
+    const auto inits = ReceivedOf(OpInitSPCI, SubInitSPCI);
+    ASSERT_EQ(inits.size(), 2u);
+    EXPECT_EQ(inits[1][5], FlagRetransmission);
+}
+
+TEST_F(SpciExchangeTest, APacketCutShortLogsWhatCameThenTheTimeout)
+{
+    engine.AddFault({sim::FaultKind::Cut, 6});
+    Bytes request = InitSPCIMessage();
+    ASSERT_TRUE(link.SendSPCIMessage(request));
+    EXPECT_FALSE(link.ReceivePacket());
+    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::InterCharacterTimeout);
+    const auto all = Lines();
+    ASSERT_GE(all.size(), 2u);
+    // The two length bytes and the four bytes after them, then the time-out.
+    EXPECT_EQ(all[all.size() - 2].size(), 6u * 5);
+    EXPECT_EQ(all.back(), "Inter Character Timeout has occured!!");
+}
+
+TEST_F(SpciExchangeTest, ALyingLengthFieldIsRetried)
+{
+    // Length field 5: shorter than the header the layers above read.
+    engine.AddFault({sim::FaultKind::LyingLength});
+    ASSERT_TRUE(InitSpci());
+    EXPECT_EQ(Count("Received Packet length invalid!!"), 1);
+    EXPECT_EQ(ReceivedOf(OpInitSPCI, SubInitSPCI).size(), 2u);
+    EXPECT_EQ(link.ReceiveBuffer[1], OpCapabilitiesReply);
+}
+
+TEST_F(SpciExchangeTest, EmptyLengthFieldFailsWithoutALogLine)
+{
+    port.Deliver({0x00, 0x00});
+    EXPECT_FALSE(link.ReceivePacket());
+    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::EmptyLength);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(SpciExchangeTest, LengthBelowTheHeaderIsAFailedReceive)
+{
+    port.Deliver({0x05, 0x00, 0x01, 0x05, 0x01});
+    EXPECT_FALSE(link.ReceivePacket());
+    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::BadLength);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Received Packet length invalid!!"});
+}
+
+TEST_F(SpciExchangeTest, ShortCapabilitiesReplyIsAFailedReceive)
+{
+    // Fifteen payload bytes: one short of the fixed fields.
+    port.Deliver(sim::Frame(0x05, 0x01, 0, 1, Bytes(15, 0x20)));
+    EXPECT_FALSE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::BadLength);
+    EXPECT_TRUE(Logged("Capabilities reply shorter than permissible length!!"));
+}
+
+// ------------------------------------------------------------ CMD_NAK
+
+struct NakCase {
+    int reason;
+    const char *line; // empty: the request is tried again
+};
+
+// Reasons 4, 5 and 6 end the request at once with their line; reason 1 is
+// answered with a retransmission.
+const NakCase NakCases[] = {
+    {4, "CMD_NAK InterPacket Timeout Received!!"},
+    {5, "CMD_NAK Sequence Received!!"},
+    {6, "CMD_NAK Denied Received!!"},
+    {1, ""},
+};
+
+TEST_F(SpciExchangeTest, NakReasons)
+{
+    for (const NakCase &row : NakCases) {
+        engine.Received.clear();
+        lines.str("");
+        engine.AddFault({sim::FaultKind::Nak, row.reason});
+        const bool done = InitSpci();
+        const auto inits = ReceivedOf(OpInitSPCI, SubInitSPCI);
+        if (*row.line) {
+            EXPECT_FALSE(done) << row.reason;
+            EXPECT_EQ(inits.size(), 1u) << row.reason;
+            EXPECT_EQ(Lines().back(), row.line) << row.reason;
+        } else {
+            EXPECT_TRUE(done) << row.reason;
+            ASSERT_EQ(inits.size(), 2u) << row.reason;
+            EXPECT_EQ(inits[1][5], FlagRetransmission) << row.reason;
+        }
+    }
+}
+
+TEST_F(SpciExchangeTest, ClassifyReply)
+{
+    port.Deliver(sim::Frame(0x02, 0x01, 0, 1, {}));
+    ASSERT_TRUE(link.ReceivePacket());
+    EXPECT_EQ(link.ClassifyReply(0x02, 0x01), 3);
+    // An acknowledgement where something else was expected: try again.
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), 1);
+    port.Deliver(sim::Frame(0x02, 0x02, 0, 1, {7}));
+    ASSERT_TRUE(link.ReceivePacket());
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), 1);
+}
+
+// ------------------------------------------- classic multipacketing, send
+
+struct ClassicSplitCase {
+    Bytes image;
+    std::size_t packets;
+    std::size_t lastLength; // length field of the last data packet
+};
+
+// MaxPacketSize 20 leaves 10 data bytes per packet: 40 bytes make four
+// packets with length field 18; 41 bytes make five, the last one with one
+// data byte and length field 9.
+TEST_F(SpciExchangeTest, ClassicSendSplitsIntoNumberedDataPackets)
+{
+    const ClassicSplitCase cases[] = {
+        {[] {
+             Bytes b = ByteRecords(12);
+             b.insert(b.end(), {0x40, 0x05, 0x01, 0x02});
+             return b;
+         }(),
+         4, 18},
+        {[] {
+             Bytes b = ByteRecords(11);
+             b.insert(b.end(), {0x40, 0x05, 0x01, 0x02, 0x40, 0x06, 0x03, 0x04});
+             return b;
+         }(),
+         5, 9},
+    };
+    for (const ClassicSplitCase &row : cases) {
+        engine.Received.clear();
+        engine.Config().MaxPacketSize = 20;
+        link.MaxPacketSize = 20;
+        link.SentInPackets = false;
+        Bytes message = ParamSendMessage(row.image.data(), row.image.size());
+        ASSERT_TRUE(link.SendSPCIMessage(message)) << row.image.size();
+        EXPECT_TRUE(link.SentInPackets);
+
+        ASSERT_EQ(engine.Received.size(), row.packets + 1);
+        const Bytes &header = engine.Received[0];
+        EXPECT_EQ(header, [&] {
+            Bytes h =
+                BuildMPCH(0x02, static_cast<std::uint16_t>(row.packets), static_cast<std::uint32_t>(row.image.size()));
+            StampCrc(h);
+            return h;
+        }());
+        Bytes data;
+        for (std::size_t n = 1; n <= row.packets; ++n) {
+            const Bytes &packet = engine.Received[n];
+            EXPECT_EQ(packet[3], OpParamSend);
+            EXPECT_EQ(packet[5], FlagHostData);
+            EXPECT_EQ(packet[6] | (packet[7] << 8), static_cast<int>(n));
+            EXPECT_EQ(PacketLength(packet), n == row.packets ? row.lastLength : 18u);
+            data.insert(data.end(), packet.begin() + 8, packet.end() - 2);
+        }
+        EXPECT_EQ(data, row.image);
+        EXPECT_TRUE(Logged("Receiving response of Data Packet Sent"));
+
+        // The scanner lists what it stored in a classic multipacket answer.
+        link.ExpectAnswer(OpParamSend, SubParamSend);
+        ASSERT_TRUE(link.ReceiveSPCIMessage());
+        EXPECT_EQ(link.ReceiveLength, static_cast<int>(row.image.size() + 8));
+        EXPECT_EQ(Payload(), row.image);
+    }
+}
+
+TEST_F(SpciExchangeTest, MoreDataPacketsThanTheScannerTakesSendsNothing)
+{
+    link.MaxPacketSize = 20;
+    link.MaxPacketCount = 3;
+    const Bytes image = ByteRecords(13);
+    Bytes message = ParamSendMessage(image.data(), image.size());
+    EXPECT_FALSE(link.SendSPCIMessage(message));
+    EXPECT_TRUE(port.written.empty());
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Number of Data packet required to send this message are more that "
+                                                "Scanner is capable of Processing!!"});
+}
+
+TEST_F(SpciExchangeTest, ARetransmittedDataPacketCarriesFlags03)
+{
+    engine.Config().MaxPacketSize = 20;
+    link.MaxPacketSize = 20;
+    // MPCH acknowledged, data packet 1's acknowledgement damaged.
+    engine.AddFault({});
+    engine.AddFault({sim::FaultKind::CorruptCrc});
+    const Bytes image = ByteRecords(5);
+    Bytes message = ParamSendMessage(image.data(), image.size());
+    ASSERT_TRUE(link.SendSPCIMessage(message));
+    EXPECT_EQ(Count("Sending Data Packet No. 1"), 2);
+    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_GE(packets.size(), 3u);
+    EXPECT_EQ(packets[0][5], 0x02);
+    EXPECT_EQ(packets[1][5], 0x03);
+    EXPECT_EQ(packets[2][5], 0x02);
+}
+
+// ---------------------------------------- classic multipacketing, receive
+
+class ClassicReceiveTest : public SpciExchangeTest {
+protected:
+    void SetUp() override
+    {
+        engine.Config().MaxPacketSize = 20; // 10 data bytes per packet
+        link.ExpectAnswer(OpParamSend, SubParamSend);
+    }
+    bool Request()
+    {
+        Bytes request = ParamRequestMessage(ParamRequestCurrent);
+        return link.SendSPCIMessage(request) && link.ReceiveSPCIMessage();
+    }
+};
+
+TEST_F(ClassicReceiveTest, ADamagedDataPacketIsAskedForAgain)
+{
+    engine.AddFault({}); // MPCH
+    engine.AddFault({}); // packet 1
+    engine.AddFault({sim::FaultKind::CorruptCrc});
+    ASSERT_TRUE(Request());
+    EXPECT_EQ(Count("Receiving Data Packet No. 2"), 2);
+    EXPECT_EQ(ReceivedOf(OpCmdNak, SubCmdNak).size(), 1u);
+    EXPECT_EQ(ReceivedOf(OpCmdNak, SubCmdNak)[0][8], NakResend);
+    EXPECT_EQ(Payload(), engine.CurrentImage);
+    EXPECT_TRUE(Logged("Sending ACK for MultiPacket Header received"));
+    EXPECT_TRUE(Logged("Sending CMD_ACK for first Data packet"));
+    EXPECT_TRUE(Logged("Sending CMD_ACK for the packet received"));
+    EXPECT_TRUE(Logged("Sending CMD_ACK for the last packet"));
+}
+
+TEST_F(ClassicReceiveTest, ResendRequestsForOnePacketAreCapped)
+{
+    engine.AddFault({});
+    for (int i = 0; i < 11; ++i)
+        engine.AddFault({sim::FaultKind::CorruptCrc});
+    EXPECT_FALSE(Request());
+    EXPECT_EQ(ReceivedOf(OpCmdNak, SubCmdNak).size(), 10u);
+    EXPECT_EQ(Lines().back(), "Received Packet damaged too often, receiving abandoned!!");
+}
+
+TEST_F(ClassicReceiveTest, AnOutOfSequencePacketEndsTheReceiveWithNak5)
+{
+    engine.AddFault({});
+    engine.AddFault({});
+    engine.AddFault({sim::FaultKind::WrongNumber});
+    EXPECT_FALSE(Request());
+    EXPECT_TRUE(Logged("Received Packet number invalid!! Sending CMD_NAK Sequence"));
+    const auto naks = ReceivedOf(OpCmdNak, SubCmdNak);
+    ASSERT_EQ(naks.size(), 1u);
+    EXPECT_EQ(naks[0][8], NakSequence);
+}
+
+TEST_F(ClassicReceiveTest, ThreeHundredDataPacketsAreNumberedInSixteenBits)
+{
+    engine.Config().MaxPacketSize = 12; // two data bytes per packet
+    engine.CurrentImage = ByteRecords(200);
+    ASSERT_TRUE(Request());
+    EXPECT_EQ(Payload(), engine.CurrentImage);
+    EXPECT_TRUE(Logged("Receiving Data Packet No. 300"));
+}
+
+TEST_F(ClassicReceiveTest, AnAbsurdTotalIsRefusedBeforeAnythingIsStored)
+{
+    engine.AddFault({sim::FaultKind::AbsurdTotal});
+    EXPECT_FALSE(Request());
+    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::BadLength);
+    EXPECT_EQ(Lines().back(), "MultiPacket Control Header total length invalid!!");
+    EXPECT_TRUE(ReceivedOf(OpCmdAck, SubCmdAck).empty());
+}
+
+TEST_F(ClassicReceiveTest, SilenceBetweenPacketsIsAnsweredWithNak4)
+{
+    engine.AddFault({});
+    engine.AddFault({sim::FaultKind::Silent});
+    EXPECT_FALSE(Request());
+    EXPECT_TRUE(Logged("InterPacket Timeout occured, sending CMD_NAK InterPacket Timeout"));
+    const auto naks = ReceivedOf(OpCmdNak, SubCmdNak);
+    ASSERT_EQ(naks.size(), 1u);
+    EXPECT_EQ(naks[0][8], NakInterPacketTimeout);
+}
+
+struct TotalCase {
+    std::uint16_t count;
+    std::uint32_t total;
+    int payloadBytes; // in data packet 1
+    bool received;
+    const char *line;
+};
+
+// The announced total bounds the message both ways; a message complete in
+// packet 1 does not wait for a packet 2 that will never come.
+const TotalCase TotalCases[] = {
+    {2, 5, 8, false, "Received data exceeds MultiPacket total length!!"},
+    {1, 20, 8, false, "Received data short of MultiPacket total length!!"},
+    {3, 8, 8, true, "Sending CMD_ACK for first Data packet"},
+};
+
+TEST_F(ClassicReceiveTest, DataMustMatchTheAnnouncedTotal)
+{
+    for (const TotalCase &row : TotalCases) {
+        lines.str("");
+        port.Deliver(sim::ControlHeader(0, row.count, row.total));
+        // Data packet 1 comes after the host's acknowledgement.
+        port.Deliver(sim::Frame(0x08, 0x01, 0, 1, Bytes(static_cast<std::size_t>(row.payloadBytes), 0x07)), 50);
+        const auto start = clock.now;
+        EXPECT_EQ(link.ReceiveSPCIMessage(), row.received) << row.total;
+        EXPECT_TRUE(Logged(row.line)) << row.total;
+        if (!row.received) {
+            EXPECT_EQ(Lines().back(), row.line) << row.total;
+        }
+        EXPECT_LT(clock.now - start, 1000) << row.total;
+        if (row.received) {
+            EXPECT_EQ(link.ReceiveLength, 16);
+        }
+    }
+}
+
+// ------------------------------------------------- new multipacketing
+
+class NewMultipacketTest : public SpciExchangeTest {
+protected:
+    void SetUp() override
+    {
+        link.NewMultipacketing = &on;
+        link.MaxPacketSize = 20;
+        engine.Config().MaxPacketSize = 20;
+        link.ExpectAnswer(OpParamSend, SubParamSend);
+    }
+    bool Send(const Bytes &image)
+    {
+        Bytes message = ParamSendMessage(image.data(), image.size());
+        return link.SendSPCIMessage(message);
+    }
+    bool on = true;
+};
+
+TEST_F(NewMultipacketTest, RecordsAreCutAlongTheirBoundaries)
+{
+    // Five byte records (length field 23) go out as packets of three and two
+    // records, L 17 and 14; both answers are joined.
+    const Bytes image = ByteRecords(5);
+    ASSERT_TRUE(Send(image));
+    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(PacketLength(packets[0]), 17u);
+    EXPECT_EQ(PacketLength(packets[1]), 14u);
+    EXPECT_EQ(packets[0][5], FlagHostData);
+    EXPECT_EQ(Payload(), image);
+    EXPECT_TRUE(link.SentInPackets);
+    EXPECT_EQ(Count("Sending New Multipacketing Data Packet"), 2);
+    EXPECT_EQ(Count("Receiving response for Data Packet sent"), 2);
+}
+
+TEST_F(NewMultipacketTest, AnArrayRecordGoesOutInChunks)
+{
+    // Ten data bytes, MaxPacketSize 20: chunks of 4, 4 and 2 at offsets 0, 4
+    // and 8; only the answer to the last one is kept.
+    const Bytes image = ArrayRecord(0x20, 0x87, 10);
+    ASSERT_TRUE(Send(image));
+    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_EQ(packets.size(), 3u);
+    const int sizes[] = {4, 4, 2};
+    const int offsets[] = {0, 4, 8};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(packets[i][8], 0x20);
+        EXPECT_EQ(packets[i][9], 0x87);
+        EXPECT_EQ(packets[i][10] | (packets[i][11] << 8), sizes[i]);
+        EXPECT_EQ(packets[i][12] | (packets[i][13] << 8), offsets[i]);
+        EXPECT_EQ(PacketLength(packets[i]), 14u + sizes[i]);
+    }
+    EXPECT_EQ(Payload(), image);
+}
+
+TEST_F(NewMultipacketTest, AnArrayThatExactlyFillsAPacketEndsThere)
+{
+    const Bytes image = ArrayRecord(0x20, 0x87, 4);
+    Bytes twoRecords = ByteRecords(1);
+    twoRecords.insert(twoRecords.end(), image.begin(), image.end());
+    ASSERT_TRUE(Send(twoRecords));
+    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), 2u);
+    EXPECT_EQ(Payload(), twoRecords);
+}
+
+TEST_F(NewMultipacketTest, OnlyTheRepeatedPacketCarriesTheRetransmissionBit)
+{
+    engine.AddFault({sim::FaultKind::CorruptCrc});
+    ASSERT_TRUE(Send(ByteRecords(5)));
+    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[0][5], 0x02);
+    EXPECT_EQ(packets[1][5], 0x03);
+    EXPECT_EQ(packets[2][5], 0x02);
+}
+
+TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)
+{
+    // MaxPacketSize 16: the byte record goes, the array record after it is
+    // left out without a line.
+    link.MaxPacketSize = 16;
+    engine.Config().MaxPacketSize = 16;
+    Bytes image = ByteRecords(3);
+    const Bytes array = ArrayRecord(0x21, 0x88, 6);
+    image.insert(image.end(), array.begin(), array.end());
+    ASSERT_TRUE(Send(image));
+    EXPECT_TRUE(link.ArrayRecordsDropped);
+    EXPECT_FALSE(link.PacketSizeRefused);
+    EXPECT_EQ(Payload(), ByteRecords(3));
+    EXPECT_FALSE(Logged("Maximum Packet Size in Capabilites reply is less then permissible value"));
+
+    // An array record first: refused.
+    lines.str("");
+    EXPECT_FALSE(Send(array));
+    EXPECT_TRUE(link.PacketSizeRefused);
+    EXPECT_EQ(Lines(),
+              std::vector<std::string>{"Maximum Packet Size in Capabilites reply is less then permissible value"});
+
+    // A byte record below 13, and a word record that fits no packet.
+    link.PacketSizeRefused = false;
+    link.MaxPacketSize = 12;
+    lines.str("");
+    EXPECT_FALSE(Send(ByteRecords(5)));
+    EXPECT_TRUE(link.PacketSizeRefused);
+    EXPECT_EQ(Lines(),
+              std::vector<std::string>{"Maximum Packet Size in Capabilites reply is less than permissible value"});
+    link.PacketSizeRefused = false;
+    link.MaxPacketSize = 13;
+    EXPECT_FALSE(Send({0x40, 0x01, 0x02, 0x03, 0x40, 0x02, 0x03, 0x04}));
+    EXPECT_TRUE(link.PacketSizeRefused);
+}
+
+TEST_F(NewMultipacketTest, AnInvalidRecordKindStopsTheSend)
+{
+    EXPECT_FALSE(Send({0x00, 0x01, 0x02, 0x60, 0x01, 0x02, 0x00, 0x01, 0x02, 0x00, 0x05, 0x06}));
+    EXPECT_EQ(Lines().back(), "Parameter sending failed (EC 202)");
+}
+
+TEST_F(NewMultipacketTest, TheScannersAnswerIsJoinedAgain)
+{
+    // The scanner answers a Param Request by new multipacketing: its array
+    // record comes in chunks over several packets and is one record again.
+    engine.Config().NewMultipacketing = true;
+    engine.Config().MaxPacketSize = 30;
+    engine.CurrentImage = ByteRecords(2);
+    const Bytes array = ArrayRecord(0x20, 0x87, 30);
+    engine.CurrentImage.insert(engine.CurrentImage.end(), array.begin(), array.end());
+    Bytes request = ParamRequestMessage(ParamRequestCurrent);
+    ASSERT_TRUE(link.SendSPCIMessage(request));
+    ASSERT_TRUE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(Payload(), engine.CurrentImage);
+    EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 4);
+    EXPECT_TRUE(Logged("Sending CMD_ACK for the Multipacket Header received"));
+}
+
+TEST_F(NewMultipacketTest, AFirstDataPacketWithoutMoreToComeEndsTheMessage)
+{
+    port.Deliver(sim::ControlHeader(0x04, 3, 100));
+    port.Deliver(sim::Frame(0x08, 0x01, 0, 1, ByteRecords(2)), 40);
+    const auto start = clock.now;
+    ASSERT_TRUE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(Payload(), ByteRecords(2));
+    EXPECT_LT(clock.now - start, 1000);
+}
+
+TEST_F(NewMultipacketTest, JoiningChunks)
+{
+    struct JoinCase {
+        Bytes payload;
+        Bytes joined; // empty: refused
+    };
+    // The middle packet carries the second chunk: one record, the lengths
+    // added. A record of the same number further on stays apart.
+    const JoinCase cases[] = {
+        {{0x20, 0x87, 2, 0, 0, 0, 1, 2, 0x20, 0x87, 3, 0, 2, 0, 3, 4, 5, 0x00, 0x10, 0x01},
+         {0x20, 0x87, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0x00, 0x10, 0x01}},
+        {{0x20, 0x87, 1, 0, 0, 0, 1, 0x00, 0x10, 0x01, 0x20, 0x87, 1, 0, 1, 0, 2},
+         {0x20, 0x87, 1, 0, 0, 0, 1, 0x00, 0x10, 0x01, 0x20, 0x87, 1, 0, 1, 0, 2}},
+        {{0x00, 0x10, 0x01, 0x80, 0x00}, {}},
+        // An array record running past the end.
+        {{0x20, 0x87, 9, 0, 0, 0, 1}, {}},
+    };
+    for (const JoinCase &row : cases) {
+        Bytes message = {1, 8, 1, 0, 1, 0};
+        message.insert(message.end(), row.payload.begin(), row.payload.end());
+        message.insert(message.end(), {0, 0});
+        const bool joined = link.JoinArrayChunks(message, "Receiving Parameters failed (EC201)");
+        EXPECT_EQ(joined, !row.joined.empty());
+        if (joined) {
+            EXPECT_EQ(Bytes(message.begin() + 6, message.end() - 2), row.joined);
+        }
+    }
+    EXPECT_EQ(Count("Receiving Parameters failed (EC201)"), 2);
+}
+
+// ------------------------------------------------------- Capabilities
+
+TEST_F(SpciExchangeTest, ARefusedPacketSizeIsNotAdopted)
+{
+    port.Deliver(sim::Frame(0x05, 0x01, 0, 1, {0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
+    ASSERT_TRUE(link.ReceiveSPCIMessage());
+    const auto values = link.TakeCapabilities();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->MaxPacketSize, 11);
+    EXPECT_EQ(link.MaxPacketSize, 20);
+}
+
+TEST_F(SpciExchangeTest, IsSupportedReadsOnlyPairsBeforeTheCrc)
+{
+    struct SupportCase {
+        Bytes pairs;
+        std::uint8_t opcode, subCode;
+        bool supported;
+    };
+    const SupportCase cases[] = {
+        // A pair in the last two bytes of the payload is found.
+        {{0x04, 0x02, 0x08, 0x01}, 0x08, 0x01, true},
+        // An odd byte at the end is no pair, and the CRC is never one.
+        {{0x04, 0x02, 0x08}, 0x08, 0x03, false},
+        {{}, 0x04, 0x02, false},
+    };
+    for (const SupportCase &row : cases) {
+        Bytes payload(16, 0);
+        payload[6] = 20;
+        payload.insert(payload.end(), row.pairs.begin(), row.pairs.end());
+        Bytes frame = sim::Frame(0x05, 0x01, 0, 1, payload);
+        // Make the CRC bytes look like the pair asked for: it must not count.
+        link.ReceiveBuffer.assign(frame.begin() + 2, frame.end());
+        link.ReceiveLength = static_cast<int>(link.ReceiveBuffer.size());
+        link.ReceiveBuffer[link.ReceiveBuffer.size() - 2] = 0x03;
+        link.ReceiveBuffer[link.ReceiveBuffer.size() - 1] = 0x11;
+        ASSERT_TRUE(link.TakeCapabilities());
+        EXPECT_EQ(link.IsSupported(row.opcode, row.subCode), row.supported);
+        EXPECT_FALSE(link.IsSupported(0x03, 0x11));
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct AnswerCase {
+    bool sentInPackets;
+    int damagedAnswers;
+    bool received;
+    std::size_t resendRequests;
+};
+
+// After a multipacket request a damaged answer is asked for again, ten times
+// in a row at most; after a one-packet request the attempt pattern retries
+// instead.
+const AnswerCase AnswerCases[] = {
+    {true, 1, true, 1},
+    {true, 10, true, 10},
+    {true, 11, false, 10},
+    {false, 1, false, 0},
+};
+
+TEST_F(SpciExchangeTest, ReceiveAnswerAsksForADamagedAnswerAgain)
+{
+    for (const AnswerCase &row : AnswerCases) {
+        engine.Received.clear();
+        for (int i = 0; i < row.damagedAnswers; ++i)
+            engine.AddFault({sim::FaultKind::CorruptCrc});
+        link.SentInPackets = row.sentInPackets;
+        Bytes request = RevisionRequestMessage();
+        ASSERT_TRUE(link.SendSPCIMessage(request));
+        EXPECT_EQ(link.ReceiveAnswer(), row.received) << row.damagedAnswers;
+        EXPECT_EQ(ReceivedOf(OpCmdNak, SubCmdNak).size(), row.resendRequests) << row.damagedAnswers;
+        link.SentInPackets = false;
+    }
+}
+
+} // namespace

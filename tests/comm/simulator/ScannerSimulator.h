@@ -1,0 +1,163 @@
+#pragma once
+
+// The device side of SPCI, for tests and for trying the program without a
+// scanner. It has its own frame codec and a bitwise CRC, written apart from
+// the program's, so that one shared mistake cannot hide in both sides.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// CRC-16/USB computed bit by bit.
+std::uint16_t BitwiseCrc16(const std::uint8_t *data, std::size_t length);
+
+// A frame as it stands on the line: length field, type, opcode, sub-code,
+// flags, packet number, payload, CRC.
+Bytes Frame(std::uint8_t opcode, std::uint8_t subCode, std::uint8_t flags, std::uint16_t number, const Bytes &payload);
+Bytes ControlHeader(std::uint8_t flags, std::uint16_t count, std::uint32_t total);
+void Reseal(Bytes &frame); // recomputes the CRC after a change
+
+struct Settings {
+    std::string Revision = "QV210";
+    std::string Variant = "ABC";
+    int StandardInterfacesLength = 80;
+    int MaxPacketSize = 64;
+    int ADFBufferSize = 256;
+    int ADFCriteriaSize = 64;
+    int ADFActionSize = 128;
+    int MaxPacketCount = 400;
+    // Supported requests as (opcode, sub-code).
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> Supported = {
+        {0x03, 0xFF}, {0x04, 0x02}, {0x04, 0x01}, {0x08, 0x01}, {0x03, 0x11}};
+    // Long answers by new multipacketing instead of the classic scheme.
+    bool NewMultipacketing = false;
+    // Parameter numbers (first two bytes of a record) the scanner does not
+    // store; they are left out of its answer too.
+    std::set<unsigned> RefusedParameters;
+};
+
+// What the scanner does to the next packet it sends.
+enum class FaultKind {
+    None,
+    Silent,      // the packet is not sent
+    Late,        // sent after Value ms
+    CorruptCrc,  // last byte flipped
+    Nak,         // a CMD_NAK with reason Value instead of the answer
+    Cut,         // only the first Value bytes (half when 0)
+    LyingLength, // length field says Value (below the header when 0)
+    AbsurdTotal, // an MPCH announcing a total no message can have
+    WrongNumber, // packet number one too high
+};
+
+struct Fault {
+    FaultKind Kind = FaultKind::None;
+    int Value = 0;
+};
+
+struct Output {
+    int DelayMs = 0;
+    Bytes Data;
+};
+
+// A demo parameter image: byte and word records and a Standard Interfaces
+// block of the given length.
+Bytes DemoImage(int standardInterfacesLength);
+
+// The scanner's protocol engine: bytes from the host in, bytes to the host
+// out. Not thread-safe on its own.
+class Engine {
+public:
+    explicit Engine(Settings settings = {});
+
+    std::vector<Output> Feed(const std::uint8_t *data, std::size_t length);
+    std::vector<Output> Feed(const Bytes &data) { return Feed(data.data(), data.size()); }
+
+    // Faults for the next packets the scanner sends, in order (a None keeps
+    // a packet as it is).
+    void AddFault(Fault fault) { faults_.push_back(fault); }
+
+    Settings &Config() { return settings_; }
+    Bytes CurrentImage;
+    Bytes DefaultImage;
+    // Every intact packet from the host, as it came.
+    std::vector<Bytes> Received;
+    // Set whenever the image changes.
+    bool ImageChanged = false;
+
+    bool SaveState(const std::string &path) const;
+    bool LoadState(const std::string &path);
+
+private:
+    void HandlePacket(const Bytes &packet, std::vector<Output> &out);
+    void HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out);
+    void Answer(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out);
+    void Emit(Bytes packet, std::vector<Output> &out);
+    Bytes StoreRecords(const Bytes &records);
+    std::vector<Bytes> SplitRecords(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload) const;
+
+    Settings settings_;
+    std::deque<Fault> faults_;
+    Bytes input_;
+
+    // The host's classic multipacket message being received.
+    bool receiving_ = false;
+    unsigned expectedNumber_ = 0;
+    unsigned count_ = 0;
+    std::uint32_t total_ = 0;
+    std::uint8_t messageOpcode_ = 0;
+    std::uint8_t messageSubCode_ = 0;
+    Bytes message_;
+
+    // The scanner's own multipacket answer: packets waiting for the host's
+    // acknowledgement, and the last packet sent (for a resend request).
+    std::deque<Bytes> pending_;
+    bool awaitingAck_ = false;
+    Bytes lastSent_;
+};
+
+// The engine on the master side of a pseudo-terminal, served by a thread.
+class PtySimulator {
+public:
+    explicit PtySimulator(Settings settings = {});
+    ~PtySimulator();
+
+    // Opens the pseudo-terminal and starts serving. False when no
+    // pseudo-terminal could be had.
+    bool Start();
+    void Stop();
+    const std::string &SlavePath() const { return slavePath_; }
+
+    // Keeps the image in this file across runs of the simulator.
+    void SetStateFile(const std::string &path) { statePath_ = path; }
+
+    // Runs f on the engine while the server is held off.
+    template <typename F> auto WithEngine(F f)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return f(engine_);
+    }
+
+private:
+    void Serve();
+
+    Engine engine_;
+    std::mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+    std::string statePath_;
+};
+
+} // namespace sim

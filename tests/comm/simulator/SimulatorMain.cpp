@@ -1,0 +1,83 @@
+// A scanner on a pseudo-terminal, for trying the program without one:
+// prints the device path to hand to the program (QUILLET_COM<n>) and serves
+// until it is stopped.
+#include "ScannerSimulator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+void RequestStop(int)
+{
+    StopRequested = 1;
+}
+
+void Usage()
+{
+    std::fprintf(stderr, "usage: ScannerSimulator [--state FILE] [--max-packet-size N] [--new-multipacketing]\n"
+                         "                        [--revision TEXT] [--variant TEXT] [--link PATH]\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    sim::Settings settings;
+    std::string statePath;
+    std::string linkPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--state" && hasValue)
+            statePath = argv[++i];
+        else if (option == "--max-packet-size" && hasValue)
+            settings.MaxPacketSize = std::atoi(argv[++i]);
+        else if (option == "--new-multipacketing")
+            settings.NewMultipacketing = true;
+        else if (option == "--revision" && hasValue)
+            settings.Revision = argv[++i];
+        else if (option == "--variant" && hasValue)
+            settings.Variant = argv[++i];
+        else if (option == "--link" && hasValue)
+            linkPath = argv[++i];
+        else {
+            Usage();
+            return 2;
+        }
+    }
+    if (settings.MaxPacketSize < 12 || settings.MaxPacketSize > 1050) {
+        std::fprintf(stderr, "ScannerSimulator: packet size must be 12 to 1050\n");
+        return 2;
+    }
+
+    sim::PtySimulator simulator(settings);
+    if (!statePath.empty())
+        simulator.SetStateFile(statePath);
+    if (!simulator.Start()) {
+        std::fprintf(stderr, "ScannerSimulator: no pseudo-terminal available\n");
+        return 1;
+    }
+    if (!linkPath.empty()) {
+        ::unlink(linkPath.c_str());
+        if (::symlink(simulator.SlavePath().c_str(), linkPath.c_str()) != 0)
+            std::fprintf(stderr, "ScannerSimulator: cannot create %s\n", linkPath.c_str());
+    }
+    std::printf("%s\n", simulator.SlavePath().c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    while (!StopRequested)
+        ::usleep(100000);
+    simulator.Stop();
+    if (!linkPath.empty())
+        ::unlink(linkPath.c_str());
+    return 0;
+}
