@@ -12,11 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 std::string helpFilePath;
 QTextBrowser *helpBrowser = nullptr;

@@ -81,8 +81,7 @@ bool HasEnded(long processId)
 
 bool IsExecutableFile(const std::string &path)
 {
-    struct stat info {
-    };
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 

@@ -5,8 +5,7 @@
 // A scroll box: controls are placed on its client at fixed positions, and
 // the client grows to enclose them, so that controls beyond the visible
 // area are reached by scrolling.
-class ScrollBox : public QScrollArea
-{
+class ScrollBox : public QScrollArea {
 public:
     explicit ScrollBox(QWidget *parent);
 

@@ -12,11 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 const char SocketPrefix[] = "OnlyOneQuillet-";
 const char CloseRequest[] = "WM_CLOSE";
@@ -59,8 +57,7 @@ std::string RuntimeFolder()
     std::string folder = "/tmp/quillet-" + std::to_string(static_cast<long>(::getuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return "/tmp";
-    struct stat info {
-    };
+    struct stat info {};
     // Only a folder of our own, not one somebody else put there.
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         return "/tmp";

@@ -11,8 +11,7 @@ class QLocalServer;
 // come to the front. A named lock file (flock) marks a running program; every
 // running program listens on a local socket "OnlyOneQuillet-<pid>" in the same
 // folder, which stands for its main window receiving messages.
-namespace Platform
-{
+namespace Platform {
 
 // $XDG_RUNTIME_DIR, else a private folder of the user's own under /tmp:
 // "/tmp/quillet-<user id>", mode 0700.
@@ -41,8 +40,7 @@ bool RequestClose(long processId);
 
 // The socket of this process. The hook sees every registered message that
 // arrives (and says whether it handled it); a close request runs onClose.
-class InstanceListener : public QObject
-{
+class InstanceListener : public QObject {
 public:
     using MessageHook = std::function<bool(unsigned message)>;
 

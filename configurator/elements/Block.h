@@ -26,8 +26,7 @@ void PaintBlockBody(QWidget *body);
 // A titled group of items on a page: a frame, an inner panel, a title panel
 // and a scroll box that holds the items, all placed on the page's scroll
 // box.
-class Block : public BaseClass
-{
+class Block : public BaseClass {
 public:
     Block(QWidget *owner, QWidget *parent, int left, int top, int width, int height);
     ~Block() override;

@@ -11,8 +11,7 @@ class Combo;
 // The element list: every setting element in style-sheet order. It owns the
 // elements and frees them last to first, so items go before the block that
 // holds their controls, and blocks before their page.
-class ControlList
-{
+class ControlList {
 public:
     ControlList() = default;
     ControlList(const ControlList &) = delete;

@@ -10,8 +10,7 @@
 // scroll box that holds the page's blocks. Made without an owner it is a
 // heading without a control ("main-tab") that marks where the elements of
 // one of the main window's tabs begin.
-class Page : public BaseClass
-{
+class Page : public BaseClass {
 public:
     explicit Page(QWidget *owner = nullptr, QTabWidget *pageControl = nullptr);
     ~Page() override;

@@ -8,8 +8,7 @@
 
 TAboutDialogForm *AboutDialogForm = nullptr;
 
-namespace
-{
+namespace {
 
 // The program's picture: the product name on a plain band.
 QPixmap ProgramPicture()

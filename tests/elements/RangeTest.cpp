@@ -20,8 +20,7 @@
 
 namespace {
 
-class RangeTest : public ::testing::Test
-{
+class RangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

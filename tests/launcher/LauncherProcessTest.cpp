@@ -54,8 +54,7 @@ TEST_F(LauncherProcessTest, WithoutRuntimeFolderBothProgramsChooseTheirOwnQuietl
         EXPECT_EQ(process.exitCode(), 0) << program;
     }
     const std::string folder = "/tmp/quillet-" + std::to_string(::getuid());
-    struct stat info {
-    };
+    struct stat info {};
     ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);

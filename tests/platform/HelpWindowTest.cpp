@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 const char HelpText[] = "; comment line\n"
                         "[1] Contents\r\n"
