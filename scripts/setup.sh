@@ -15,6 +15,7 @@ packages=(
   libgl-dev
   libgmock-dev
   libgtest-dev
+  libxcb1-dev
   make
   pkg-config
   python3
