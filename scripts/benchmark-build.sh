@@ -7,6 +7,9 @@
 # linear when the large sheet's time per unit is within twice the small
 # one's. Exits 1 when a shape is not.
 #
+# Then it reports the memory that reading a large sheet of short words takes,
+# per byte of the sheet (measured with GNU time, Debian package time).
+#
 # Usage: scripts/benchmark-build.sh [SMALL [LARGE]]   (default 1000 50000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,4 +70,22 @@ for shape in items groups pages combos; do
   if python3 -c "import sys; sys.exit(0 if $ratio <= 2.0 else 1)"; then :; else failed=1; fi
   unset perUnit
 done
+# The memory the tokenizer takes: a 20 MB sheet of one-letter words, the
+# worst case of one token for every two bytes, against an almost empty one.
+python3 - "$work/words.sss" <<'PYTHON'
+import sys
+line = "a " * 40 + "\r\n"
+with open(sys.argv[1], "wb") as out:
+    out.write((line * (20_000_000 // len(line))).encode())
+PYTHON
+printf "' empty\r\n" > "$work/empty.sss"
+python3 scripts/sign-stylesheet.py "$work/words.sss" "$work/empty.sss" > /dev/null
+peak() {
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" /usr/bin/time -f %M "$benchmark" "$1" 2>&1 > /dev/null | tail -1
+}
+words=$(peak "$work/words.sss")
+empty=$(peak "$work/empty.sss")
+size=$(stat -c %s "$work/words.sss")
+python3 -c "print('tokenizer: %.1f bytes of memory per byte of sheet' % (($words - $empty) * 1024 / $size))"
+
 exit "$failed"

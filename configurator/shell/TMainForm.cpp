@@ -318,7 +318,15 @@ void TMainForm::FormActivate()
     }
     Maximise();
     ui->DateTimePicker->setDate(QDate::currentDate());
-    if (!BuildDynamicGUI(SettingsPages(), StyleSheetPath)) {
+    bool built = false;
+    try {
+        built = BuildDynamicGUI(SettingsPages(), StyleSheetPath);
+    } catch (const std::bad_alloc &) {
+        // A sheet too large for the memory at hand fails like any other
+        // sheet that cannot be built.
+        built = false;
+    }
+    if (!built) {
         Platform::ShowMessageBox(NotBuiltMessage, ErrorCaption);
         closeWithoutQuestion = true;
         close();
