@@ -31,6 +31,10 @@ bool ScrollBox::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (event->type() == QEvent::ChildRemoved) {
             ShrinkLater();
+        } else if (event->type() == QEvent::Show) {
+            // Controls moved while the client was hidden reported nothing:
+            // their events wait for the showing. Measure once, now.
+            MeasureControls();
         }
         return QScrollArea::eventFilter(watched, event);
     }

@@ -152,6 +152,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
     ConnectHandlers();
+    BuildStandardInterfacesBlocks(*ui);
     ConnectStandardInterfacesClicks(*ui, this, [this] { IBMWedgeTTComboBoxClick(); });
     FormCreate();
 }
