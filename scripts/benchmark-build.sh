@@ -10,7 +10,8 @@
 # Then it reports the memory that reading a large sheet of short words takes,
 # per byte of the sheet (measured with GNU time, Debian package time).
 #
-# Usage: scripts/benchmark-build.sh [SMALL [LARGE]]   (default 1000 50000)
+# Usage: scripts/benchmark-build.sh [SMALL [LARGE]]   (default 1000 50000);
+# SHAPES="items groups" picks shapes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 small=${1:-1000}
@@ -57,7 +58,7 @@ PYTHON
 
 failed=0
 printf '%-8s %12s %12s %10s\n' shape "us/unit@$small" "us/unit@$large" ratio
-for shape in items groups pages combos; do
+for shape in ${SHAPES:-items groups pages combos}; do
   declare -A perUnit=()
   for units in "$small" "$large"; do
     sheet="$work/$shape-$units.sss"

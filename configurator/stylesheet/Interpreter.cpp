@@ -25,6 +25,7 @@
 #include "state/ProductGlobals.h"
 #include "stylesheet/StyleSheetFile.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QList>
 #include <QStackedWidget>
@@ -49,6 +50,7 @@ const char SymbologiesName[] = "Symbologies";
 const char OtherSettingsName[] = "Other Settings";
 
 constexpr std::size_t MaxVariantLength = 25;
+constexpr std::size_t PostedEventsFlushInterval = 256;
 
 // The two-column layout of a settings page, in pixels. Blocks overlap their
 // neighbours below by two pixels (130 high, 128 apart).
@@ -397,7 +399,14 @@ bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &st
     BuildState state;
     state.controls = controls;
     state.quietTabBars = &quietTabBars;
+    std::size_t tagsRead = 0;
     while (const Token *token = tokens->NextToken()) {
+        // Every control made posts layout and update events, and each new
+        // event is compared with all those still waiting for the same
+        // control; delivered now and then, the queue stays short and the
+        // build linear.
+        if (++tagsRead % PostedEventsFlushInterval == 0)
+            QCoreApplication::sendPostedEvents();
         // Whatever its kind: a quoted tag word acts as the tag.
         const std::string word = token->text;
         if (!ApplyTag(state, word, *tokens)) {
