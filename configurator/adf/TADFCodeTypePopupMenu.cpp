@@ -2,14 +2,199 @@
 
 #include "ui_TADFCodeTypePopupMenu.h"
 
+#include "adf/core/ADFRuleNames.h"
+#include "adf/core/ADFRuleStore.h"
+#include "platform/HelpWindow.h"
+#include "state/DisabledCodeTypes.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+
 TADFCodeTypePopupMenu *ADFCodeTypePopupMenu = nullptr;
+CodeTypeDialogStateRecord CodeTypeDialogState;
+
+// In the order of the rule's code-type fields; -1: no parameter disables it.
+const std::array<int, 43> ADFCodeTypeParams = {
+    15, 0,  7,  8,   5,   -1, 6,  9,  1,  2,  4,  3,   10, 88, 11, 14,  12,  83,  13,  85,  87,  89,
+    90, 92, 91, 290, 291, 93, -1, 84, -1, 86, 38, 227, 36, 37, -1, 326, 339, 338, 340, 341, 344,
+};
+
+namespace {
+
+constexpr int HelpContextCodeTypes = 36;
+constexpr int KeyEnter = 13;
+constexpr int KeyEscape = 27;
+
+void SetColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+bool AlwaysDisabledRow(int index)
+{
+    // IATA, ISBT 128 Concatenated and Composite Code.
+    return index == 5 || index == 30 || index == 36;
+}
+
+} // namespace
 
 TADFCodeTypePopupMenu::TADFCodeTypePopupMenu(QWidget *parent) : QDialog(parent), ui(new Ui::TADFCodeTypePopupMenu)
 {
     ui->setupUi(this);
+    // The form's font is 11 pixels high, its heading 13.
+    QFont font("Arial");
+    font.setPixelSize(11);
+    setFont(font);
+    font.setPixelSize(13);
+    font.setBold(true);
+    ui->Label1->setFont(font);
+    ui->Label1->adjustSize();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(576, 341);
+    SetColour(this, QColor(0, 128, 192));
+    SetColour(ui->ADFCodeTypeToolBar, QColor(152, 180, 199));
+    SetColour(ui->Panel1, QColor(255, 255, 225));
+    SetColour(ui->Panel2, QColor(164, 209, 255));
+    ui->OKToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui->HelpToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    ui->CancelToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    boxes = {ui->ADFPdf,         ui->ADFCode39,      ui->ADFCodabar,     ui->ADFCode128,    ui->ADFDiscrete,
+             ui->ADFIata,        ui->ADFInterleaved, ui->ADFCode93,      ui->ADFUpcA,       ui->ADFUpcE,
+             ui->ADFEan8,        ui->ADFEan13,       ui->ADFCode11,      ui->ADFCode49,     ui->ADFMSI,
+             ui->ADFEan128,      ui->ADFUpcE1,       ui->ADFBookland,    ui->ADFTrioptic,   ui->ADFCouponCode,
+             ui->ADFCueCode,     ui->ADFUSPostal,    ui->ADFUSPlanet,    ui->ADFCanadian,   ui->ADFUKPostal,
+             ui->ADFJapanese,    ui->ADFAustralian,  ui->ADFSignature,   ui->ADFMacro,      ui->ADFIsbt128,
+             ui->ADFIsbt128Con,  ui->ADFCode32,      ui->ADFMaxicode,    ui->ADFMicro,      ui->ADFDatamat,
+             ui->ADFQRcode,      ui->ADFComposite,   ui->ADFDutch,       ui->ADFRssLimited, ui->ADFRss14,
+             ui->ADFRssExpanded, ui->ADFCompCCC,     ui->ADFUPCComposite};
+    connect(ui->OKToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::OKToolButtonClick);
+    connect(ui->HelpToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::HelpToolButtonClick);
+    connect(ui->CancelToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::CancelToolButtonClick);
+    FormCreate();
 }
 
 TADFCodeTypePopupMenu::~TADFCodeTypePopupMenu()
 {
     delete ui;
+}
+
+QCheckBox *TADFCodeTypePopupMenu::CodeTypeBox(int index) const
+{
+    return index >= 0 && index < ADFCodeTypeCount ? boxes[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void TADFCodeTypePopupMenu::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormCreate();
+}
+
+void TADFCodeTypePopupMenu::FormCreate()
+{
+    CodeTypeDialogState.SelectedCount = 0;
+    CodeTypeDialogState.Cancelled = false;
+    closingByOK = false;
+    if (CodeTypeDialogState.FreshSelect)
+        for (QCheckBox *box : boxes)
+            box->setChecked(false);
+    for (int parameter : DisabledCodeTypeParams) {
+        for (QCheckBox *box : boxes)
+            box->setChecked(false);
+        for (int k = 0; k < ADFCodeTypeCount; ++k)
+            if (ADFCodeTypeParams[static_cast<std::size_t>(k)] == parameter || AlwaysDisabledRow(k))
+                boxes[static_cast<std::size_t>(k)]->setEnabled(false);
+    }
+    if (!CodeTypeDialogState.LoadFromRule)
+        return;
+    const int rule = ActiveADFRule + 1;
+    if (rule < 1 || rule > ADFRuleCount || rule * ADFFieldsPerRule > ADFStoreUsed())
+        return;
+    CodeTypeDialogState.PreviousCount = 0;
+    for (int k = 0; k < ADFCodeTypeCount; ++k) {
+        QCheckBox *box = boxes[static_cast<std::size_t>(k)];
+        if (ADFRuleField(rule, ADFFieldFirstCodeType + k) == ADFCodeTypeNames[static_cast<std::size_t>(k)]) {
+            box->setChecked(true);
+            ++CodeTypeDialogState.PreviousCount;
+        } else {
+            box->setChecked(false);
+            if (AlwaysDisabledRow(k))
+                box->setEnabled(false);
+        }
+    }
+    // Bookland EAN takes the focus; when the style sheet disabled it, the
+    // first box that can.
+    if (ui->ADFBookland->isEnabled())
+        ui->ADFBookland->setFocus();
+    else
+        for (QCheckBox *box : boxes)
+            if (box->isEnabled()) {
+                box->setFocus();
+                break;
+            }
+}
+
+void TADFCodeTypePopupMenu::OKToolButtonClick()
+{
+    CodeTypeDialogState.SelectedCount = 0;
+    const int rule = ActiveADFRule + 1;
+    if (CodeTypeDialogState.LoadFromRule && rule >= 1 && rule <= ADFRuleCount &&
+        rule * ADFFieldsPerRule <= ADFStoreUsed()) {
+        for (int k = 0; k < ADFCodeTypeCount; ++k) {
+            std::string &field = ADFRuleField(rule, ADFFieldFirstCodeType + k);
+            if (boxes[static_cast<std::size_t>(k)]->isChecked()) {
+                field = ADFCodeTypeNames[static_cast<std::size_t>(k)];
+                ++CodeTypeDialogState.SelectedCount;
+            } else {
+                field.clear();
+            }
+        }
+    }
+    CodeTypeDialogState.LoadFromRule = false;
+    closingByOK = true;
+    accept();
+}
+
+void TADFCodeTypePopupMenu::CancelToolButtonClick()
+{
+    CodeTypeDialogState.Cancelled = true;
+    reject();
+}
+
+void TADFCodeTypePopupMenu::HelpToolButtonClick()
+{
+    Platform::ShowHelpContext(HelpContextCodeTypes);
+}
+
+void TADFCodeTypePopupMenu::FormKeyPress(int key)
+{
+    if (key == KeyEnter)
+        OKToolButtonClick();
+    else if (key == KeyEscape)
+        CancelToolButtonClick();
+}
+
+void TADFCodeTypePopupMenu::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        FormKeyPress(KeyEnter);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyPress(KeyEscape);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TADFCodeTypePopupMenu::done(int result)
+{
+    // However the dialog is closed, only OK writes the rule; every other way
+    // out counts as Cancel.
+    if (!closingByOK)
+        CodeTypeDialogState.Cancelled = true;
+    closingByOK = false;
+    QDialog::done(result);
 }

@@ -1,6 +1,5 @@
 #include "comm/ScannerLink.h"
 
-#include "state/Capabilities.h"
 #include "state/ProductGlobals.h"
 
 #include <cstdio>
@@ -10,14 +9,6 @@ SpciLink ScannerLink = [] {
     link.NewMultipacketing = &NewMultipacketing;
     return link;
 }();
-
-std::optional<CapabilitiesValues> TakeScannerCapabilities()
-{
-    std::optional<CapabilitiesValues> values = ScannerLink.TakeCapabilities();
-    if (values)
-        StandardInterfacesLength = values->StandardInterfacesLength;
-    return values;
-}
 
 std::string CommunicationLogPath()
 {

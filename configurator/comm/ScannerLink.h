@@ -11,10 +11,6 @@
 // current run.
 extern SpciLink ScannerLink;
 
-// Takes the Capabilities reply in ScannerLink's ReceiveBuffer: the link's
-// values and the Standard Interfaces length of the next parameter image.
-std::optional<CapabilitiesValues> TakeScannerCapabilities();
-
 // BaseDir + "/UserFiles/" + "Quillet.log".
 std::string CommunicationLogPath();
 

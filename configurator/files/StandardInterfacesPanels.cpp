@@ -292,7 +292,7 @@ void ConnectStandardInterfacesClicks(Ui::TMainForm &ui, QObject *receiver, std::
 int ParamsAndFiles::EncodeStandardInterfaces(unsigned char *image, int imageLength, int position)
 {
     const StandardInterfacesPanels panels = ui ? ReadStandardInterfaces(*ui) : StandardInterfacesPanels{};
-    return StandardInterfacesState.Encode(panels, StandardInterfacesLength, image, imageLength, position);
+    return StandardInterfacesState.Encode(panels, StandardInterfacesPayloadLength(), image, imageLength, position);
 }
 
 void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int imageLength, int position)

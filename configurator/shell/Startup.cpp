@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "adf/ADFRulesGlue.h"
 #include "adf/TADFAction.h"
 #include "adf/TADFAction_SplChar_Form.h"
 #include "adf/TADFCodeTypePopupMenu.h"
@@ -91,6 +92,8 @@ int WinMain(const std::string &argumentText)
             Platform::ShowMessageBox(StyleSheetCorruptedMessage, ErrorCaption);
             return 0;
         }
+        // The ADF rules travel in the parameter image and the files.
+        InstallADFRulesCodec();
         CreateForms();
         Platform::InstanceListener listener;
         listener.SetHook([](unsigned message) { return MainForm && MainForm->AppHook(message); });

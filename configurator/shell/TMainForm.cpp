@@ -2,13 +2,15 @@
 
 #include "ui_TMainForm.h"
 
-#include "comm/TCommunicateForm.h"
-#include "comm/TLogDialogForm.h"
+#include "adf/ADFRuleCommands.h"
+#include "adf/ADFRulesGlue.h"
+#include "comm/CommWindow.h"
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
+#include "files/FileCommands.h"
+#include "files/MainWindowFiles.h"
 #include "files/ParamsAndFiles.h"
 #include "files/StandardInterfacesPanels.h"
-#include "files/TSaveAsForm.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
@@ -44,7 +46,6 @@
 
 TMainForm *MainForm = nullptr;
 TRect ProgressRect;
-std::vector<int> DisabledCodeTypeParams;
 bool IsWin9xPlatform = false;
 bool IsNTPlatform = false;
 
@@ -54,11 +55,8 @@ const char OnlyOneQuilletName[] = "OnlyOneQuillet";
 const char CaptionPrefix[] = "Quillet ";
 const char HelpFileName[] = "QUILLET.HLP";
 const char ErrorCaption[] = "Error";
-const char SaveFileCaption[] = "Save File";
 const char NotBuiltMessage[] = "Not able to build dynamic GUI.";
 const char NoMemoryMessage[] = "Not enough memory";
-const char CloseQuestion[] = "\nDo you want to save the changes?\n\n";
-const char SaveErrorMessage[] = "Error in file saving.";
 const char CodeTypesCaption[] = "Code Types";
 
 // Help contexts of the main tabs and the help commands.
@@ -141,6 +139,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     CreateToolBar();
     CreateStatusBar();
     CreatePopUpMenus();
+    ConnectMainWindowParts({this, ui, DeleteFileToolButton, [this] { ResetFileInfo(); }});
+    ConnectCommWindow({this, ui, [this](int percent) { ShowProgress(percent); },
+                       [this](const std::string &text) {
+                           SetStatusPanelText(0, text);
+                           statusPanels[0]->repaint();
+                       }});
     ui->ADFEditMenuItem->menuAction()->setEnabled(false);
     // On the tab bar alone: a style sheet higher up would stop the pages
     // built later from inheriting the window's font.
@@ -154,11 +158,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     ConnectHandlers();
     BuildStandardInterfacesBlocks(*ui);
     ConnectStandardInterfacesClicks(*ui, this, [this] { IBMWedgeTTComboBoxClick(); });
+    ConnectADFStatusPanels([this](int panel, const std::string &text) { SetStatusPanelText(panel, text); });
+    ConnectADFRulePages({this, ui->ADFRulePageControl, ADFRulePanelPopUp, ADFPanelPopUpEditEnter, ADFPanelPopUpCopy,
+                         ADFPanelPopUpPaste, ADFPanelPopUpInsert, ADFPanelPopUpDelete, ADFRuleStringEditPopUp});
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    DisconnectADFFromWindow();
     FormDestroy();
     delete ui;
 }
@@ -250,6 +258,13 @@ void TMainForm::CreatePopUpMenus()
 
 void TMainForm::ConnectHandlers()
 {
+    connect(ui->NewMenuItem, &QAction::triggered, this, &TMainForm::NewMenuItemClick);
+    connect(NewFileToolButton, &QToolButton::clicked, this, &TMainForm::NewMenuItemClick);
+    connect(ui->OpenMenuItem, &QAction::triggered, this, &TMainForm::OpenMenuItemClick);
+    connect(OpenFileToolButton, &QToolButton::clicked, this, &TMainForm::OpenMenuItemClick);
+    connect(ui->ClearMenuItem, &QAction::triggered, this, &TMainForm::ClearMenuItemClick);
+    connect(ui->DeleteMenuItem, &QAction::triggered, this, &TMainForm::DeleteMenuItemClick);
+    connect(DeleteFileToolButton, &QToolButton::clicked, this, &TMainForm::DeleteMenuItemClick);
     connect(ui->SaveMenuItem, &QAction::triggered, this, &TMainForm::SaveMenuItemClick);
     connect(SaveFileToolButton, &QToolButton::clicked, this, &TMainForm::SaveMenuItemClick);
     connect(ui->SaveAsMenuItem, &QAction::triggered, this, &TMainForm::SaveAsMenuItemClick);
@@ -263,6 +278,10 @@ void TMainForm::ConnectHandlers()
     connect(ExitToolButton, &QToolButton::clicked, this, &TMainForm::ExitMenuItemClick);
     connect(ui->FileInfoMenuItem, &QAction::triggered, this, &TMainForm::FileInfoMenuItemClick);
     connect(ui->ADFRulesMenuItem, &QAction::triggered, this, &TMainForm::ADFRulesMenuItemClick);
+    connect(ui->AddRuleMenuItem, &QAction::triggered, this, &TMainForm::AddRuleMenuItemClick);
+    connect(ui->DeleteRuleMenuItem, &QAction::triggered, this, &TMainForm::DeleteRuleMenuItemClick);
+    connect(ui->SwapRuleMenuItem, &QAction::triggered, this, &TMainForm::SwapRuleMenuItemClick);
+    connect(ui->ADFRulePageControl, &QTabWidget::currentChanged, this, &TMainForm::ADFRulePageControlChange);
     connect(ui->SimulatorMenuItem, &QAction::triggered, this, &TMainForm::SimulatorMenuItemClick);
     connect(ui->ComOptionsMenuItem, &QAction::triggered, this, &TMainForm::ComOptionsMenuItemClick);
     connect(ui->SymbologiesMenuItem, &QAction::triggered, this, &TMainForm::SymbologiesMenuItemClick);
@@ -340,6 +359,7 @@ void TMainForm::FormActivate()
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
     CollectDisabledCodeTypes();
     ElementList->ResetAllElements();
+    InitialiseADFRules();
     {
         const QSignalBlocker blocker(ui->MainPageControl);
         ui->MainPageControl->setCurrentWidget(ui->FileInfoTabSheet);
@@ -396,6 +416,8 @@ void TMainForm::CollectDisabledCodeTypes()
 
 void TMainForm::FormDestroy()
 {
+    ConnectMainWindowParts({});
+    ConnectCommWindow({});
     qApp->removeEventFilter(this);
 }
 
@@ -514,37 +536,39 @@ bool TMainForm::AppHook(unsigned message)
 
 bool TMainForm::FormClose()
 {
-    if (closeWithoutQuestion || !ChangesPending())
+    if (closeWithoutQuestion)
         return true;
-    switch (Platform::ShowMessageBox(CloseQuestion, SaveFileCaption, Platform::MessageButtons::YesNoCancel)) {
-    case Platform::MessageAnswer::Cancel:
-        return false;
-    case Platform::MessageAnswer::Yes:
-        SaveMenuItemClick();
-        return true;
-    default:
-        return true;
-    }
+    return MayCloseMainWindow();
+}
+
+void TMainForm::NewMenuItemClick()
+{
+    NewConfiguration();
+}
+
+void TMainForm::OpenMenuItemClick()
+{
+    OpenConfiguration();
+}
+
+void TMainForm::ClearMenuItemClick()
+{
+    RestoreConfiguration();
+}
+
+void TMainForm::DeleteMenuItemClick()
+{
+    DeleteConfiguration();
 }
 
 void TMainForm::SaveMenuItemClick()
 {
-    if (ui->FileNameEdit->text().isEmpty()) {
-        Platform::ExecModal(*SaveAsForm);
-        return;
-    }
-    if (ParamsAndFilesInstance &&
-        ParamsAndFilesInstance->SaveConfigFile(BaseDir + UserFolder + ToAnsi(ui->FileNameEdit->text()) + ".dat")) {
-        DeleteFileToolButton->setEnabled(true);
-        ui->DeleteMenuItem->setEnabled(true);
-    } else {
-        Platform::ShowMessageBox(SaveErrorMessage, ErrorCaption);
-    }
+    SaveConfiguration();
 }
 
 void TMainForm::SaveAsMenuItemClick()
 {
-    Platform::ExecModal(*SaveAsForm);
+    SaveConfigurationAs();
 }
 
 void TMainForm::PrintMenuItemClick()
@@ -554,12 +578,12 @@ void TMainForm::PrintMenuItemClick()
 
 void TMainForm::CommunicateMenuItemClick()
 {
-    Platform::ExecModal(*CommunicateForm);
+    CommunicateCommand();
 }
 
 void TMainForm::ViewLogMenuItemClick()
 {
-    Platform::ExecModal(*LogDialogForm);
+    ViewLogCommand();
 }
 
 void TMainForm::AboutMenuItemClick()
@@ -584,6 +608,26 @@ void TMainForm::SelectPage(QWidget *page, bool adfEditEnabled)
 void TMainForm::FileInfoMenuItemClick()
 {
     SelectPage(ui->FileInfoTabSheet, false);
+}
+
+void TMainForm::AddRuleMenuItemClick()
+{
+    AddADFRule();
+}
+
+void TMainForm::DeleteRuleMenuItemClick()
+{
+    DeleteADFRule();
+}
+
+void TMainForm::SwapRuleMenuItemClick()
+{
+    MoveADFRule();
+}
+
+void TMainForm::ADFRulePageControlChange()
+{
+    ADFRuleTabChanged();
 }
 
 void TMainForm::ADFRulesMenuItemClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/DisabledCodeTypes.h"
+
 #include <QMainWindow>
 
 #include <string>
@@ -79,6 +81,10 @@ public:
     void QuickStartupBitBtnClick();
     void NQuilletOverview1Click();
     void OverViewBitBtnClick();
+    void NewMenuItemClick();
+    void OpenMenuItemClick();
+    void ClearMenuItemClick();
+    void DeleteMenuItemClick();
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();
     void PrintMenuItemClick();
@@ -88,6 +94,10 @@ public:
     void ExitMenuItemClick();
     void FileInfoMenuItemClick();
     void ADFRulesMenuItemClick();
+    void AddRuleMenuItemClick();
+    void DeleteRuleMenuItemClick();
+    void SwapRuleMenuItemClick();
+    void ADFRulePageControlChange();
     void SimulatorMenuItemClick();
     void ComOptionsMenuItemClick();
     void SymbologiesMenuItemClick();
@@ -141,7 +151,6 @@ private:
 extern TMainForm *MainForm;
 
 extern TRect ProgressRect;
-extern std::vector<int> DisabledCodeTypeParams;
 extern bool IsWin9xPlatform;
 extern bool IsNTPlatform;
 

@@ -9,6 +9,7 @@
 #include "elements/ControlList.h"
 #include "state/Capabilities.h"
 #include "state/ChangeFlags.h"
+#include "state/CycleFlags.h"
 #include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
@@ -46,6 +47,8 @@ protected:
     {
         ResetProgramState();
         InstallDemoProduct(folder, "; demo\r\n");
+        // The encoder is handed the length a scanner gave.
+        CapabilitiesReceived = true;
         form = new TMainForm();
         MainForm = form;
         ui = form->ui;
@@ -400,6 +403,23 @@ TEST_F(StandardInterfacesPanelsTest, PayloadLengthComesFromStandardInterfacesLen
         EXPECT_EQ(block[2], row.length) << row.length;
         EXPECT_EQ(block[3], 0) << row.length;
     }
+}
+
+TEST_F(StandardInterfacesPanelsTest, PayloadLengthBeforeAnyScannerAnswered)
+{
+    // Until a scanner has answered, the block has room for the panels (80),
+    // or the length of the block last decoded; a decoded block of length 0
+    // (a file written before any scanner contact) gives 80 again.
+    CapabilitiesReceived = false;
+    StandardInterfacesLength = 0;
+    EXPECT_EQ(files->StandardInterfacesPayloadLength(), 80);
+    Decode(Block(100, 0, {}));
+    EXPECT_EQ(files->StandardInterfacesPayloadLength(), 100);
+    Decode(Block(0, 0, {}));
+    EXPECT_EQ(files->StandardInterfacesPayloadLength(), 80);
+    // Once a scanner has answered, its length counts, 0 included.
+    CapabilitiesReceived = true;
+    EXPECT_EQ(files->StandardInterfacesPayloadLength(), 0);
 }
 
 TEST_F(StandardInterfacesPanelsTest, GoldenBlockSetsEveryPanel)

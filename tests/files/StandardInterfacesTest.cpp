@@ -391,11 +391,11 @@ TEST_F(StandardInterfacesCodecTest, MissingPanelGetsItsDefaults)
     EXPECT_EQ(panels.wedge.convertWedgeData, 2);
 }
 
-TEST_F(StandardInterfacesCodecTest, UnknownTagIsCarriedAndNotCounted)
+TEST_F(StandardInterfacesCodecTest, UnknownTagIsCarriedAndCounted)
 {
-    // "ZZZ" lies between two known sub-records: it stays where it is, the
-    // count no longer includes it, and a new sub-record follows the last
-    // known one.
+    // "ZZZ" lies between two known sub-records: it stays where it is and
+    // keeps its place in the count, so the next decode still walks past it
+    // to "MHA"; a new sub-record follows the last one.
     const Bytes zzz = SubRecord("ZZZ", {0x77, 0x77, 0x77, 0x77, 0x77});
     const Bytes block = Block(80, 3, {SubRecord("XSA", {0x01}), zzz, SubRecord("MHA", DefaultMHA())});
     Decode(block);
@@ -405,24 +405,53 @@ TEST_F(StandardInterfacesCodecTest, UnknownTagIsCarriedAndNotCounted)
     panels.wedge.capsLock = true;
     Bytes wedge = DefaultXAA();
     wedge[6] = 0x01;
-    EXPECT_EQ(Encode(panels, 80),
-              Block(80, 3, {SubRecord("XSA", {0x01}), zzz, SubRecord("MHA", DefaultMHA()), SubRecord("XAA", wedge)}));
+    const Bytes encoded = Encode(panels, 80);
+    EXPECT_EQ(encoded,
+              Block(80, 4, {SubRecord("XSA", {0x01}), zzz, SubRecord("MHA", DefaultMHA()), SubRecord("XAA", wedge)}));
+    EXPECT_EQ(Decode(encoded).wedge, panels.wedge);
+    EXPECT_EQ(codec.Offset(StandardInterfacesTag::XAA), 37);
 }
 
-TEST_F(StandardInterfacesCodecTest, NewSubRecordOverUnknownBytesStartsFromZero)
+TEST_F(StandardInterfacesCodecTest, NewSubRecordGoesAfterUnknownOnes)
 {
-    // An unknown sub-record after the last known one is overwritten by a new
-    // sub-record, which carries nothing of it.
-    const Bytes block = Block(80, 2, {SubRecord("XSA", {0x01}), SubRecord("ZZZ", Bytes(12, 0xFF))});
+    // An unknown sub-record after the last known one is part of the used
+    // block: a new sub-record never lands on top of it.
+    const Bytes zzz = SubRecord("ZZZ", Bytes(12, 0xFF));
+    const Bytes block = Block(80, 2, {SubRecord("XSA", {0x01}), zzz});
     Decode(block);
-    EXPECT_EQ(codec.End(), 14);
+    EXPECT_EQ(codec.End(), 31);
     StandardInterfacesPanels panels;
     panels.wandEmulation.terminalType = 1;
-    Bytes expected = Block(80, 2, {SubRecord("XSA", {0x01}), SubRecord("XGA", {1, 80, 0, 0, 0, 0})});
-    // The tail of "ZZZ" beyond the new sub-record stays.
-    for (int at = 25; at < 31; ++at)
-        expected[at] = 0xFF;
-    EXPECT_EQ(Encode(panels, 80), expected);
+    EXPECT_EQ(Encode(panels, 80), Block(80, 3, {SubRecord("XSA", {0x01}), zzz, SubRecord("XGA", {1, 80, 0, 0, 0, 0})}));
+}
+
+TEST_F(StandardInterfacesCodecTest, ForeignBlockSurvivesByteForByte)
+{
+    // A block of another firmware or of the other build: an unknown tag
+    // ("ASP", the other build's fifth panel) before known ones, another
+    // between them, carried bits set, and bytes after the sub-records.
+    // Decoded and encoded again with the panels it gave, every byte stays.
+    Bytes mha = DefaultMHA();
+    mha[0] = 7;    // 19200 baud
+    mha[4] = 0xC8; // carried bits 6-7 and RTS high
+    mha[6] = 0x5A; // carried field
+    Bytes block = Block(120, 4,
+                        {SubRecord("ASP", {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}), SubRecord("MHA", mha),
+                         SubRecord("QQQ", {0x01}), SubRecord("XPA", {0xE1, 9, 9, 9, 9, 9})});
+    block[100] = 0xAB;
+    const StandardInterfacesPanels panels = Decode(block);
+    EXPECT_EQ(panels.singleRS232.baudRate, 5);
+    EXPECT_TRUE(panels.singleRS232.rtsHigh);
+    EXPECT_EQ(panels.ibm46xx.portAddress, 1);
+    EXPECT_TRUE(panels.ibm46xx.convertToCode39);
+    EXPECT_EQ(Encode(panels, 120), block);
+    // Back at its defaults, every panel that the block carried is still
+    // written where it was.
+    Bytes atDefaults = block;
+    atDefaults[21 + 5] = 0x00; // MHA field 0: 9600 baud
+    atDefaults[21 + 9] = 0xC0; // MHA field 4: carried bits only
+    atDefaults[40 + 5] = 0xC0; // XPA field 0: carried bits 6-7 only
+    EXPECT_EQ(Encode(StandardInterfacesPanels{}, 120), atDefaults);
 }
 
 TEST_F(StandardInterfacesCodecTest, EndFollowsTheLastKnownSubRecord)
@@ -510,25 +539,25 @@ TEST_F(StandardInterfacesCodecTest, ShortSubRecordIsNotReadOrWrittenBeyondItsLen
     EXPECT_EQ(Encode(changed, 80), expected);
 }
 
-TEST_F(StandardInterfacesCodecTest, BlockLongerThanTheKeptCopy)
+TEST_F(StandardInterfacesCodecTest, LongBlockIsKeptWhole)
 {
-    // L = 200: what lies beyond the first 108 bytes is neither decoded nor
-    // carried.
+    // L = 200: the walk reaches "XAA" at offset 120, and every byte of the
+    // block survives a decode and an encode.
     Bytes block = Block(200, 3, {SubRecord("MHA", {7, 0, 0, 20, 0, 0, 0, 0})});
     const Bytes wedge = SubRecord("XAA", {3, 0, 0, 0x04, 0, 0, 0, 0});
     std::copy(wedge.begin(), wedge.end(), block.begin() + 120);
-    block[21] = 'X'; // a sub-record head that leads the walk to offset 120
+    block[21] = 'X'; // an unknown sub-record that leads the walk to offset 120
     block[22] = 'Y';
     block[23] = 'Z';
     block[25] = 99;
+    block[190] = 0x42;
     const StandardInterfacesPanels panels = Decode(block);
     EXPECT_EQ(panels.singleRS232.baudRate, 5);
-    EXPECT_EQ(panels.wedge, WedgeSettings{});
-    EXPECT_EQ(codec.Offset(StandardInterfacesTag::XAA), 0);
-    Bytes expected(block.begin(), block.begin() + 108);
-    expected.resize(206, 0);
-    expected[6] = 1;
-    EXPECT_EQ(Encode(panels, 200), expected);
+    EXPECT_EQ(panels.wedge.terminalType, 3);
+    EXPECT_EQ(codec.Offset(StandardInterfacesTag::XAA), 120);
+    EXPECT_EQ(codec.End(), 133);
+    EXPECT_EQ(codec.DecodedPayloadLength(), 200);
+    EXPECT_EQ(Encode(panels, 200), block);
 }
 
 TEST_F(StandardInterfacesCodecTest, PayloadTooSmallForTheSubRecords)

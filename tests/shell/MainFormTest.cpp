@@ -2,6 +2,8 @@
 
 #include "ui_TMainForm.h"
 
+#include "adf/core/ADFBudget.h"
+#include "adf/core/ADFRuleStore.h"
 #include "elements/ControlList.h"
 #include "files/TSaveAsForm.h"
 #include "platform/HelpWindow.h"
@@ -324,15 +326,16 @@ TEST_F(MainFormTest, ClosePathAsksWhileChangesArePending)
     EXPECT_EQ(dialogs.Messages()[0].text, "\nDo you want to save the changes?\n\n");
     EXPECT_EQ(dialogs.Messages()[0].buttons, Platform::MessageButtons::YesNoCancel);
 
-    // Yes with no file name shows Save As, and closes even when it is cancelled.
+    // Yes with no file name shows Save As; cancelled, nothing was saved and
+    // the window stays with its changes.
     dialogs.Answer(Platform::MessageAnswer::Yes);
     dialogs.AnswerModal(false);
     main.close();
-    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"SaveAsForm"});
+    EXPECT_FALSE(ContentSaved);
 
     // Saved and untouched: no question.
-    main.show();
     ContentSaved = true;
     main.close();
     EXPECT_FALSE(main.isVisible());
@@ -416,6 +419,35 @@ TEST_F(MainFormTest, DisabledCodeTypesAreCollectedFromTheCodeTypesGroup)
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(DisabledCodeTypeParams, (std::vector<int>{1, 7}));
     DisabledCodeTypeParams.clear();
+}
+
+TEST_F(MainFormTest, FirstActivationSetsUpABlankADFRuleOneOnce)
+{
+    WriteFile(StyleSheetPath, WithTrailer("adfbuffer size=100 actionsize=20 criteriasize=30\r\n"));
+    TMainForm &main = Form();
+    main.FormActivate();
+    EXPECT_TRUE(ADFInitialised);
+    ASSERT_EQ(ADFRuleCount, 1);
+    EXPECT_EQ(ADFRuleField(1, ADFFieldName), "Rule 1");
+    EXPECT_EQ(ADFLimitsInForce.ADFBufferLimit, 100);
+    EXPECT_EQ(ADFLimitsInForce.ADFActionLimit, 20);
+    EXPECT_EQ(ADFLimitsInForce.ADFCriteriaLimit, 30);
+    EXPECT_EQ(main.StatusPanelText(2), "Available Current Rule -> Criteria : 100 %, Action : 100 %");
+    EXPECT_EQ(main.StatusPanelText(3), "Available ADF Buffer Size  :  100 %");
+    // Budget texts reach the window's panels from then on.
+    AddActionCost("1.               Send   pause");
+    EXPECT_EQ(main.StatusPanelText(3), "Available ADF Buffer Size : 95.00%");
+}
+
+TEST_F(MainFormTest, GenericStyleSheetLeavesTheADFPanelsEmpty)
+{
+    WriteFile(StyleSheetPath, WithTrailer("generic\r\n"));
+    TMainForm &main = Form();
+    main.FormActivate();
+    ASSERT_EQ(ADFRuleCount, 1);
+    EXPECT_TRUE(ADFLimitsInForce.GenericStyleSheet);
+    EXPECT_EQ(main.StatusPanelText(2), "");
+    EXPECT_EQ(main.StatusPanelText(3), "");
 }
 
 TEST_F(MainFormTest, FailedPageBuildEndsWithoutTheSaveQuestion)

@@ -387,7 +387,8 @@ TEST_F(InterpreterTest, DemoStyleSheetBuilds)
     ASSERT_TRUE(BuildDynamicGUI(form->SettingsPages(), path));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(ElementList->Count(), 72);
-    EXPECT_EQ(ProductRevision, "SLX40-R3");
+    // Five characters: files and scanners carry the revision as five bytes.
+    EXPECT_EQ(ProductRevision, "SLX40");
     EXPECT_EQ(ProductVariant1, "ABCDF");
     EXPECT_EQ(ProductVariant2, "ACDE");
     EXPECT_EQ(ProductVariant3, "B");

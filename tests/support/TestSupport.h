@@ -47,6 +47,20 @@ private:
     std::string path;
 };
 
+// While it lives, a write past the given size fails in this process (the
+// system's file-size limit, with its signal ignored), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    unsigned long savedLimit = 0;
+    void (*savedHandler)(int) = nullptr;
+};
+
 void WriteFile(const std::string &path, const std::string &bytes);
 std::string ReadFile(const std::string &path);
 

@@ -55,6 +55,7 @@ public:
     SpciLink(ErrorLog &log, LinkClock &clock);
 
     void SetLog(ErrorLog &log) { log_ = &log; }
+    ErrorLog &CurrentLog() { return *log_; }
     void SetClock(LinkClock &clock) { clock_ = &clock; }
     LinkClock &Clock() { return *clock_; }
 

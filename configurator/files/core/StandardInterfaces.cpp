@@ -195,27 +195,15 @@ void WriteWandEmulation(FieldWriter &fields, const WandEmulationSettings &s)
 
 int StandardInterfacesCodec::KeptByte(int offset) const
 {
-    return offset >= 0 && offset < KeptSize ? kept[offset] : 0;
+    return offset >= 0 && offset < static_cast<int>(kept.size()) ? kept[offset] : 0;
 }
 
 int StandardInterfacesCodec::End() const
 {
-    const int last = *std::max_element(offsets.begin(), offsets.end());
-    if (last == 0)
-        return FirstSubRecord;
-    return last + KeptByte(last + LengthByte);
-}
-
-int StandardInterfacesCodec::FindSubRecord(const char *tag, int count, int blockSize) const
-{
-    int at = FirstSubRecord;
-    // A length byte of 0 keeps the walk in place; the count still ends it.
-    for (int step = 0; step < count && at + SubRecordHeadSize <= blockSize; ++step) {
-        if (std::memcmp(&kept[at], tag, 3) == 0)
-            return at;
-        at += kept[at + LengthByte];
-    }
-    return 0;
+    int end = FirstSubRecord;
+    for (int offset : walked)
+        end = std::max(end, offset + KeptByte(offset + LengthByte));
+    return end;
 }
 
 StandardInterfacesPanels StandardInterfacesCodec::Decode(const unsigned char *image, int imageLength, int position)
@@ -225,17 +213,27 @@ StandardInterfacesPanels StandardInterfacesCodec::Decode(const unsigned char *im
     auto headByte = [&](int offset) { return offset < available ? block[offset] : 0; };
     const int total = HeadSize + headByte(2) + 256 * headByte(3);
     // A block that runs past the image is read as far as the image goes.
-    const int blockSize = std::min({total, available, KeptSize});
+    const int blockSize = std::min(total, available);
 
     decoded = true;
+    // The payload length is one byte wherever the block goes next.
+    decodedPayloadLength = std::clamp(blockSize - HeadSize, 0, 255);
     offsets.fill(0);
-    kept.fill(0);
-    if (blockSize > 0)
-        std::memcpy(kept.data(), block, blockSize);
+    walked.clear();
+    kept.assign(block, block + std::max(0, blockSize));
     const int count = KeptByte(CountOffset);
 
-    for (int tag = 0; tag < static_cast<int>(StandardInterfacesTag::Count); ++tag)
-        offsets[tag] = FindSubRecord(TagTexts[tag], count, blockSize);
+    // The walk steps by each sub-record's length byte, at most count times
+    // and only while a whole sub-record head lies inside the block; the
+    // first sub-record of a tag is the one.
+    int at = FirstSubRecord;
+    for (int step = 0; step < count && at + SubRecordHeadSize <= blockSize; ++step) {
+        walked.push_back(at);
+        for (int tag = 0; tag < static_cast<int>(StandardInterfacesTag::Count); ++tag)
+            if (offsets[tag] == 0 && std::memcmp(&kept[at], TagTexts[tag], 3) == 0)
+                offsets[tag] = at;
+        at += kept[at + LengthByte];
+    }
 
     // Data bytes of a found sub-record; those beyond its own length or the
     // kept block read as 0.
@@ -325,7 +323,7 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
     const int blockSize = HeadSize + length;
     std::vector<unsigned char> block(blockSize, 0);
     if (decoded)
-        std::copy_n(kept.begin(), std::min(blockSize, KeptSize), block.begin());
+        std::copy_n(kept.begin(), std::min(blockSize, static_cast<int>(kept.size())), block.begin());
 
     block[0] = BlockNumberHigh;
     block[1] = BlockNumberLow;
@@ -334,11 +332,12 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
     block[4] = 0;
     block[5] = 0;
 
-    // A kept sub-record counts while its head lies inside this block.
+    // Every kept sub-record, known or not, counts while its head lies
+    // inside this block; new ones are counted as they are placed.
     auto keptHeadInside = [&](int offset) { return offset != 0 && offset + SubRecordHeadSize <= blockSize; };
     int count = 0;
-    for (StandardInterfacesTag tag : {StandardInterfacesTag::XSA, StandardInterfacesTag::SSI})
-        if (keptHeadInside(Offset(tag)))
+    for (int offset : walked)
+        if (keptHeadInside(offset))
             ++count;
 
     struct PanelEntry {
@@ -382,8 +381,8 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
             block[offset + LengthByte] = static_cast<unsigned char>(entry.length);
             // A new sub-record carries nothing: its data bytes start at 0.
             std::fill(block.begin() + offset + SubRecordHeadSize, block.begin() + limit, 0);
+            ++count;
         }
-        ++count;
         FieldWriter fields(block, offset, limit);
         entry.write(fields, panels);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 // The Standard Interfaces block (array record 0x2087) and the settings of
 // the five host-interface panels it carries. The panels are plain values
@@ -96,12 +97,12 @@ enum class StandardInterfacesTag { XSA, SSI, MHA, XAA, XUA, XPA, XGA, Count };
 // The encoder and decoder with the state they carry from the last decoded
 // block: a block read from a file or a scanner is written back with every
 // byte the panels do not own, and with its sub-records where they were.
+// Sub-records of tags this build does not know (another firmware's, the
+// other build's fifth panel) are carried and counted like "XSA" and "SSI",
+// so a block survives a decode and an encode byte for byte.
 class StandardInterfacesCodec {
 public:
     static constexpr int HeadSize = 6;
-    // Payload of up to 102 bytes; a longer block is kept and decoded up to
-    // here, and what lies beyond is dropped.
-    static constexpr int KeptSize = 108;
 
     // Writes the HeadSize + payloadLength bytes of the block at
     // image[position] and returns the position after them. Nothing is
@@ -115,19 +116,26 @@ public:
     // back at its defaults.
     StandardInterfacesPanels Decode(const unsigned char *image, int imageLength, int position);
 
-    // The end of the used part of the kept block, from its first byte.
+    // The end of the used part of the kept block, from its first byte: after
+    // the last sub-record the walk met, known or not.
     int End() const;
 
     bool Decoded() const { return decoded; }
+    // Payload length of the last decoded block, 0 before any decode.
+    int DecodedPayloadLength() const { return decoded ? decodedPayloadLength : 0; }
     // Offset of the tag's sub-record in the kept block, 0 when it has none.
     int Offset(StandardInterfacesTag tag) const { return offsets[static_cast<int>(tag)]; }
-    const std::array<unsigned char, KeptSize> &Kept() const { return kept; }
+    // Every byte of the last decoded block that the image held.
+    const std::vector<unsigned char> &Kept() const { return kept; }
 
 private:
     int KeptByte(int offset) const;
-    int FindSubRecord(const char *tag, int count, int blockSize) const;
 
     bool decoded = false;
-    std::array<unsigned char, KeptSize> kept{};
+    int decodedPayloadLength = 0;
+    std::vector<unsigned char> kept;
     std::array<int, static_cast<int>(StandardInterfacesTag::Count)> offsets{};
+    // Offsets of the sub-records the decoder's walk met, in walk order (a
+    // sub-record of length 0 keeps the walk in place and comes again).
+    std::vector<int> walked;
 };

@@ -197,6 +197,13 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
         packet[6] = static_cast<std::uint8_t>(packet[6] + 1);
         Reseal(packet);
         break;
+    case FaultKind::ShortPayload: {
+        const std::size_t length = std::min<std::size_t>(8 + static_cast<std::size_t>(fault.Value), Word(packet, 0));
+        packet[0] = static_cast<std::uint8_t>(length & 0xFF);
+        packet[1] = static_cast<std::uint8_t>(length >> 8);
+        Reseal(packet);
+        break;
+    }
     }
     output.Data = std::move(packet);
     out.push_back(std::move(output));

@@ -49,14 +49,15 @@ struct Settings {
 // What the scanner does to the next packet it sends.
 enum class FaultKind {
     None,
-    Silent,      // the packet is not sent
-    Late,        // sent after Value ms
-    CorruptCrc,  // last byte flipped
-    Nak,         // a CMD_NAK with reason Value instead of the answer
-    Cut,         // only the first Value bytes (half when 0)
-    LyingLength, // length field says Value (below the header when 0)
-    AbsurdTotal, // an MPCH announcing a total no message can have
-    WrongNumber, // packet number one too high
+    Silent,       // the packet is not sent
+    Late,         // sent after Value ms
+    CorruptCrc,   // last byte flipped
+    Nak,          // a CMD_NAK with reason Value instead of the answer
+    Cut,          // only the first Value bytes (half when 0)
+    LyingLength,  // length field says Value (below the header when 0)
+    AbsurdTotal,  // an MPCH announcing a total no message can have
+    WrongNumber,  // packet number one too high
+    ShortPayload, // payload cut to Value bytes, CRC made right
 };
 
 struct Fault {
@@ -85,6 +86,7 @@ public:
     // Faults for the next packets the scanner sends, in order (a None keeps
     // a packet as it is).
     void AddFault(Fault fault) { faults_.push_back(fault); }
+    void ClearFaults() { faults_.clear(); }
 
     Settings &Config() { return settings_; }
     Bytes CurrentImage;

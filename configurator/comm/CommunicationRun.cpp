@@ -1,0 +1,106 @@
+#include "comm/CommunicationRun.h"
+
+#include "comm/CommWindow.h"
+#include "comm/ScannerLink.h"
+#include "comm/SerialPortDriver.h"
+#include "files/ParamsAndFiles.h"
+#include "platform/Dialogs.h"
+#include "state/Capabilities.h"
+#include "state/CycleFlags.h"
+#include "variants/BuildVariant.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QWidget>
+
+namespace {
+
+const char ErrorCaption[] = "Error";
+
+// The window is repainted at most this often during a wait.
+constexpr std::int64_t RepaintIntervalMs = 100;
+
+class ProgramCycleHost : public CycleHost {
+public:
+    void ShowProgress(int percent) override
+    {
+        if (const auto &show = ConnectedCommWindow().showProgress)
+            show(percent);
+    }
+    void ShowStatus(const std::string &text) override
+    {
+        if (const auto &show = ConnectedCommWindow().showStatusText)
+            show(text);
+    }
+    void RepaintMainWindow() override
+    {
+        if (QWidget *window = ConnectedCommWindow().window)
+            window->repaint();
+    }
+    SerialPort *OpenPort(int index) override { return OpenSerialPort(index, 9600, 'N', 8, 1); }
+    void ShowErrorBox(const std::string &text) override { Platform::ShowMessageBox(text, ErrorCaption); }
+    void CapabilitiesTaken(const CapabilitiesValues &values) override
+    {
+        StandardInterfacesLength = values.StandardInterfacesLength;
+        CapabilitiesReceived = true;
+    }
+    std::vector<std::uint8_t> ImageToSend(const std::vector<std::uint8_t> &built) override
+    {
+        if (!ParamsAndFilesInstance)
+            return built;
+        ImageBytes image;
+        ParamsAndFilesInstance->BuildParameterImage(static_cast<int>(CommunicationCycles.Settings.choice) + 1, &image);
+        return image;
+    }
+};
+
+ProgramCycleHost &Host()
+{
+    static ProgramCycleHost host;
+    return host;
+}
+
+class PaintingLinkClock : public LinkClock {
+public:
+    std::int64_t NowMs() override { return SteadyClock().NowMs(); }
+    void SleepMs(int milliseconds) override
+    {
+        SteadyClock().SleepMs(milliseconds);
+        KeepPainted();
+    }
+    void Pause() override
+    {
+        SteadyClock().Pause();
+        KeepPainted();
+    }
+
+private:
+    void KeepPainted()
+    {
+        const std::int64_t now = NowMs();
+        if (now - lastPaint_ < RepaintIntervalMs)
+            return;
+        lastPaint_ = now;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+
+    std::int64_t lastPaint_ = 0;
+};
+
+} // namespace
+
+ScannerCycles CommunicationCycles(ScannerLink, Host(), ReadCycleActive);
+
+ResponseTimeouts BuildResponseTimeouts()
+{
+    return {ThisBuild.normalResponseTimeout, ThisBuild.answerWindowResponseTimeout};
+}
+
+ResponseTimeouts (*CommunicationTimeouts)() = BuildResponseTimeouts;
+
+LinkClock &PaintingClock()
+{
+    static PaintingLinkClock clock;
+    return clock;
+}

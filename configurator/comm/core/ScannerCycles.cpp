@@ -1,0 +1,443 @@
+#include "comm/core/ScannerCycles.h"
+
+#include "comm/core/SpciPackets.h"
+
+#include <algorithm>
+
+namespace {
+
+const char ConnectingText[] = "Connecting to Scanner...";
+const char ReadingText[] = "Reading from Scanner...";
+const char WritingText[] = "Writing to Scanner...";
+const char ReadSucceededText[] = "Reading from Scanner Successfull!";
+const char WriteSucceededText[] = "Writing to Scanner Successfull!";
+const char ReadFailedText[] = "Reading from Scanner failed!!";
+const char WriteFailedText[] = "Writing to Scanner failed!!";
+
+const char RevisionUnsupportedLine[] =
+    "Capabilites Reply indicate that Request Revision message is not supported by Scanner";
+const char ParamRequestUnsupportedLine[] =
+    "Capabilites Reply indicate that Param Request message is not supported by Scanner";
+const char SetDefaultsUnsupportedLine[] =
+    "Capabilites Reply indicate that Set Defaults message is not supported by Scanner";
+const char ParamSendUnsupportedLine[] =
+    "Capabilites Reply indicate that Param Send message is not supported by Scanner";
+
+const char SystemUnsupportedLine[] = "Operating System does not supports the Application!!";
+const char NoMemoryLine[] = "Not enough memory to run the Program!!";
+const char PortOpenFailedLine[] = "Port open failed!!";
+const char PortOpenFailedBox[] = "Port Open failed!!";
+const char PacketSizeTooSmallLine[] = "Maximum Packet Size in Capabilites reply is less than permissible value";
+const char PacketCountTooSmallLine[] = "Maximum Packet Number in Capabilites reply is less than permissible value";
+const char InitialisedLine[] = "SPCI Initialization Successfull!";
+
+const char RevisionLengthLine[] = "Revision String received from Scanner is not of standard length!!";
+const char RevisionMismatchLine[] = "Revision String received from Scanner does not match with open style sheet!!";
+const char RevisionMismatchBox[] = "Connected Scanner does not match with opened style sheet!!";
+const char ADFUnsupportedLine[] = "ADF Parameters not supported by connected Scanner";
+const char ADFBufferExceededLine[] = "ADF buffer size exceeds the value Supported by Scanner";
+const char ADFCriteriaExceededLine[] = "ADF Criteria size exceeds the value Supported by Scanner";
+const char ADFActionExceededLine[] = "ADF Action size exceeds the value Supported by Scanner";
+const char RevisionDoneLine[] = "Request Revision Successfull!";
+
+const char ParamRequestDoneLine[] = "Param Request Successfull!";
+const char SetDefaultsDoneLine[] = "Set Defaults successfull!";
+const char ParamSendDoneLine[] = "Param Send cycle successfull!";
+
+const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
+                                "Receiving Capabilities reply message"};
+const AttemptLines RevisionLines = {"Sending Revision Request message", "Retrying Revision Request message",
+                                    "Receiving Reply Revision message"};
+const AttemptLines ParamRequestLines = {"Sending Param Request message", "Retrying Param Request message",
+                                        "Receiving Param Send message"};
+const AttemptLines ParamSendLines = {"Sending Param Send message", "Retrying Param Send message",
+                                     "Receiving Param Send message"};
+const AttemptLines SetDefaultsLines = {"Sending Set Defaults message", "Retrying Set Defaults message",
+                                       "Receiving Response from Scanner"};
+
+// Each step pauses this long after it repaints and after a failed send.
+constexpr int StepPauseMs = 25;
+
+// A Reply Revision: five revision characters and three variant characters.
+constexpr int RevisionReplyLength = 16;
+constexpr std::size_t RevisionLength = 5;
+
+// Parameter image records: the kind is bits 5 to 7 of the first byte.
+constexpr int ByteRecord = 0;
+constexpr int ArrayRecord = 1;
+constexpr int WordRecord = 2;
+// The ADF parameter block's record number.
+constexpr std::uint8_t ADFBlockHigh = 0x21;
+constexpr std::uint8_t ADFBlockLow = 0x88;
+// An ADF block's head: number (2), payload length (2, low first), offset (2).
+constexpr std::size_t ArrayHeadSize = 6;
+
+bool Contains(const std::string &allowed, std::uint8_t character)
+{
+    return allowed.find(static_cast<char>(character)) != std::string::npos;
+}
+
+// Grows the ADF block of the image to bufferSize payload bytes, the new
+// bytes 0. Walks the records up to length; a record of an invalid kind or
+// one that runs past length ends the walk.
+void PadADFBlock(std::vector<std::uint8_t> &image, std::size_t bufferSize)
+{
+    std::size_t position = 0;
+    while (position < image.size()) {
+        const int kind = image[position] >> 5;
+        if (kind == ByteRecord) {
+            position += 3;
+        } else if (kind == WordRecord) {
+            position += 4;
+        } else if (kind == ArrayRecord && position + ArrayHeadSize <= image.size()) {
+            const std::size_t dataLength = image[position + 2] | (static_cast<std::size_t>(image[position + 3]) << 8);
+            if (position + ArrayHeadSize + dataLength > image.size())
+                return;
+            std::size_t recordLength = dataLength;
+            if (image[position] == ADFBlockHigh && image[position + 1] == ADFBlockLow && dataLength < bufferSize) {
+                const auto end = image.begin() + static_cast<long>(position + ArrayHeadSize + dataLength);
+                image.insert(end, bufferSize - dataLength, 0);
+                image[position + 2] = static_cast<std::uint8_t>(bufferSize & 0xFF);
+                image[position + 3] = static_cast<std::uint8_t>((bufferSize >> 8) & 0xFF);
+                recordLength = bufferSize;
+            }
+            position += ArrayHeadSize + recordLength;
+        } else {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+ScannerCycles::ScannerCycles(SpciLink &link, CycleHost &host, bool &readCycleActive)
+    : ReadCycleActive(readCycleActive), link_(link), host_(host)
+{
+}
+
+void ScannerCycles::StartTimeouts()
+{
+    link_.NormalResponseTimeout = Settings.normalResponseTimeout;
+    link_.LongResponseTimeout = Settings.longResponseTimeout;
+    link_.ResponseTimeout = Settings.normalResponseTimeout;
+}
+
+bool ScannerCycles::Fail(const char *failedLine)
+{
+    Status(failedLine);
+    Log(failedLine);
+    EndCycle();
+    return false;
+}
+
+bool ScannerCycles::Unsupported(const char *line, const char *failedLine)
+{
+    EndCycle();
+    Log(line);
+    Log(failedLine);
+    Status(failedLine);
+    return false;
+}
+
+bool ScannerCycles::ReadFromScanner(std::uint8_t which)
+{
+    ReadCycleActive = true;
+    StartTimeouts();
+    Status(ConnectingText);
+    host_.ShowProgress(10);
+    Log(ConnectingText);
+    Log("");
+    if (!OpenAndInitialise())
+        return Fail(ReadFailedText);
+    host_.ShowProgress(33);
+    if (!link_.IsSupported(OpRevisionRequest, SubRevisionRequest))
+        return Unsupported(RevisionUnsupportedLine, ReadFailedText);
+    if (!RequestRevision())
+        return Fail(ReadFailedText);
+    host_.ShowProgress(66);
+    Status(ReadingText);
+    if (!link_.IsSupported(OpParamRequest, SubParamRequest))
+        return Unsupported(ParamRequestUnsupportedLine, ReadFailedText);
+    if (!RequestParameters(which))
+        return Fail(ReadFailedText);
+    EndCycle();
+    Status(ReadSucceededText);
+    host_.ShowProgress(100);
+    Log(ReadSucceededText);
+    return true;
+}
+
+bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int mode)
+{
+    WriteCycleActive = true;
+    StartTimeouts();
+    Status(ConnectingText);
+    host_.ShowProgress(10);
+    Log(ConnectingText);
+    Log("");
+    if (!OpenAndInitialise())
+        return Fail(WriteFailedText);
+    host_.ShowProgress(33);
+    if (!link_.IsSupported(OpRevisionRequest, SubRevisionRequest))
+        return Unsupported(RevisionUnsupportedLine, WriteFailedText);
+    if (!RequestRevision())
+        return Fail(WriteFailedText);
+    host_.ShowProgress(66);
+    Status(WritingText);
+    if (mode == 2 && !link_.IsSupported(OpSetDefaults, SubSetDefaults))
+        return Unsupported(SetDefaultsUnsupportedLine, WriteFailedText);
+    if (mode != 2 && !link_.IsSupported(OpParamSend, SubParamSend))
+        return Unsupported(ParamSendUnsupportedLine, WriteFailedText);
+    const std::vector<std::uint8_t> toSend = mode == 2 ? image : host_.ImageToSend(image);
+    const bool sent = SendParameters(toSend, static_cast<int>(toSend.size()), mode);
+    link_.SendParametersActive = false;
+    if (!sent)
+        return Fail(WriteFailedText);
+    EndCycle();
+    Status(WriteSucceededText);
+    host_.ShowProgress(100);
+    Log(WriteSucceededText);
+    return true;
+}
+
+bool ScannerCycles::OpenAndInitialise()
+{
+    link_.ExpectAnswer(OpCapabilitiesReply, SubCapabilitiesReply);
+    host_.RepaintMainWindow();
+    ScannerPort = host_.OpenPort(Settings.portIndex);
+    link_.Port = ScannerPort;
+    const int status = ScannerPort ? ScannerPort->Status : SerialPortOtherError;
+    if (status < 0) {
+        PortOpened = false;
+        if (status == SerialPortNotSupported) {
+            Log(SystemUnsupportedLine);
+        } else if (status == SerialPortOutOfMemory) {
+            Log(NoMemoryLine);
+        } else {
+            Log(PortOpenFailedLine);
+            host_.ShowErrorBox(PortOpenFailedBox);
+        }
+        return false;
+    }
+    PortOpened = true;
+    link_.LastReceiveCause = ReceiveCause::None;
+
+    std::vector<std::uint8_t> request = InitSPCIMessage();
+    if (!link_.RunAttempts(request, InitLines, OpCapabilitiesReply, SubCapabilitiesReply, StepPauseMs))
+        return false;
+    const std::optional<CapabilitiesValues> values = link_.TakeCapabilities();
+    if (!values)
+        return false;
+    host_.CapabilitiesTaken(*values);
+    if (values->MaxPacketSize < MinimumMaxPacketSize) {
+        Log(PacketSizeTooSmallLine);
+        return false;
+    }
+    if (values->MaxPacketCount == 0) {
+        Log(PacketCountTooSmallLine);
+        return false;
+    }
+    Log(InitialisedLine);
+    Log("");
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    return true;
+}
+
+bool ScannerCycles::RevisionMatches() const
+{
+    const std::uint8_t *payload = link_.ReceivedPayload();
+    const std::string revision(reinterpret_cast<const char *>(payload), RevisionLength);
+    return revision == Settings.product.revision && Contains(Settings.product.variant1, payload[5]) &&
+           Contains(Settings.product.variant2, payload[6]) && Contains(Settings.product.variant3, payload[7]);
+}
+
+bool ScannerCycles::CheckADFSizes()
+{
+    const bool adfOnly = Settings.choice == TransferChoice::ADFOnly;
+    if (link_.ScannerADFBufferSize == 0) {
+        Log(ADFUnsupportedLine);
+        return false;
+    }
+    ADFPayloadLength = static_cast<unsigned>(std::max(Settings.adfImageLength - static_cast<int>(ArrayHeadSize), 0));
+    if (ADFPayloadLength > static_cast<unsigned>(link_.ScannerADFBufferSize)) {
+        Log(ADFBufferExceededLine);
+        ADFDropped = true;
+        if (adfOnly)
+            return false;
+    }
+    if (Settings.maxADFCriteriaSize > link_.ScannerADFCriteriaSize) {
+        Log(ADFCriteriaExceededLine);
+        ADFDropped = true;
+        if (adfOnly)
+            return false;
+    }
+    if (Settings.maxADFActionSize > link_.ScannerADFActionSize) {
+        Log(ADFActionExceededLine);
+        ADFDropped = true;
+        if (adfOnly)
+            return false;
+    }
+    return true;
+}
+
+bool ScannerCycles::RequestRevision()
+{
+    link_.ExpectAnswer(OpReplyRevision, SubReplyRevision);
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    std::vector<std::uint8_t> request = RevisionRequestMessage();
+    if (!link_.RunAttempts(request, RevisionLines, OpReplyRevision, SubReplyRevision, StepPauseMs))
+        return false;
+    if (!Settings.product.generic) {
+        if (link_.ReceiveLength < RevisionReplyLength) {
+            Log(RevisionLengthLine);
+            return false;
+        }
+        if (!RevisionMatches()) {
+            Log(RevisionMismatchLine);
+            host_.ShowErrorBox(RevisionMismatchBox);
+            ShowFailureBox = false;
+            return false;
+        }
+    }
+    ShowFailureBox = true;
+    if (WriteCycleActive && Settings.operation == CommOperation::WriteCurrent &&
+        Settings.choice != TransferChoice::ParametersOnly && !CheckADFSizes())
+        return false;
+    Log(RevisionDoneLine);
+    Log("");
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    return true;
+}
+
+bool ScannerCycles::AwaitAnswer(bool longWindow)
+{
+    if (longWindow)
+        link_.ResponseTimeout = link_.LongResponseTimeout;
+    const bool received = link_.ReceiveAnswer();
+    link_.SentInPackets = false;
+    link_.ResponseTimeout = link_.NormalResponseTimeout;
+    return received;
+}
+
+bool ScannerCycles::RequestParameters(std::uint8_t which)
+{
+    link_.ExpectAnswer(OpParamSend, SubParamSend);
+    std::vector<std::uint8_t> request = ParamRequestMessage(which);
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    bool done = false;
+    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
+        Log(std::string(attempt == 1 ? ParamRequestLines.Sending : ParamRequestLines.Retrying));
+        if (!link_.SendSPCIMessage(request)) {
+            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            Sleep(StepPauseMs);
+            continue;
+        }
+        // The answer window is long only for a request that went out in
+        // several packets.
+        const bool longWindow = link_.SentInPackets;
+        Log(std::string(ParamRequestLines.Receiving));
+        if (!AwaitAnswer(longWindow)) {
+            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            continue;
+        }
+        const int verdict = link_.ClassifyReply(OpParamSend, SubParamSend);
+        if (verdict == 2)
+            return false;
+        if (verdict == 3)
+            done = true;
+        else
+            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+    }
+    if (!done)
+        return false;
+    Log(ParamRequestDoneLine);
+    Log("");
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    return true;
+}
+
+bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int length, int mode)
+{
+    link_.ExpectAnswer(OpParamSend, SubParamSend);
+    link_.SendParametersActive = true;
+    const bool setDefaults = mode == 2;
+    std::vector<std::uint8_t> message;
+    if (setDefaults) {
+        message = SetDefaultsMessage();
+    } else {
+        if (ADFDropped)
+            length -= static_cast<int>(ADFPayloadLength + ArrayHeadSize);
+        length = std::clamp(length, 0, static_cast<int>(image.size()));
+        SentImage.assign(image.begin(), image.begin() + length);
+        if (link_.ScannerADFBufferSize > 0)
+            PadADFBlock(SentImage, static_cast<std::size_t>(link_.ScannerADFBufferSize));
+        SentImageLength = static_cast<int>(SentImage.size());
+        // One message carries at most this many payload bytes.
+        if (SentImage.size() > SPCIPacket::MaxPayload)
+            return false;
+        message = ParamSendMessage(SentImage.data(), SentImage.size());
+    }
+    const AttemptLines &lines = setDefaults ? SetDefaultsLines : ParamSendLines;
+    const std::uint8_t expectedOpcode = setDefaults ? OpCmdAck : OpParamSend;
+    const std::uint8_t expectedSubCode = setDefaults ? SubCmdAck : SubParamSend;
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+
+    bool done = false;
+    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
+        Log(std::string(attempt == 1 ? lines.Sending : lines.Retrying));
+        if (!link_.SendSPCIMessage(message)) {
+            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            Sleep(StepPauseMs);
+            if (link_.PacketSizeRefused) {
+                link_.PacketSizeRefused = false;
+                return false;
+            }
+            continue;
+        }
+        bool received = true;
+        if (link_.NewMultipacketing && *link_.NewMultipacketing && link_.SentInPackets) {
+            // Every packet was answered as it went; the joined answer is in
+            // ReceiveBuffer already.
+            link_.SentInPackets = false;
+        } else {
+            Log(std::string(lines.Receiving));
+            received = AwaitAnswer(true);
+        }
+        if (!received) {
+            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            continue;
+        }
+        const int verdict = link_.ClassifyReply(expectedOpcode, expectedSubCode);
+        if (verdict == 2)
+            return false;
+        if (verdict == 3)
+            done = true;
+        else
+            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+    }
+    if (!done)
+        return false;
+    Log(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);
+    Log("");
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    return true;
+}
+
+void ScannerCycles::EndCycle()
+{
+    link_.EndRun();
+    // A port that failed to open holds nothing but its record, which goes too.
+    if (ScannerPort)
+        ScannerPort->Operations.Close(ScannerPort);
+    ScannerPort = nullptr;
+    link_.Port = nullptr;
+    WriteCycleActive = false;
+    link_.SentInPackets = false;
+}

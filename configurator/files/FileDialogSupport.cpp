@@ -1,0 +1,169 @@
+#include "files/FileDialogSupport.h"
+
+#include "platform/Beep.h"
+#include "platform/Dialogs.h"
+#include "platform/FileStore.h"
+#include "platform/Win1252.h"
+#include "state/ProductGlobals.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+
+const char FileNameMissingMessage[] = "File name missing!";
+const char BadFileNameMessage[] = "A file name may not contain \"/\" and may not be \".\" or \"..\".";
+const char FileErrorCaption[] = "Error";
+
+namespace {
+
+const char ConfigFileExtension[] = ".dat";
+constexpr char Backspace = 8;
+constexpr char Enter = 13;
+constexpr char Escape = 27;
+
+} // namespace
+
+std::string ConfigFilePath(const std::string &name)
+{
+    return BaseDir + UserFolder + name + ConfigFileExtension;
+}
+
+bool ConfigFileExists(const std::string &name)
+{
+    return Platform::PathExists(ConfigFilePath(name));
+}
+
+bool IsBareFileName(const std::string &name)
+{
+    return name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+bool CheckDialogName(const std::string &name)
+{
+    if (name.empty()) {
+        Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
+        return false;
+    }
+    if (!IsBareFileName(name)) {
+        Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
+        return false;
+    }
+    return true;
+}
+
+bool NameKeyAllowed(char key)
+{
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == Backspace;
+}
+
+void FilterNameKey(char &key)
+{
+    if (!NameKeyAllowed(key))
+        key = 0;
+}
+
+bool FileDialogFormKey(QDialog &dialog, char key, const std::function<void()> &ok)
+{
+    if (key == Enter) {
+        ok();
+        return true;
+    }
+    if (key == Escape) {
+        dialog.reject();
+        return true;
+    }
+    return false;
+}
+
+void CopySelectedName(const QListWidget &list, QLineEdit &nameEdit)
+{
+    if (const QListWidgetItem *item = list.currentItem())
+        nameEdit.setText(item->text());
+}
+
+void ListConfigFiles(QListWidget &list)
+{
+    const QSignalBlocker blocker(&list);
+    list.clear();
+    const QDir folder(FromAnsi(BaseDir + UserFolder));
+    const QStringList names = folder.entryList({QString("*") + ConfigFileExtension}, QDir::Files | QDir::Hidden,
+                                               QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names)
+        list.addItem(name.left(name.size() - 4));
+    if (list.count() > 0)
+        list.setCurrentRow(0);
+}
+
+FileDialogKeyPreview::FileDialogKeyPreview(QDialog &dialog, QLineEdit &nameEdit, std::function<bool(char)> formKey,
+                                           std::function<void(char &)> nameKey)
+    : QObject(&dialog), nameEdit(nameEdit), formKey(std::move(formKey)), nameKey(std::move(nameKey))
+{
+    dialog.installEventFilter(this);
+    for (QWidget *child : dialog.findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+bool FileDialogKeyPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    // The form's keys and a refused name key are taken at the first
+    // receiver; any other key that a control leaves travels up to its
+    // parents, where it is neither the form's nor the edit's.
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    char key = 0;
+    switch (keyEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = Enter;
+        break;
+    case Qt::Key_Escape:
+        key = Escape;
+        break;
+    case Qt::Key_Backspace:
+        key = Backspace;
+        break;
+    default:
+        // A control key combination is its control character, as a paste
+        // (Ctrl+V, 22) is.
+        if ((keyEvent->modifiers() & Qt::ControlModifier) && keyEvent->key() >= Qt::Key_A &&
+            keyEvent->key() <= Qt::Key_Z)
+            key = static_cast<char>(keyEvent->key() - Qt::Key_A + 1);
+        else if (keyEvent->text().size() == 1)
+            key = Platform::UnicodeToWin1252(keyEvent->text().at(0));
+        else if (keyEvent->text().size() > 1)
+            key = '?';
+        break;
+    }
+    if (key == 0)
+        return false;
+    if (formKey(key))
+        return true;
+    if (watched != &nameEdit)
+        return false;
+    nameKey(key);
+    if (key != 0)
+        return false;
+    Platform::Beep();
+    return true;
+}
+
+void SetFileDialogToolButtonIcons(QDialog &dialog)
+{
+    const struct {
+        const char *name;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {
+        {"OKToolButton", QStyle::SP_DialogOkButton},
+        {"HelpToolButton", QStyle::SP_DialogHelpButton},
+        {"CancelToolButton", QStyle::SP_DialogCancelButton},
+    };
+    for (const auto &button : buttons)
+        if (auto *found = dialog.findChild<QToolButton *>(button.name))
+            found->setIcon(dialog.style()->standardIcon(button.icon));
+}

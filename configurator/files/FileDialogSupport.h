@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+class QDialog;
+class QLineEdit;
+class QListWidget;
+
+// What the New, Open and Save As dialogs share: bare names (no folder, no
+// ".dat"), the name filter of their edits, the key preview of the form and
+// the list of the configuration files in UserFiles.
+
+extern const char FileNameMissingMessage[]; // "File name missing!"
+extern const char BadFileNameMessage[];
+extern const char FileErrorCaption[]; // "Error"
+
+// BaseDir + "/UserFiles/" + name + ".dat".
+std::string ConfigFilePath(const std::string &name);
+bool ConfigFileExists(const std::string &name);
+
+// A name with a path separator, or "." or "..", would put a file outside
+// UserFiles or name no file of its own; such a name is refused.
+bool IsBareFileName(const std::string &name);
+
+// A name from a dialog's edit: "File name missing!" for an empty one, the
+// refusal for one that is no bare name; false after either message.
+bool CheckDialogName(const std::string &name);
+
+// Digits, letters A to Z and a to z, and backspace pass the name filter.
+bool NameKeyAllowed(char key);
+
+// Drops a key the name filter refuses: the key becomes 0.
+void FilterNameKey(char &key);
+
+// The form's own keys: Enter (13) runs the dialog's OK, Escape (27) closes
+// the dialog. True when the key was one of them.
+bool FileDialogFormKey(QDialog &dialog, char key, const std::function<void()> &ok);
+
+// A selected entry of the list goes into the dialog's name edit.
+void CopySelectedName(const QListWidget &list, QLineEdit &nameEdit);
+
+// Fills the list with the ".dat" files of UserFiles, without their ".dat",
+// in name order, and selects the first entry without running the list's
+// change handler.
+void ListConfigFiles(QListWidget &list);
+
+// The form sees every key first: formKey gets the key's character and
+// returns true when it took the key; then nameKey may refuse a key for the
+// name edit by setting it to 0, which drops it with a beep. Keys without a
+// character (arrows, Delete) reach the controls untouched.
+class FileDialogKeyPreview : public QObject {
+public:
+    FileDialogKeyPreview(QDialog &dialog, QLineEdit &nameEdit, std::function<bool(char)> formKey,
+                         std::function<void(char &)> nameKey);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit &nameEdit;
+    std::function<bool(char)> formKey;
+    std::function<void(char &)> nameKey;
+};
+
+// The three tool buttons' pictures.
+void SetFileDialogToolButtonIcons(QDialog &dialog);

@@ -1,0 +1,159 @@
+#include "files/core/ParameterImage.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t ByteRecordSize = 3;
+constexpr std::size_t WordRecordSize = 4;
+constexpr unsigned char WordRecordMark = 0x40;
+
+int KindBits(int number)
+{
+    return (number & 0xFFFF) >> 13;
+}
+
+} // namespace
+
+RecordKind RecordKindOf(int number)
+{
+    switch (KindBits(number)) {
+    case 0:
+        return RecordKind::Byte;
+    case 1:
+        return RecordKind::Array;
+    case 2:
+        return RecordKind::Word;
+    default:
+        return RecordKind::Invalid;
+    }
+}
+
+bool AppendParameterRecord(ImageBytes &image, int param, int value)
+{
+    const auto low = static_cast<unsigned char>(param & 0xFF);
+    switch (RecordKindOf(param)) {
+    case RecordKind::Byte:
+        image.insert(image.end(),
+                     {static_cast<unsigned char>((param >> 8) & 0xFF), low, static_cast<unsigned char>(value & 0xFF)});
+        return true;
+    case RecordKind::Word:
+        // Bit 12 of the number has no place in a word record's first byte.
+        image.insert(image.end(),
+                     {static_cast<unsigned char>(WordRecordMark + ((param >> 8) & 0x0F)), low,
+                      static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF)});
+        return true;
+    default:
+        return false;
+    }
+}
+
+ImageBytes BuildParameterRecords(const std::vector<ImageItem> &items)
+{
+    ImageBytes image;
+    for (const ImageItem &item : items)
+        AppendParameterRecord(image, item.param, item.value);
+    return image;
+}
+
+ScanEnd ScanImageRecords(const unsigned char *image, std::size_t length,
+                         const std::function<bool(const ImageRecord &)> &visit)
+{
+    std::size_t at = 0;
+    while (at < length) {
+        const std::size_t left = length - at;
+        if (left < 2)
+            return ScanEnd::Truncated;
+        ImageRecord record;
+        record.position = at;
+        record.number = image[at] * 256 + image[at + 1];
+        record.kind = RecordKindOf(record.number);
+        switch (record.kind) {
+        case RecordKind::Byte:
+            if (left < ByteRecordSize)
+                return ScanEnd::Truncated;
+            record.size = ByteRecordSize;
+            record.value = image[at + 2];
+            break;
+        case RecordKind::Word:
+            if (left < WordRecordSize)
+                return ScanEnd::Truncated;
+            record.size = WordRecordSize;
+            record.value = image[at + 2] + 256 * image[at + 3];
+            break;
+        case RecordKind::Array:
+            if (left < ArrayRecordHeadSize)
+                return ScanEnd::Truncated;
+            record.length = image[at + 2] + 256u * image[at + 3];
+            record.offset = image[at + 4] + 256 * image[at + 5];
+            if (left - ArrayRecordHeadSize < record.length)
+                return ScanEnd::Truncated;
+            record.size = ArrayRecordHeadSize + record.length;
+            record.payloadAt = at + ArrayRecordHeadSize;
+            break;
+        case RecordKind::Invalid:
+            return ScanEnd::InvalidKind;
+        }
+        if (!visit(record))
+            return ScanEnd::End;
+        at += record.size;
+    }
+    return ScanEnd::End;
+}
+
+ParameterLookup LookUpParameter(const unsigned char *image, std::size_t length, int param)
+{
+    ParameterLookup lookup;
+    ScanImageRecords(image, length, [&](const ImageRecord &record) {
+        if (record.number != param)
+            return true;
+        if (record.kind == RecordKind::Array) {
+            lookup.found = ParameterLookup::Found::NoValue;
+        } else {
+            lookup.found = ParameterLookup::Found::Value;
+            lookup.value = record.value;
+        }
+        return false;
+    });
+    return lookup;
+}
+
+void ApplyParameterRecords(const unsigned char *image, std::size_t length, const std::vector<int> &params,
+                           const std::function<void(std::size_t, int)> &setValue)
+{
+    for (std::size_t index = 0; index < params.size(); ++index) {
+        const ParameterLookup lookup = LookUpParameter(image, length, params[index]);
+        if (lookup.found == ParameterLookup::Found::Value)
+            setValue(index, lookup.value);
+    }
+}
+
+std::vector<ImageRecord> FindArrayRecords(const unsigned char *image, std::size_t length, int number)
+{
+    std::vector<ImageRecord> found;
+    ScanImageRecords(image, length, [&](const ImageRecord &record) {
+        if (record.kind == RecordKind::Array && record.number == number)
+            found.push_back(record);
+        return true;
+    });
+    return found;
+}
+
+std::string ADFHexDumpText(const unsigned char *bytes, std::size_t length)
+{
+    std::string text;
+    char digits[8];
+    for (std::size_t index = 0; index < length; ++index) {
+        std::snprintf(digits, sizeof digits, "%x ", static_cast<unsigned>(bytes[index]));
+        text += digits;
+    }
+    return text;
+}
+
+bool ADFSizesExceedLimits(const ADFSizes &sizes, const ADFLimits &limits)
+{
+    if (limits.generic)
+        return false;
+    return sizes.total > limits.buffer || sizes.largestAction > limits.action ||
+           sizes.largestCriteria > limits.criteria;
+}

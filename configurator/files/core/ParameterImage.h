@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The parameter image: the byte form of a configuration that the scanner
+// understands, in configuration files and on the serial line alike. Records
+// follow each other with no header, count or terminator. Every record starts
+// with its 16-bit parameter number, high byte first; bits 13 to 15 of the
+// number give the record's kind:
+//   byte record   0x00-0x1F  [number high][number low][value]
+//   array record  0x20-0x3F  [number high][number low][length low][length high]
+//                            [offset low][offset high] then length bytes
+//   word record   0x40-0x5F  [0x40 + bits 8-11][number low][value low][value high]
+// Kinds 3 to 7 (first byte 0x60 and up) occur in no valid image; they carry
+// no length, so nothing can be read past one.
+using ImageBytes = std::vector<unsigned char>;
+
+enum class RecordKind { Byte, Array, Word, Invalid };
+
+// The two array records with numbers of their own.
+constexpr int StandardInterfacesRecordNumber = 0x2087;
+constexpr int ADFRecordNumber = 0x2188;
+constexpr std::size_t ArrayRecordHeadSize = 6;
+
+// The kind that bits 13 to 15 of the number's low 16 bits give; -1, the
+// number of an element without a parameter, is Invalid.
+RecordKind RecordKindOf(int number);
+
+// One setting taken into the image: its parameter number and its value.
+struct ImageItem {
+    int param = -1;
+    int value = 0;
+};
+
+// Appends the record of one setting: a byte record carries the value's low
+// byte, a word record its two's-complement low and high bytes. A number of
+// any other kind appends nothing (settings are never array records).
+// Returns whether a record was appended.
+bool AppendParameterRecord(ImageBytes &image, int param, int value);
+
+// The records of the settings in the order given.
+ImageBytes BuildParameterRecords(const std::vector<ImageItem> &items);
+
+// One record as the scan meets it.
+struct ImageRecord {
+    std::size_t position = 0; // of its first byte in the image
+    std::size_t size = 0;     // whole record, head included
+    int number = 0;           // first byte * 256 + second byte
+    RecordKind kind = RecordKind::Invalid;
+    int value = 0;             // byte record: 0-255; word record: 0-65535
+    std::size_t length = 0;    // array record: payload bytes
+    int offset = 0;            // array record: place of a chunk
+    std::size_t payloadAt = 0; // array record: position of the payload
+};
+
+// Why a scan stopped.
+enum class ScanEnd {
+    End,         // every byte was read as records, or the visitor stopped it
+    InvalidKind, // a record of kind 3 to 7: nothing behind it can be found
+    Truncated,   // a record that reaches past the end of the image
+};
+
+// Visits the records from the first byte in order while the visitor returns
+// true. Never reads a byte outside the image.
+ScanEnd ScanImageRecords(const unsigned char *image, std::size_t length,
+                         const std::function<bool(const ImageRecord &)> &visit);
+
+// What the image holds for one parameter number: the first record whose
+// number equals it in all 16 bits decides. An array record of that number
+// ends the search without a value.
+struct ParameterLookup {
+    enum class Found { None, Value, NoValue };
+    Found found = Found::None;
+    int value = 0;
+};
+
+ParameterLookup LookUpParameter(const unsigned char *image, std::size_t length, int param);
+
+// Applies the image to a list of settings by their parameter numbers: for
+// every number with a value in the image, setValue(index in the list,
+// value). Settings without a record are not called and keep their values.
+void ApplyParameterRecords(const unsigned char *image, std::size_t length, const std::vector<int> &params,
+                           const std::function<void(std::size_t, int)> &setValue);
+
+// Every array record with this number, in image order.
+std::vector<ImageRecord> FindArrayRecords(const unsigned char *image, std::size_t length, int number);
+
+// The text of the ADF test dump: every byte as "%x " (lower-case hexadecimal
+// without leading zeros, then a blank), no line break anywhere.
+std::string ADFHexDumpText(const unsigned char *bytes, std::size_t length);
+
+// The [CADFSize] numbers of a configuration file: the whole ADF size, the
+// largest action size and the largest criteria size of its rules.
+struct ADFSizes {
+    int total = 0;
+    int largestAction = 0;
+    int largestCriteria = 0;
+    bool operator==(const ADFSizes &) const = default;
+};
+
+// The style sheet's ADF limits; a generic style sheet sets none.
+struct ADFLimits {
+    bool generic = false;
+    int buffer = 0;
+    int action = 0;
+    int criteria = 0;
+};
+
+// Whether a file's ADF sizes exceed the limits (equal is within them).
+bool ADFSizesExceedLimits(const ADFSizes &sizes, const ADFLimits &limits);

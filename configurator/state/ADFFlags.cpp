@@ -1,6 +1,0 @@
-#include "state/ADFFlags.h"
-
-bool ADFModified = false;
-bool ADFRuleAdded = false;
-bool ADFActionInserted = false;
-bool ADFInitialised = false;

@@ -1,0 +1,4 @@
+#include "state/CycleFlags.h"
+
+bool CapabilitiesReceived = false;
+bool ReadCycleActive = false;

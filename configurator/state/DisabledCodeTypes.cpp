@@ -1,0 +1,3 @@
+#include "state/DisabledCodeTypes.h"
+
+std::vector<int> DisabledCodeTypeParams;

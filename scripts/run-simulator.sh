@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Tries Communicate without a scanner: starts the test support's scanner
+# simulator on a pseudo-terminal, playing the demo product's scanner
+# (revision SLX40, variants A, A and B, new multipacketing), and prints the
+# QUILLET_COM1=... line to start the program with. The simulator keeps its
+# parameters in build/scanner-simulator.state across restarts. Further
+# arguments go to the simulator (e.g. --max-packet-size 40). Ctrl+C stops it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -x build/tests/bin/ScannerSimulator ]; then
+  bash scripts/setup.sh ScannerSimulator deliverables
+fi
+
+exec 3< <(exec build/tests/bin/ScannerSimulator --state build/scanner-simulator.state \
+  --revision SLX40 --variant AAB --new-multipacketing "$@")
+simulator=$!
+trap 'kill "$simulator" 2>/dev/null || true' EXIT INT TERM
+if ! read -r device <&3; then
+  echo "The simulator did not start." >&2
+  exit 1
+fi
+echo "QUILLET_COM1=$device"
+echo "In another terminal, from build/bin:" >&2
+echo "  QUILLET_COM1=$device ./QuilletS.exe '\"Pellwick Sarnet LX-40\" \"SarnetLX40.sss\"'" >&2
+echo "then Tools > Communicate with COM 1. Ctrl+C here stops the simulator." >&2
+wait "$simulator"

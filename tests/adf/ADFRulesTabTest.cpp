@@ -1,0 +1,893 @@
+#include "adf/ADFActionDialogSeam.h"
+#include "adf/ADFActionPanel.h"
+#include "adf/ADFRuleCommands.h"
+#include "adf/ADFRulePage.h"
+#include "adf/TADFAction.h"
+#include "adf/TADFCodeTypePopupMenu.h"
+#include "adf/TADFMoveForm.h"
+#include "adf/core/ADFActionText.h"
+#include "adf/core/ADFBudget.h"
+#include "adf/core/ADFCodec.h"
+#include "adf/core/ADFRuleStore.h"
+#include "platform/Beep.h"
+#include "platform/UpDown.h"
+#include "platform/Win1252.h"
+#include "shell/TMainForm.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
+
+#include "ui_TADFCodeTypePopupMenu.h"
+#include "ui_TADFMoveForm.h"
+#include "ui_TMainForm.h"
+
+#include "DemoProduct.h"
+#include "ProgramState.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+const char Info[] = "Information";
+const char BufferExceeded[] = "ADF Rules created exceeds buffer size limit";
+const char CriteriaExceeded[] = "Current ADF Rule Criteria section exceeds buffer size limit";
+const char PopUpActionExceeded[] = "Current ADF Rule Action created exceeding buffer size limit";
+const char CodeTypeExceeded[] =
+    "Current Code type section exceeds buffer size limit, so current selections are not accepted";
+
+// Action texts as the action dialog composes them, with their byte costs:
+// Beep once 2, Skip to start 1, Send next 2.
+std::string Beep(int k)
+{
+    return ADFNumberPrefix(k) + "Beep   once";
+}
+std::string SkipToStart(int k)
+{
+    return ADFNumberPrefix(k) + "Skip   to   start";
+}
+std::string SendNext(int k)
+{
+    return ADFNumberPrefix(k) + "Send   next   3   character(s)";
+}
+
+// The whole window offscreen with its ADF dialogs. Every message box is
+// recorded and answered OK; every modal dialog is answered by the next step
+// the test queued, which gets the dialog itself.
+class ADFRulesTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        Platform::SetMessageBoxHandler([this](const Platform::MessageBoxRequest &request) {
+            messages.push_back(request.caption + "|" + request.text);
+            return Platform::MessageAnswer::OK;
+        });
+        Platform::SetModalHandler([this](QDialog &dialog) {
+            modals.push_back(dialog.objectName().toStdString());
+            if (steps.empty()) {
+                ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            step(dialog);
+            return dialog.result();
+        });
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(steps.empty()) << "dialog steps left unused";
+        ResetProgramState();
+        Platform::SetMessageBoxHandler(nullptr);
+        Platform::SetModalHandler(nullptr);
+    }
+
+    // A style sheet with the ADF limits (buffer, action, criteria), or a
+    // generic one; the window after its first activation, on the ADF tab.
+    TMainForm &Open(int buffer, int action, int criteria, bool generic = false,
+                    const std::string &extraSheet = std::string())
+    {
+        std::string sheet = generic ? "generic\r\n" : "";
+        sheet += "adfbuffer size=" + std::to_string(buffer) + " actionsize=" + std::to_string(action) +
+                 " criteriasize=" + std::to_string(criteria) + "\r\n" + extraSheet;
+        InstallDemoProduct(folder, sheet);
+        form = new TMainForm();
+        MainForm = form;
+        ADFAction = new TADFAction(form);
+        ADFCodeTypePopupMenu = new TADFCodeTypePopupMenu(form);
+        ADFMoveForm = new TADFMoveForm(form);
+        form->FormActivate();
+        form->ADFRulesMenuItemClick();
+        messages.clear();
+        return *form;
+    }
+
+    // The action dialog's next answer: a composed text, or a cancel.
+    void AnswerAction(const std::string &text)
+    {
+        steps.push_back([text](QDialog &dialog) {
+            EXPECT_EQ(&dialog, ADFAction);
+            ADFActionResult = text;
+        });
+    }
+
+    QTabWidget *RuleTabs() const { return form->ui->ADFRulePageControl; }
+    static ADFRulePage &Page(int rule) { return *ADFRulePages[rule]; }
+    static std::string &Field(int rule, int field) { return ADFRuleField(rule, field); }
+    static std::string &Action(int rule, int k) { return ADFRuleField(rule, ADFFieldFirstAction - 1 + k); }
+    static int CriteriaBytes(int rule) { return ADFRuleSizes[2 * (rule - 1)]; }
+    static int ActionBytes(int rule) { return ADFRuleSizes[2 * (rule - 1) + 1]; }
+
+    // The user selects the tab of a rule.
+    void SelectRule(int rule) { QTest::mouseClick(RuleTabs()->tabBar(), Qt::LeftButton, {}, TabCentre(rule - 1)); }
+    QPoint TabCentre(int index) const { return RuleTabs()->tabBar()->tabRect(index).center(); }
+
+    // A left click on an action panel of the active rule: press and click.
+    void ClickPanel(int k) { QTest::mouseClick(Page(ActiveADFRule + 1).ActionPanels[k], Qt::LeftButton); }
+
+    // A right press on action panel k, then an item of its pop-up menu.
+    void PopUp(int k, QAction *item)
+    {
+        QTest::mousePress(Page(ActiveADFRule + 1).ActionPanels[k], Qt::RightButton);
+        EXPECT_TRUE(form->ADFRulePanelPopUp->isVisible());
+        form->ADFRulePanelPopUp->hide();
+        item->trigger();
+    }
+
+    // An action put on panel k of the active rule through the dialog.
+    void PutAction(int k, const std::string &text)
+    {
+        AnswerAction(text);
+        ClickPanel(k);
+    }
+
+    // The user picks an item of a combo box.
+    static void Pick(QComboBox *combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    std::string Panel(int panel) const { return form->StatusPanelText(panel); }
+
+    TempDir folder;
+    TMainForm *form = nullptr;
+    std::vector<std::string> messages;
+    std::vector<std::string> modals;
+    std::deque<std::function<void(QDialog &)>> steps;
+};
+
+TEST_F(ADFRulesTabTest, FirstPageShowsABlankRule)
+{
+    Open(100, 20, 10);
+    ASSERT_EQ(ADFRuleCount, 1);
+    ADFRulePage &page = Page(1);
+    EXPECT_EQ(RuleTabs()->count(), 1);
+    EXPECT_EQ(RuleTabs()->tabText(0), "Rule 1");
+    EXPECT_EQ(page.TitleLabel->text(), "Rule 1");
+    EXPECT_EQ(page.CodeTypeComboBox->currentText(), "Any  Code");
+    EXPECT_EQ(page.CodeTypeEdit->text(), "Any  Code");
+    EXPECT_FALSE(page.CodeTypeEdit->isEnabled());
+    EXPECT_EQ(page.LengthComboBox->currentText(), "Any Length");
+    EXPECT_EQ(page.LengthEdit->text(), "0");
+    EXPECT_FALSE(page.LengthEdit->isEnabled());
+    EXPECT_TRUE(page.LengthUpDown->isEnabled());
+    EXPECT_TRUE(page.StringEdit->isEnabled());
+    EXPECT_EQ(page.StringEdit->maxLength(), 10);
+    EXPECT_FALSE(page.PositionEdit->isEnabled());
+    EXPECT_EQ(page.ActionCaption(1), "1.");
+    EXPECT_EQ(page.ActionCaption(20), "20.");
+    // Geometry and colours of the first and last action panels.
+    EXPECT_EQ(page.ActionPanels[1]->geometry(), QRect(8, 135, 393, 18));
+    EXPECT_EQ(page.ActionPanels[20]->geometry(), QRect(8, 477, 393, 18));
+    EXPECT_EQ(page.ActionPanels[1]->palette().color(QPalette::Window), QColor(206, 231, 255));
+    EXPECT_EQ(page.CriteriaPanel->palette().color(QPalette::Window), QColor(164, 209, 255));
+}
+
+TEST_F(ADFRulesTabTest, PanelsHighlightUnderThePointerAndAPressSelects)
+{
+    Open(100, 20, 10);
+    ADFRulePage &page = Page(1);
+    auto moveOver = [](QWidget *widget) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    };
+    moveOver(page.ActionPanels[3]);
+    moveOver(page.ActionPanels[4]);
+    EXPECT_FALSE(page.ActionPanelHighlighted(3));
+    EXPECT_TRUE(page.ActionPanelHighlighted(4));
+    EXPECT_EQ(page.ActionPanels[4]->palette().color(QPalette::Window), QColor(0, 255, 255));
+    moveOver(page.CriteriaPanel);
+    for (int k = 1; k <= 20; ++k)
+        EXPECT_FALSE(page.ActionPanelHighlighted(k)) << k;
+
+    QTest::mousePress(page.ActionPanels[7], Qt::LeftButton);
+    EXPECT_EQ(ADFSelectedAction, 7);
+    EXPECT_EQ(ADFPopUpSelectedAction, 7);
+    EXPECT_TRUE(ADFEditSelected);
+    EXPECT_FALSE(form->ADFRulePanelPopUp->isVisible());
+    // A right press shows the pop-up menu.
+    QTest::mousePress(page.ActionPanels[9], Qt::RightButton);
+    EXPECT_EQ(ADFPopUpSelectedAction, 9);
+    EXPECT_TRUE(form->ADFRulePanelPopUp->isVisible());
+    form->ADFRulePanelPopUp->hide();
+}
+
+TEST_F(ADFRulesTabTest, PanelClickStoresTheDialogsActionUnderTheBudget)
+{
+    Open(100, 6, 10);
+    // A first action: 2 bytes and the block's 4-byte head.
+    PutAction(4, Beep(4));
+    EXPECT_EQ(ADFActionNumber, 4);
+    EXPECT_FALSE(ADFEditSelected);
+    EXPECT_EQ(Action(1, 4), Beep(4));
+    EXPECT_EQ(Page(1).ActionCaption(4), Beep(4));
+    EXPECT_EQ(ActionBytes(1), 2);
+    EXPECT_EQ(ADFBudget.TotalBytes, 6);
+    EXPECT_TRUE(ADFModified);
+    EXPECT_TRUE(ADFActionResult.empty());
+
+    // Replacing it: 2 released, 1 charged.
+    PutAction(4, SkipToStart(4));
+    EXPECT_EQ(ActionBytes(1), 1);
+
+    // A cancelled dialog changes nothing.
+    ADFModified = false;
+    PutAction(5, "");
+    EXPECT_EQ(Action(1, 5), "5. ");
+    EXPECT_FALSE(ADFModified);
+
+    // 1 + 2 + 2 = 5 bytes; the next 2 would pass the rule's 6: refused, the
+    // panel shows the previous text again.
+    PutAction(5, Beep(5));
+    PutAction(6, Beep(6));
+    PutAction(7, Beep(7));
+    EXPECT_EQ(Action(1, 7), "7. ");
+    EXPECT_EQ(Page(1).ActionCaption(7), "7. ");
+    EXPECT_EQ(ActionBytes(1), 5);
+    EXPECT_TRUE(messages.empty());
+    // Filled to the limit: a click is refused before the dialog.
+    PutAction(7, SkipToStart(7));
+    EXPECT_EQ(ActionBytes(1), 6);
+    ClickPanel(8);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" +
+                                                 "Current ADF Rule Action section exceeds buffer size limit"});
+}
+
+TEST_F(ADFRulesTabTest, AddDeleteAndMoveKeepNamesStoreSizesAndPagesInStep)
+{
+    Open(100, 30, 10);
+    // Rule 1 holds 30 bytes: a 4-byte head, then 13 Beeps of 2 bytes.
+    for (int k = 1; k <= 13; ++k)
+        PutAction(k, Beep(k));
+    ASSERT_EQ(ADFBudget.TotalBytes, 30);
+
+    form->ui->AddRuleMenuItem->trigger();
+    EXPECT_EQ(ADFRuleCount, 2);
+    EXPECT_EQ(RuleTabs()->count(), 2);
+    EXPECT_EQ(RuleTabs()->currentIndex(), 1);
+    EXPECT_EQ(RuleTabs()->tabText(1), "Rule 2");
+    EXPECT_EQ(ActiveADFRule, 1);
+    EXPECT_TRUE(ADFRuleAdded);
+    EXPECT_EQ(Panel(2), "Available Current Rule -> Criteria : 100 %, Action : 100 %");
+    EXPECT_EQ(Panel(3), "Available ADF Buffer Size : 70.00%");
+
+    // Rule 2's first action pays the 3-byte rule overhead; rule 3 gets two.
+    PutAction(1, SkipToStart(1));
+    form->ui->AddRuleMenuItem->trigger();
+    PutAction(1, SendNext(1));
+    PutAction(2, Beep(2));
+    EXPECT_EQ(ADFBudget.TotalBytes, 30 + 4 + 7);
+    ASSERT_EQ(ADFStoreUsed(), 3 * 70);
+    ASSERT_EQ(ADFRuleSizesUsed(), 6);
+
+    // The user goes back to rule 2: panel 2 shows its percentages.
+    SelectRule(2);
+    EXPECT_EQ(ActiveADFRule, 1);
+    EXPECT_EQ(Panel(2), "Available Current Rule -> Criteria : 100.00%  , Action : 96.67%");
+
+    // Deleting rule 2 of three: the former rule 3 is active as "Rule 2".
+    form->ui->DeleteRuleMenuItem->trigger();
+    EXPECT_EQ(ADFRuleCount, 2);
+    EXPECT_EQ(RuleTabs()->count(), 2);
+    EXPECT_EQ(RuleTabs()->currentIndex(), 1);
+    EXPECT_EQ(RuleTabs()->tabText(1), "Rule 2");
+    EXPECT_EQ(Page(2).TitleLabel->text(), "Rule 2");
+    EXPECT_EQ(Action(2, 1), SendNext(1));
+    EXPECT_EQ(Page(2).ActionCaption(1), SendNext(1));
+    EXPECT_EQ(ADFStoreUsed(), 2 * 70);
+    EXPECT_EQ(ADFRuleSizes, (std::vector<int>{0, 26, 0, 4}));
+    EXPECT_EQ(ADFBudget.TotalBytes, 30 + 4 + 3);
+    EXPECT_EQ(Panel(2), "Available Current Rule-> Criteria : 100.00%  , Action : 86.67%");
+    EXPECT_EQ(Panel(3), "Available ADF Buffer Size : 63.00%");
+    EXPECT_TRUE(ADFModified);
+
+    // Move: with rule 1 active, "Move to End" gives the order 2, 1.
+    SelectRule(1);
+    steps.push_back([](QDialog &dialog) {
+        auto &move = static_cast<TADFMoveForm &>(dialog);
+        move.show();
+        QApplication::processEvents();
+        EXPECT_EQ(move.ui->MoveRuleEdit->text(), "                  Rule   1");
+        ASSERT_EQ(move.ui->ADFSwapToCombo->count(), 3);
+        EXPECT_EQ(move.ui->ADFSwapToCombo->itemText(0), "Before Rule   1");
+        EXPECT_EQ(move.ui->ADFSwapToCombo->itemText(2), "Move to End");
+        move.ui->ADFSwapToCombo->setCurrentIndex(2);
+        move.ui->OKToolButton->click();
+    });
+    ADFModified = false;
+    form->ui->SwapRuleMenuItem->trigger();
+    EXPECT_EQ(Action(1, 1), SendNext(1));
+    EXPECT_EQ(Action(2, 13), Beep(13));
+    EXPECT_EQ(Field(2, ADFFieldName), "Rule 1"); // a record keeps the name it was made with
+    EXPECT_EQ(Page(1).ActionCaption(1), SendNext(1));
+    EXPECT_EQ(Page(2).ActionCaption(13), Beep(13));
+    EXPECT_EQ(ADFRuleSizes, (std::vector<int>{0, 4, 0, 26}));
+    EXPECT_EQ(RuleTabs()->currentIndex(), 1);
+    EXPECT_EQ(ActiveADFRule, 1);
+    EXPECT_EQ(Panel(2), "Available Current Rule -> Criteria : 100.00%  , Action : 13.33%");
+    EXPECT_TRUE(ADFModified);
+    EXPECT_FALSE(ADFRefreshing);
+    // A rule beyond its limit (an insert is never refused) shows a negative
+    // percentage when its tab is chosen.
+    ADFRuleSizes[1] = 40;
+    SelectRule(1);
+    EXPECT_EQ(Panel(2), "Available Current Rule -> Criteria : 100.00%  , Action : -33.33%");
+    ADFRuleSizes[1] = 4;
+    SelectRule(2);
+
+    // Cancel changes nothing.
+    steps.push_back([](QDialog &dialog) {
+        auto &move = static_cast<TADFMoveForm &>(dialog);
+        move.show();
+        QApplication::processEvents();
+        move.ui->ADFSwapToCombo->setCurrentIndex(0);
+        move.ui->CancelToolButton->click();
+    });
+    form->ui->SwapRuleMenuItem->trigger();
+    EXPECT_EQ(ADFRuleSizes, (std::vector<int>{0, 4, 0, 26}));
+
+    // Deleting down to one rule, then the last one: a blank Rule 1.
+    form->ui->DeleteRuleMenuItem->trigger();
+    form->ui->DeleteRuleMenuItem->trigger();
+    EXPECT_EQ(ADFRuleCount, 1);
+    EXPECT_EQ(RuleTabs()->count(), 1);
+    EXPECT_EQ(Action(1, 1), "1. ");
+    EXPECT_EQ(ADFBudget.TotalBytes, 0);
+    EXPECT_TRUE(ADFModified);
+    EXPECT_EQ(Panel(3), "Available ADF Buffer Size  :  100 %");
+    EXPECT_TRUE(messages.empty());
+    form->ui->SwapRuleMenuItem->trigger();
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|Rule 1 can't be Moved"});
+}
+
+TEST_F(ADFRulesTabTest, MoveFrontAndTheOrderOfThreeRules)
+{
+    Open(1000, 20, 10);
+    // Rule r is marked by Skip to start at position r.
+    for (int rule = 1; rule <= 3; ++rule) {
+        if (rule > 1)
+            form->ui->AddRuleMenuItem->trigger();
+        PutAction(rule, SkipToStart(rule));
+    }
+    struct Case {
+        int active;               // rule moved
+        int item;                 // combo item chosen
+        std::vector<int> markers; // which rule's marker each place holds after the move
+    };
+    // Worked through the move rule: in front of rule t, or to the end.
+    const Case cases[] = {
+        {3, 0, {3, 1, 2}}, // before rule 1
+        {2, 1, {3, 1, 2}}, // rule 2 before itself: unchanged (from 3, 1, 2)
+        {2, 2, {3, 1, 2}}, // rule 2 before rule 3: unchanged
+        {1, 3, {1, 2, 3}}, // move to end
+    };
+    for (const Case &c : cases) {
+        SelectRule(c.active);
+        steps.push_back([item = c.item](QDialog &dialog) {
+            auto &move = static_cast<TADFMoveForm &>(dialog);
+            move.show();
+            QApplication::processEvents();
+            move.ui->ADFSwapToCombo->setCurrentIndex(item);
+            move.ui->OKToolButton->click();
+        });
+        form->ui->SwapRuleMenuItem->trigger();
+        for (int place = 1; place <= 3; ++place) {
+            const int marker = c.markers[place - 1];
+            EXPECT_EQ(Action(place, marker), SkipToStart(marker)) << c.active << " " << c.item;
+            EXPECT_EQ(Page(place).ActionCaption(marker), SkipToStart(marker));
+            EXPECT_EQ(ActionBytes(place), 1);
+        }
+        EXPECT_EQ(RuleTabs()->currentIndex(), 2);
+    }
+}
+
+TEST_F(ADFRulesTabTest, AddRuleRefusedWhenTheBufferIsFullOrAt208Rules)
+{
+    Open(6, 20, 10);
+    PutAction(1, Beep(1)); // 2 + 4 fills the buffer exactly
+    ASSERT_TRUE(ADFBudget.BufferFull);
+    form->ui->AddRuleMenuItem->trigger();
+    EXPECT_EQ(ADFRuleCount, 1);
+    EXPECT_TRUE(ADFRuleAdded);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|Exceeding ADF Rule Buffer Size Limit"});
+
+    // The only rule deleted: blank again, and Add Rule works at once.
+    form->ui->DeleteRuleMenuItem->trigger();
+    EXPECT_FALSE(ADFBudget.BufferFull);
+    messages.clear();
+    for (int rule = 2; rule <= 209; ++rule)
+        form->ui->AddRuleMenuItem->trigger();
+    EXPECT_EQ(ADFRuleCount, 208);
+    EXPECT_EQ(RuleTabs()->count(), 208);
+    EXPECT_EQ(ADFStoreUsed(), 208 * 70);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|No more than 208 ADF Rules can be created"});
+}
+
+TEST_F(ADFRulesTabTest, PopUpEditCopyPasteDelete)
+{
+    Open(100, 20, 10);
+    PutAction(3, Beep(3));
+    ASSERT_EQ(ActionBytes(1), 2);
+
+    // Edit of a full position: released, replaced and charged.
+    AnswerAction(ADFNumberPrefix(3) + "Skip   to   start");
+    PopUp(3, form->ADFPanelPopUpEditEnter);
+    EXPECT_EQ(Action(1, 3), SkipToStart(3));
+    EXPECT_EQ(ActionBytes(1), 1);
+    EXPECT_EQ(ADFSelectedAction, 0);
+    // Edit cancelled: the action back, charged again; on an empty position
+    // the position's own placeholder.
+    AnswerAction("");
+    PopUp(3, form->ADFPanelPopUpEditEnter);
+    EXPECT_EQ(Action(1, 3), SkipToStart(3));
+    EXPECT_EQ(ActionBytes(1), 1);
+    for (int k : {9, 10}) {
+        AnswerAction("");
+        PopUp(k, form->ADFPanelPopUpEditEnter);
+        EXPECT_EQ(Action(1, k), ADFEmptyActionText(k));
+        EXPECT_EQ(Page(1).ActionCaption(k), ADFEmptyActionText(k));
+    }
+    EXPECT_EQ(ActionBytes(1), 1);
+
+    // Copy from rule 1 position 3, paste into rule 2 at 12 and 7.
+    PopUp(3, form->ADFPanelPopUpCopy);
+    EXPECT_EQ(ADFActionClipboard, SkipToStart(3));
+    EXPECT_EQ(ADFPopUpSelectedAction, 0);
+    form->ui->AddRuleMenuItem->trigger();
+    PopUp(12, form->ADFPanelPopUpPaste);
+    PopUp(7, form->ADFPanelPopUpPaste);
+    EXPECT_EQ(Action(2, 12), std::string("12.") + std::string(13, ' ') + "Skip   to   start");
+    EXPECT_EQ(Action(2, 7), std::string("7.") + std::string(15, ' ') + "Skip   to   start");
+    EXPECT_EQ(Page(2).ActionCaption(12), Action(2, 12));
+    EXPECT_EQ(ActionBytes(2), 2);
+
+    // Copy of an empty position pastes the bare prefix, which costs nothing
+    // and releases what stood there.
+    PopUp(4, form->ADFPanelPopUpCopy);
+    EXPECT_EQ(ADFActionClipboard, "4. ");
+    PopUp(12, form->ADFPanelPopUpPaste);
+    EXPECT_EQ(Action(2, 12), ADFNumberPrefix(12));
+    EXPECT_EQ(ActionBytes(2), 1);
+
+    // Delete: the position empty, the others where they were.
+    ADFModified = false;
+    PopUp(7, form->ADFPanelPopUpDelete);
+    EXPECT_EQ(Action(2, 7), "7. ");
+    EXPECT_EQ(Page(2).ActionCaption(7), "7. ");
+    EXPECT_EQ(Action(2, 12), ADFNumberPrefix(12));
+    EXPECT_EQ(ActionBytes(2), 0);
+    EXPECT_TRUE(ADFModified);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ADFRulesTabTest, PopUpGateRefusesPasteInsertAndEditAtTheLimits)
+{
+    Open(100, 4, 10);
+    PutAction(1, Beep(1));
+    PutAction(2, Beep(2)); // the rule's 4 action bytes reached
+    PopUp(1, form->ADFPanelPopUpCopy);
+    struct Case {
+        QAction *TMainForm::*item;
+        const char *message;
+    };
+    const Case cases[] = {
+        {&TMainForm::ADFPanelPopUpPaste, PopUpActionExceeded},
+        {&TMainForm::ADFPanelPopUpInsert, PopUpActionExceeded},
+        {&TMainForm::ADFPanelPopUpEditEnter, BufferExceeded},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        PopUp(5, form->*c.item);
+        EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" + c.message});
+        EXPECT_EQ(Action(1, 5), "5. ");
+        EXPECT_EQ(ADFSelectedAction, 5); // the position stays chosen
+    }
+    // With the buffer full every gate shows the first message.
+    ADFBudget.BufferFull = true;
+    messages.clear();
+    PopUp(5, form->ADFPanelPopUpPaste);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" + BufferExceeded});
+    // Delete clears it and is never refused.
+    PopUp(2, form->ADFPanelPopUpDelete);
+    EXPECT_FALSE(ADFBudget.BufferFull);
+    EXPECT_EQ(ActionBytes(1), 2);
+}
+
+TEST_F(ADFRulesTabTest, GenericStyleSheetRefusesNothing)
+{
+    Open(0, 0, 0, true);
+    const std::string panel2 = Panel(2);
+    PutAction(1, Beep(1));
+    AnswerAction(SkipToStart(2));
+    PopUp(2, form->ADFPanelPopUpEditEnter);
+    PopUp(1, form->ADFPanelPopUpCopy);
+    PopUp(3, form->ADFPanelPopUpPaste);
+    EXPECT_EQ(Action(1, 2), SkipToStart(2));
+    EXPECT_EQ(Action(1, 3), Beep(3));
+    EXPECT_EQ(ActionBytes(1), 5);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Panel(2), panel2);
+}
+
+TEST_F(ADFRulesTabTest, InsertShiftsRenumbersAndDropsPositionTwenty)
+{
+    Open(200, 60, 10);
+    // Actions at 1 to 20: Beep at odd positions, Skip to start at even ones.
+    for (int k = 1; k <= 20; ++k)
+        PutAction(k, k % 2 ? Beep(k) : SkipToStart(k));
+    const int fullBytes = ActionBytes(1); // 10 * 2 + 10 * 1
+    ASSERT_EQ(fullBytes, 30);
+    std::vector<std::string> before;
+    for (int k = 1; k <= 20; ++k)
+        before.push_back(Action(1, k));
+
+    struct Case {
+        int k; // insert position
+    };
+    for (const Case c : {Case{20}, Case{10}, Case{1}}) {
+        std::vector<std::string> old;
+        for (int j = 1; j <= 20; ++j)
+            old.push_back(Action(1, j));
+        const int bytes = ActionBytes(1);
+        AnswerAction(SendNext(c.k));
+        PopUp(c.k, form->ADFPanelPopUpInsert);
+        for (int j = 1; j <= 20; ++j) {
+            std::string expected;
+            if (j < c.k)
+                expected = old[j - 1];
+            else if (j == c.k)
+                expected = SendNext(c.k);
+            else
+                expected = std::to_string(j) + old[j - 2].substr(std::to_string(j - 1).size());
+            EXPECT_EQ(Action(1, j), expected) << "insert at " << c.k << ", position " << j;
+            EXPECT_EQ(Page(1).ActionCaption(j), expected);
+        }
+        // The budget follows the actions held: the new one in, the one
+        // dropped at 20 out.
+        EXPECT_EQ(ActionBytes(1), bytes + 2 - ADFActionCost(old[19]));
+        EXPECT_TRUE(ADFActionInserted);
+        EXPECT_EQ(ADFSelectedAction, 0);
+    }
+    // An action moved from 9 to 10 keeps the 15 blanks of its old prefix.
+    const std::string nine = before[8]; // "9." + 15 blanks + Beep, moved by the insert at 1 to 10
+    EXPECT_EQ(Action(1, 10), "10" + nine.substr(1));
+
+    // A cancelled insert changes nothing.
+    std::vector<std::string> held;
+    for (int j = 1; j <= 20; ++j)
+        held.push_back(Action(1, j));
+    ADFActionInserted = false;
+    AnswerAction("");
+    PopUp(3, form->ADFPanelPopUpInsert);
+    for (int j = 1; j <= 20; ++j)
+        EXPECT_EQ(Action(1, j), held[j - 1]);
+    EXPECT_FALSE(ADFActionInserted);
+    EXPECT_EQ(ADFSelectedAction, 3);
+}
+
+TEST_F(ADFRulesTabTest, LengthModeChargesAndRefuses)
+{
+    Open(100, 20, 3);
+    ADFRulePage &page = Page(1);
+    Pick(page.LengthComboBox, 1);
+    EXPECT_EQ(Field(1, ADFFieldLengthMode), "Enter Length");
+    EXPECT_EQ(CriteriaBytes(1), 2);
+    EXPECT_EQ(ADFBudget.TotalBytes, 2);
+    EXPECT_TRUE(page.LengthEdit->isEnabled());
+    EXPECT_TRUE(ADFModified);
+
+    // The same mode again changes nothing.
+    Pick(page.LengthComboBox, 1);
+    EXPECT_EQ(CriteriaBytes(1), 2);
+
+    // Typed lengths: digits only, held within 0 to 255; 007 stores 7.
+    struct Row {
+        const char *typed;
+        const char *shown;
+        const char *stored;
+        int beeps;
+    };
+    const Row rows[] = {
+        {"300", "255", "255", 0}, // above the upper bound
+        {"007", "007", "7", 0},   // leading zeros dropped in the record only
+        {"a", "0", "7", 1},       // a letter: beep, "0" shown, the record kept
+    };
+    for (const Row &row : rows) {
+        page.LengthEdit->clear();
+        page.LengthEdit->setFocus();
+        const int beeps = Platform::BeepCount();
+        QTest::keyClicks(page.LengthEdit, row.typed);
+        EXPECT_EQ(page.LengthEdit->text().toStdString(), row.shown) << row.typed;
+        EXPECT_EQ(Field(1, ADFFieldLength), row.stored) << row.typed;
+        EXPECT_EQ(Platform::BeepCount() - beeps, row.beeps) << row.typed;
+    }
+    // Typing 0 over a length sets the change flag too.
+    page.LengthEdit->clear();
+    QTest::keyClicks(page.LengthEdit, "9");
+    ADFModified = false;
+    QTest::keyClick(page.LengthEdit, Qt::Key_Backspace);
+    EXPECT_EQ(page.LengthEdit->text(), "0");
+    EXPECT_EQ(Field(1, ADFFieldLength), "0");
+    EXPECT_TRUE(ADFModified);
+    // The up-down stores its position.
+    page.LengthUpDown->Click(UpDown::Button::Up);
+    EXPECT_EQ(Field(1, ADFFieldLength), "1");
+
+    // "Any Length" releases the 2 bytes and resets the length.
+    Pick(page.LengthComboBox, 0);
+    EXPECT_EQ(Field(1, ADFFieldLengthMode), "Any Length");
+    EXPECT_EQ(Field(1, ADFFieldLength), "0");
+    EXPECT_EQ(CriteriaBytes(1), 0);
+    EXPECT_FALSE(page.LengthEdit->isEnabled());
+    EXPECT_FALSE(page.LengthUpDown->isEnabled());
+
+    // With the rule's criteria bytes at the limit: refused with its message.
+    ADFRuleSizes[0] = 3;
+    Pick(page.LengthComboBox, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" + CriteriaExceeded});
+    EXPECT_EQ(Field(1, ADFFieldLengthMode), "Any Length");
+    EXPECT_EQ(page.LengthComboBox->currentIndex(), 0);
+    ADFRuleSizes[0] = 0;
+    // With the buffer full: the other message.
+    messages.clear();
+    ADFBudget.BufferFull = true;
+    Pick(page.LengthComboBox, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" + BufferExceeded});
+    EXPECT_EQ(CriteriaBytes(1), 0);
+}
+
+TEST_F(ADFRulesTabTest, PositionEditTakesDigitsOnly)
+{
+    Open(100, 20, 20);
+    ADFRulePage &page = Page(1);
+    QTest::keyClicks(page.StringEdit, "AB");
+    ASSERT_TRUE(page.PositionEdit->isEnabled());
+    page.PositionEdit->clear();
+    QTest::keyClicks(page.PositionEdit, "12");
+    EXPECT_EQ(Field(1, ADFFieldPosition), "12");
+    QTest::keyClicks(page.PositionEdit, "x");
+    EXPECT_EQ(page.PositionEdit->text(), "0");
+    EXPECT_EQ(Field(1, ADFFieldPosition), "12");
+    page.PositionEdit->setText("5");
+    QTest::keyClick(page.PositionEdit, Qt::Key_Up);
+    EXPECT_EQ(page.PositionEdit->text(), "6");
+    EXPECT_EQ(Field(1, ADFFieldPosition), "6");
+}
+
+TEST_F(ADFRulesTabTest, MatchStringIsChargedByItsLength)
+{
+    Open(100, 20, 8);
+    ADFRulePage &page = Page(1);
+    // Three letters: 3, 1 and 1 bytes (2 for the criterion, 1 a character).
+    std::vector<int> after;
+    for (const char *letter : {"A", "B", "C"}) {
+        QTest::keyClicks(page.StringEdit, letter);
+        after.push_back(CriteriaBytes(1));
+    }
+    EXPECT_EQ(after, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(Field(1, ADFFieldMatchString), "ABC");
+    EXPECT_TRUE(page.PositionEdit->isEnabled());
+
+    // More than the rule's 8 criteria bytes: refused, the stored string
+    // shown again, once per refused key.
+    QTest::keyClicks(page.StringEdit, "DEFG");
+    EXPECT_EQ(Field(1, ADFFieldMatchString), "ABCDEF");
+    EXPECT_EQ(CriteriaBytes(1), 8);
+    EXPECT_EQ(page.StringEdit->text(), "ABCDEF");
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" + CriteriaExceeded});
+
+    // Selecting BC and typing X releases 1 byte.
+    page.StringEdit->setSelection(1, 2);
+    QTest::keyClicks(page.StringEdit, "X");
+    EXPECT_EQ(Field(1, ADFFieldMatchString), "AXDEF");
+    EXPECT_EQ(CriteriaBytes(1), 7);
+
+    // Paste, cut and undo are refused, and the system clipboard is left as
+    // it was.
+    QApplication::clipboard()->setText("ZZZ");
+    page.StringEdit->selectAll();
+    QTest::keyClick(page.StringEdit, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(page.StringEdit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(page.StringEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page.StringEdit->text(), "AXDEF");
+    EXPECT_EQ(Field(1, ADFFieldMatchString), "AXDEF");
+    EXPECT_EQ(QApplication::clipboard()->text(), "ZZZ");
+    EXPECT_FALSE(page.StringEdit->acceptDrops());
+
+    // Delete of the whole string releases its 7 bytes and the position.
+    page.StringEdit->selectAll();
+    QTest::keyClick(page.StringEdit, Qt::Key_Delete);
+    EXPECT_EQ(Field(1, ADFFieldMatchString), "");
+    EXPECT_EQ(CriteriaBytes(1), 0);
+    EXPECT_FALSE(page.PositionEdit->isEnabled());
+    EXPECT_EQ(Field(1, ADFFieldPosition), "0");
+
+    // With the buffer full a typed change is refused.
+    messages.clear();
+    ADFBudget.BufferFull = true;
+    QTest::keyClicks(page.StringEdit, "Q");
+    EXPECT_EQ(Field(1, ADFFieldMatchString), "");
+    EXPECT_EQ(page.StringEdit->text(), "");
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" + BufferExceeded});
+}
+
+TEST_F(ADFRulesTabTest, CodeTypeDialogSelectsEditsAndCancels)
+{
+    // The style sheet disables Code 39 (parameter 0) and UPC A (1).
+    Open(100, 20, 20, false,
+         "tab name=\"Symbologies\"\r\npage caption=\"Codes\"\r\ngroup caption=\"Code Types\"\r\n"
+         "check caption=\"A\" param=0 enbld=0\r\ncheck caption=\"B\" param=1 enbld=0\r\n");
+    ASSERT_EQ(DisabledCodeTypeParams, (std::vector<int>{0, 1}));
+    ADFRulePage &page = Page(1);
+    auto tick = [this](std::vector<int> on, std::vector<int> off, bool ok) {
+        steps.push_back([on, off, ok](QDialog &dialog) {
+            auto &codeTypes = static_cast<TADFCodeTypePopupMenu &>(dialog);
+            codeTypes.show();
+            QApplication::processEvents();
+            EXPECT_FALSE(codeTypes.ui->ADFCode39->isEnabled());
+            EXPECT_FALSE(codeTypes.ui->ADFUpcA->isEnabled());
+            EXPECT_FALSE(codeTypes.ui->ADFIata->isEnabled());
+            EXPECT_TRUE(codeTypes.ui->ADFPdf->isEnabled());
+            for (int k : on)
+                codeTypes.CodeTypeBox(k)->setChecked(true);
+            for (int k : off)
+                codeTypes.CodeTypeBox(k)->setChecked(false);
+            if (ok)
+                codeTypes.ui->OKToolButton->click();
+            else
+                codeTypes.reject(); // closed another way than OK
+        });
+    };
+    // Three types: 6 bytes, the summary "3  Code ".
+    tick({0, 38, 42}, {}, true);
+    Pick(page.CodeTypeComboBox, 1);
+    EXPECT_EQ(Field(1, ADFFieldCodeTypeMode), "Select  Code");
+    EXPECT_EQ(Field(1, ADFFieldCodeTypeSummary), "3  Code ");
+    EXPECT_EQ(page.CodeTypeEdit->text(), "3  Code ");
+    EXPECT_EQ(Field(1, 3), "PDF");
+    EXPECT_EQ(Field(1, 41), "Rss Limited");
+    EXPECT_EQ(Field(1, 45), "UPC Composite - CCAB");
+    EXPECT_EQ(CriteriaBytes(1), 6);
+
+    // Again: the dialog opens with the three ticked; two unticked release 4.
+    steps.push_back([](QDialog &dialog) {
+        auto &codeTypes = static_cast<TADFCodeTypePopupMenu &>(dialog);
+        codeTypes.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(codeTypes.ui->ADFPdf->isChecked());
+        EXPECT_TRUE(codeTypes.ui->ADFRssLimited->isChecked());
+        codeTypes.ui->ADFPdf->setChecked(false);
+        codeTypes.ui->ADFRssLimited->setChecked(false);
+        codeTypes.ui->OKToolButton->click();
+    });
+    Pick(page.CodeTypeComboBox, 1);
+    EXPECT_EQ(Field(1, ADFFieldCodeTypeSummary), "1  Code ");
+    EXPECT_EQ(CriteriaBytes(1), 2);
+
+    // Closed other than by OK: nothing changes.
+    tick({0, 2}, {}, false);
+    Pick(page.CodeTypeComboBox, 1);
+    EXPECT_EQ(Field(1, 3), "");
+    EXPECT_EQ(Field(1, 45), "UPC Composite - CCAB");
+    EXPECT_EQ(CriteriaBytes(1), 2);
+    EXPECT_EQ(page.CodeTypeComboBox->currentIndex(), 1);
+
+    // More than the rule's 20 criteria bytes allow: refused, the previous
+    // type back.
+    tick({2, 3, 4, 6, 7, 9, 10, 11, 12, 13}, {}, true);
+    Pick(page.CodeTypeComboBox, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" + CodeTypeExceeded});
+    EXPECT_EQ(CriteriaBytes(1), 2);
+    EXPECT_EQ(Field(1, 5), "");
+    EXPECT_EQ(Field(1, 45), "UPC Composite - CCAB");
+    EXPECT_EQ(page.CodeTypeEdit->text(), "1  Code ");
+
+    // "Any  Code" releases the rest and empties the fields.
+    Pick(page.CodeTypeComboBox, 0);
+    EXPECT_EQ(Field(1, ADFFieldCodeTypeMode), "Any  Code");
+    EXPECT_EQ(Field(1, ADFFieldCodeTypeSummary), "Any  Code");
+    EXPECT_EQ(Field(1, 45), "");
+    EXPECT_EQ(CriteriaBytes(1), 0);
+
+    // Cancel on a rule without types puts the combo box back.
+    tick({0}, {}, false);
+    Pick(page.CodeTypeComboBox, 1);
+    EXPECT_EQ(page.CodeTypeComboBox->currentIndex(), 0);
+    EXPECT_EQ(Field(1, ADFFieldCodeTypeMode), "Any  Code");
+}
+
+TEST_F(ADFRulesTabTest, ARuleBuiltOnScreenComesBackTheSame)
+{
+    Open(200, 40, 40);
+    ADFRulePage &page = Page(1);
+    Pick(page.LengthComboBox, 1);
+    page.LengthEdit->clear();
+    QTest::keyClicks(page.LengthEdit, "12");
+    QTest::keyClicks(page.StringEdit, "AB");
+    page.PositionEdit->clear();
+    QTest::keyClicks(page.PositionEdit, "3");
+    steps.push_back([](QDialog &dialog) {
+        auto &codeTypes = static_cast<TADFCodeTypePopupMenu &>(dialog);
+        codeTypes.show();
+        QApplication::processEvents();
+        codeTypes.ui->ADFCode128->setChecked(true);
+        codeTypes.ui->ADFEan13->setChecked(true);
+        codeTypes.ui->OKToolButton->click();
+    });
+    Pick(page.CodeTypeComboBox, 1);
+    PutAction(1, SendNext(1));
+    PutAction(2, Beep(2));
+    form->ui->AddRuleMenuItem->trigger();
+    PutAction(1, SkipToStart(1));
+
+    auto screen = [](int rule) {
+        ADFRulePage &shown = Page(rule);
+        std::vector<std::string> texts = {
+            shown.CodeTypeComboBox->currentText().toStdString(), shown.LengthComboBox->currentText().toStdString(),
+            shown.LengthEdit->text().toStdString(), shown.StringEdit->text().toStdString(),
+            shown.PositionEdit->text().toStdString()};
+        for (int k = 1; k <= 20; ++k) {
+            // Blank runs carry no meaning: compare the words.
+            std::string words;
+            for (char character :
+                 shown.ActionCaption(k).substr(std::min<std::size_t>(3, shown.ActionCaption(k).size())))
+                if (character != ' ')
+                    words += character;
+            texts.push_back(words);
+        }
+        return texts;
+    };
+    const auto rule1 = screen(1);
+    const auto rule2 = screen(2);
+    const std::vector<int> sizes = ADFRuleSizes;
+
+    EncodeADFRules();
+    const std::vector<unsigned char> payload(ADFEncodeBuffer.begin() + ADFBlockHeadLength,
+                                             ADFEncodeBuffer.begin() + ADFBlockHeadLength + ADFEncodeLength);
+    DecodeADFRules(payload);
+    ASSERT_EQ(ADFRuleCount, 2);
+    EXPECT_EQ(RuleTabs()->count(), 2);
+    EXPECT_EQ(screen(1), rule1);
+    EXPECT_EQ(screen(2), rule2);
+    EXPECT_EQ(Field(1, 6), "Code 128");
+    EXPECT_EQ(Field(1, 14), "EAN 13");
+    EXPECT_EQ(ADFRuleSizes, sizes);
+}
+
+} // namespace

@@ -1,0 +1,479 @@
+// The read and write cycles against the simulator's engine behind an
+// in-memory port, on a clock that moves only when the cycle waits.
+
+#include "comm/core/ScannerCycles.h"
+
+#include "MemoryPort.h"
+#include "ScannerSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FakeHost : public CycleHost {
+public:
+    explicit FakeHost(MemoryPort &port) : port_(port) {}
+
+    void ShowProgress(int percent) override { progress.push_back(percent); }
+    void ShowStatus(const std::string &text) override { statuses.push_back(text); }
+    void RepaintMainWindow() override { ++repaints; }
+    SerialPort *OpenPort(int index) override
+    {
+        openedIndex = index;
+        if (openStatus < 0) {
+            // A port record whose open failed: the null driver.
+            SerialPort *failed = NewSerialPort();
+            failed->Status = openStatus;
+            return failed;
+        }
+        port_.Port()->Status = 0;
+        return port_.Port();
+    }
+    void ShowErrorBox(const std::string &text) override { boxes.push_back(text); }
+    void CapabilitiesTaken(const CapabilitiesValues &values) override
+    {
+        standardInterfacesLength = values.StandardInterfacesLength;
+    }
+
+    std::vector<int> progress;
+    std::vector<std::string> statuses;
+    std::vector<std::string> boxes;
+    int repaints = 0;
+    int openedIndex = -1;
+    int openStatus = 0;
+    int standardInterfacesLength = -1;
+
+private:
+    MemoryPort &port_;
+};
+
+// The in-memory port is not closed by the cycle's Close: it only notes it.
+int CountCloses = 0;
+
+class ScannerCyclesTest : public ::testing::Test {
+protected:
+    ScannerCyclesTest() : port(engine, clock), link(log, clock), host(port), cycles(link, host, readCycleActive)
+    {
+        log.UseStream(&lines);
+        port.Port()->Operations.Close = [](SerialPort *) {
+            ++CountCloses;
+            return 0;
+        };
+        CountCloses = 0;
+        cycles.Settings.product = {false, "QV210", "A", "XB", "C"};
+        cycles.Settings.portIndex = 2;
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> result;
+        std::istringstream text(lines.str());
+        for (std::string line; std::getline(text, line);)
+            result.push_back(line);
+        return result;
+    }
+    int Count(const std::string &line) const
+    {
+        const auto all = Lines();
+        return static_cast<int>(std::count(all.begin(), all.end(), line));
+    }
+    std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
+    {
+        std::vector<Bytes> result;
+        for (const Bytes &packet : engine.Received)
+            if (packet[2] == 1 && packet[3] == opcode && packet[4] == subCode)
+                result.push_back(packet);
+        return result;
+    }
+    Bytes Payload() const
+    {
+        return Bytes(link.ReceivedPayload(), link.ReceivedPayload() + link.ReceivedPayloadLength());
+    }
+    static Bytes ADFBlock(int payload)
+    {
+        Bytes block = {0x21, 0x88, static_cast<std::uint8_t>(payload & 0xFF), static_cast<std::uint8_t>(payload >> 8),
+                       0,    0};
+        for (int i = 0; i < payload; ++i)
+            block.push_back(static_cast<std::uint8_t>(i + 1));
+        return block;
+    }
+    bool WriteCurrent(const Bytes &image, TransferChoice choice, int adfImageLength = 0)
+    {
+        cycles.Settings.operation = CommOperation::WriteCurrent;
+        cycles.Settings.choice = choice;
+        cycles.Settings.adfImageLength = adfImageLength;
+        return cycles.WriteToScanner(image, 1);
+    }
+
+    sim::Engine engine;
+    FakeClock clock;
+    MemoryPort port;
+    std::ostringstream lines;
+    ErrorLog log;
+    SpciLink link;
+    FakeHost host;
+    bool readCycleActive = false;
+    ScannerCycles cycles;
+};
+
+const Bytes Parameters = {0x00, 0x10, 0x07, 0x40, 0x05, 0x34, 0x12, 0x00, 0x13, 0x01};
+
+TEST_F(ScannerCyclesTest, AWriteStoresTheImageAndReportsItsProgress)
+{
+    ASSERT_TRUE(WriteCurrent(Parameters, TransferChoice::ParametersOnly));
+    EXPECT_EQ(host.openedIndex, 2);
+    EXPECT_EQ(host.progress, (std::vector<int>{10, 33, 66, 100}));
+    EXPECT_EQ(host.statuses, (std::vector<std::string>{"Connecting to Scanner...", "Writing to Scanner...",
+                                                       "Writing to Scanner Successfull!"}));
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(host.standardInterfacesLength, 80);
+    EXPECT_EQ(cycles.SentImage, Parameters);
+    EXPECT_EQ(Payload(), Parameters); // the records the scanner stored
+    const auto sends = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0][5], FlagHostData);
+    EXPECT_TRUE(cycles.PortOpened);
+    EXPECT_EQ(CountCloses, 1);
+    EXPECT_FALSE(cycles.WriteCycleActive);
+    EXPECT_TRUE(link.ScannerCapabilities.empty());
+}
+
+TEST_F(ScannerCyclesTest, AReadLeavesTheScannersValuesInTheReceiveBuffer)
+{
+    engine.CurrentImage = Parameters;
+    ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestCurrent));
+    EXPECT_TRUE(readCycleActive);
+    EXPECT_EQ(Payload(), Parameters);
+    EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+    EXPECT_EQ(host.progress, (std::vector<int>{10, 33, 66, 100}));
+    ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestDefaults));
+    EXPECT_EQ(Payload(), engine.DefaultImage);
+    const auto requests = ReceivedOf(OpParamRequest, SubParamRequest);
+    ASSERT_EQ(requests.size(), 2u);
+    // Param Request: 0A 00 01 04 01 00 01 00 00 FE, then FD.
+    EXPECT_EQ(Bytes(requests[0].begin(), requests[0].end() - 2),
+              (Bytes{0x0A, 0x00, 0x01, 0x04, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFE}));
+    EXPECT_EQ(requests[1][9], 0xFD);
+}
+
+TEST_F(ScannerCyclesTest, TheRevisionCheck)
+{
+    struct Row {
+        const char *why;
+        ScannerIdentity product;
+        sim::Fault fault;
+        bool passes;
+        const char *line; // null: none
+        bool box;
+    };
+    // The simulator answers "QV210" with variants "ABC".
+    const Row rows[] = {
+        {"match", {false, "QV210", "XA", "B", "CZ"}, {}, true, nullptr, false},
+        {"generic takes any scanner", {true, "OTHER", "", "", ""}, {}, true, nullptr, false},
+        {"revision differs",
+         {false, "QV211", "A", "B", "C"},
+         {},
+         false,
+         "Revision String received from Scanner does not match with open style sheet!!",
+         true},
+        {"second variant missing",
+         {false, "QV210", "A", "XY", "C"},
+         {},
+         false,
+         "Revision String received from Scanner does not match with open style sheet!!",
+         true},
+        {"an empty list matches nothing",
+         {false, "QV210", "A", "B", ""},
+         {},
+         false,
+         "Revision String received from Scanner does not match with open style sheet!!",
+         true},
+        {"seven payload bytes",
+         {false, "QV210", "A", "B", "C"},
+         {sim::FaultKind::ShortPayload, 7},
+         false,
+         "Revision String received from Scanner is not of standard length!!",
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        host.boxes.clear();
+        cycles.Settings.product = row.product;
+        // Init SPCI is answered as it is; the fault hits Reply Revision.
+        engine.AddFault({});
+        engine.AddFault(row.fault);
+        EXPECT_EQ(cycles.ReadFromScanner(ParamRequestCurrent), row.passes);
+        if (row.line) {
+            EXPECT_EQ(Count(row.line), 1);
+        }
+        EXPECT_EQ(host.boxes.size(), row.box ? 1u : 0u);
+        if (row.box) {
+            EXPECT_EQ(host.boxes[0], "Connected Scanner does not match with opened style sheet!!");
+        }
+        EXPECT_EQ(cycles.ShowFailureBox, !row.box);
+        EXPECT_EQ(Count("Request Revision Successfull!"), row.passes ? 1 : 0);
+        cycles.ShowFailureBox = true;
+    }
+}
+
+TEST_F(ScannerCyclesTest, ADFSizeChecksBeforeAWrite)
+{
+    struct Row {
+        const char *why;
+        int scannerBuffer;
+        int blockPayload;
+        int maxCriteria;
+        TransferChoice choice;
+        bool succeeds;
+        bool dropped;
+        const char *line; // null: no ADF line
+    };
+    // The simulator's criteria and action limits are 64 and 128.
+    const Row rows[] = {
+        {"no ADF support, parameters only: no check", 0, 10, 0, TransferChoice::ParametersOnly, true, false, nullptr},
+        {"no ADF support, both", 0, 10, 0, TransferChoice::Both, false, false,
+         "ADF Parameters not supported by connected Scanner"},
+        {"block too big, both: sent without it", 256, 300, 0, TransferChoice::Both, true, true,
+         "ADF buffer size exceeds the value Supported by Scanner"},
+        {"block too big, ADF only", 256, 300, 0, TransferChoice::ADFOnly, false, true,
+         "ADF buffer size exceeds the value Supported by Scanner"},
+        {"criteria too big, both", 256, 10, 65, TransferChoice::Both, true, true,
+         "ADF Criteria size exceeds the value Supported by Scanner"},
+        {"within the sizes", 256, 256, 64, TransferChoice::Both, true, false, nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.Config().ADFBufferSize = row.scannerBuffer;
+        engine.Received.clear();
+        cycles.ADFDropped = false;
+        cycles.Settings.maxADFCriteriaSize = row.maxCriteria;
+        Bytes image = row.choice == TransferChoice::ADFOnly ? Bytes() : Parameters;
+        const Bytes block = ADFBlock(row.blockPayload);
+        if (row.choice != TransferChoice::ParametersOnly)
+            image.insert(image.end(), block.begin(), block.end());
+        EXPECT_EQ(WriteCurrent(image, row.choice, static_cast<int>(block.size())), row.succeeds);
+        EXPECT_EQ(cycles.ADFDropped, row.dropped);
+        for (const char *line : {"ADF Parameters not supported by connected Scanner",
+                                 "ADF buffer size exceeds the value Supported by Scanner",
+                                 "ADF Criteria size exceeds the value Supported by Scanner",
+                                 "ADF Action size exceeds the value Supported by Scanner"})
+            EXPECT_EQ(Count(line), row.line && std::string(row.line) == line ? 1 : 0) << line;
+        if (row.succeeds && row.dropped) {
+            // The Param Send carries the other records only.
+            EXPECT_EQ(cycles.SentImageLength, static_cast<int>(image.size()) - (row.blockPayload + 6));
+            EXPECT_EQ(cycles.SentImage, Parameters);
+        }
+        if (!row.succeeds) {
+            EXPECT_TRUE(ReceivedOf(OpParamSend, SubParamSend).empty());
+        }
+    }
+}
+
+TEST_F(ScannerCyclesTest, ASmallADFBlockIsPaddedToTheScannersBuffer)
+{
+    // 100 payload bytes against a buffer of 256: the last 156 are 0.
+    Bytes image = Parameters;
+    const Bytes block = ADFBlock(100);
+    image.insert(image.end(), block.begin(), block.end());
+    ASSERT_TRUE(WriteCurrent(image, TransferChoice::Both, static_cast<int>(block.size())));
+    ASSERT_EQ(cycles.SentImageLength, static_cast<int>(Parameters.size() + 6 + 256));
+    const std::size_t head = Parameters.size();
+    EXPECT_EQ(cycles.SentImage[head + 2], 0x00); // length field 256, low byte first
+    EXPECT_EQ(cycles.SentImage[head + 3], 0x01);
+    EXPECT_TRUE(std::equal(block.begin() + 6, block.end(), cycles.SentImage.begin() + static_cast<long>(head + 6)));
+    EXPECT_TRUE(std::all_of(cycles.SentImage.begin() + static_cast<long>(head + 6 + 100), cycles.SentImage.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+    // The scanner stored the padded block as it came.
+    EXPECT_EQ(Payload(), cycles.SentImage);
+}
+
+TEST_F(ScannerCyclesTest, WriteDefaultsSendsSetDefaultsAndARetryCarriesFlagOne)
+{
+    engine.CurrentImage = Parameters;
+    cycles.Settings.operation = CommOperation::WriteDefaults;
+    // Init, Revision answered; the first CMD_ACK arrives damaged.
+    engine.AddFault({});
+    engine.AddFault({});
+    engine.AddFault({sim::FaultKind::CorruptCrc});
+    ASSERT_TRUE(cycles.WriteToScanner({}, 2));
+    const auto sent = ReceivedOf(OpSetDefaults, SubSetDefaults);
+    ASSERT_EQ(sent.size(), 2u);
+    // Set Defaults: 08 00 01 03 11 00 01 00.
+    EXPECT_EQ(Bytes(sent[0].begin(), sent[0].end() - 2), (Bytes{0x08, 0x00, 0x01, 0x03, 0x11, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(sent[1][5], 0x01);
+    EXPECT_EQ(Count("Retrying Set Defaults message"), 1);
+    EXPECT_EQ(Count("Set Defaults successfull!"), 1);
+    EXPECT_EQ(engine.CurrentImage, engine.DefaultImage);
+}
+
+TEST_F(ScannerCyclesTest, CapabilitiesThatCannotBeRightEndTheCycle)
+{
+    struct Row {
+        int maxPacketSize;
+        int maxPacketCount;
+        const char *line;
+    };
+    const Row rows[] = {
+        {64, 0, "Maximum Packet Number in Capabilites reply is less than permissible value"},
+        {11, 400, "Maximum Packet Size in Capabilites reply is less than permissible value"},
+    };
+    for (const Row &row : rows) {
+        lines.str("");
+        CountCloses = 0;
+        engine.Config().MaxPacketSize = row.maxPacketSize;
+        engine.Config().MaxPacketCount = row.maxPacketCount;
+        EXPECT_FALSE(cycles.ReadFromScanner(ParamRequestCurrent));
+        EXPECT_EQ(Count(row.line), 1);
+        EXPECT_EQ(Count("SPCI Initialization Successfull!"), 0);
+        EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+        EXPECT_EQ(CountCloses, 1);
+        EXPECT_TRUE(cycles.PortOpened);
+    }
+}
+
+TEST_F(ScannerCyclesTest, APortThatDoesNotOpen)
+{
+    struct Row {
+        int status;
+        const char *line;
+        bool box;
+    };
+    const Row rows[] = {
+        {SerialPortNoSuchPort, "Port open failed!!", true},
+        {SerialPortAccessDenied, "Port open failed!!", true},
+        {SerialPortNotSupported, "Operating System does not supports the Application!!", false},
+        {SerialPortOutOfMemory, "Not enough memory to run the Program!!", false},
+    };
+    for (const Row &row : rows) {
+        lines.str("");
+        host.boxes.clear();
+        host.openStatus = row.status;
+        EXPECT_FALSE(cycles.WriteToScanner({}, 2));
+        EXPECT_FALSE(cycles.PortOpened);
+        EXPECT_EQ(Lines(),
+                  (std::vector<std::string>{"Connecting to Scanner...", "", row.line, "Writing to Scanner failed!!"}));
+        EXPECT_EQ(host.boxes, row.box ? std::vector<std::string>{"Port Open failed!!"} : std::vector<std::string>{});
+        EXPECT_EQ(host.statuses.back(), "Writing to Scanner failed!!");
+        EXPECT_EQ(cycles.ScannerPort, nullptr);
+    }
+}
+
+TEST_F(ScannerCyclesTest, ARequestTheScannerDoesNotListIsNotSent)
+{
+    struct Row {
+        std::pair<std::uint8_t, std::uint8_t> missing;
+        CommOperation operation;
+        const char *line;
+    };
+    const Row rows[] = {
+        {{0x04, 0x02},
+         CommOperation::ReadCurrent,
+         "Capabilites Reply indicate that Request Revision message is not supported by Scanner"},
+        {{0x04, 0x01},
+         CommOperation::ReadCurrent,
+         "Capabilites Reply indicate that Param Request message is not supported by Scanner"},
+        {{0x08, 0x01},
+         CommOperation::WriteCurrent,
+         "Capabilites Reply indicate that Param Send message is not supported by Scanner"},
+        {{0x03, 0x11},
+         CommOperation::WriteDefaults,
+         "Capabilites Reply indicate that Set Defaults message is not supported by Scanner"},
+    };
+    const auto all = engine.Config().Supported;
+    for (const Row &row : rows) {
+        lines.str("");
+        engine.Config().Supported = all;
+        std::erase(engine.Config().Supported, row.missing);
+        engine.Received.clear();
+        cycles.Settings.operation = row.operation;
+        const bool read = row.operation == CommOperation::ReadCurrent;
+        EXPECT_FALSE(read ? cycles.ReadFromScanner(ParamRequestCurrent)
+                          : cycles.WriteToScanner(Parameters, row.operation == CommOperation::WriteDefaults ? 2 : 1));
+        const auto logged = Lines();
+        ASSERT_GE(logged.size(), 2u);
+        EXPECT_EQ(logged[logged.size() - 2], row.line);
+        EXPECT_EQ(logged.back(), read ? "Reading from Scanner failed!!" : "Writing to Scanner failed!!");
+        EXPECT_TRUE(ReceivedOf(row.missing.first, row.missing.second).empty());
+    }
+}
+
+TEST_F(ScannerCyclesTest, ResponseTimeoutsOfTheAnswerWindows)
+{
+    // The auxiliary-port build's numbers: 10 s, and 20 s for the answer to
+    // Param Send or Set Defaults.
+    cycles.Settings.normalResponseTimeout = 10000;
+    cycles.Settings.longResponseTimeout = 20000;
+    struct Row {
+        const char *why;
+        int lateAnswer; // which answer of the scanner comes late
+        int delayMs;
+        const char *retryLine; // logged when the first wait gave up
+        bool awaited;
+    };
+    const Row rows[] = {
+        {"a Set Defaults answer after 15 s is awaited", 2, 15000, "Retrying Set Defaults message", true},
+        {"a Set Defaults answer after 20.5 s is not", 2, 20500, "Retrying Set Defaults message", false},
+        {"a Capabilities reply after 15 s is not", 0, 15000, "Retrying Init SPCI message", false},
+        {"a Reply Revision after 9.5 s is", 1, 9500, "Retrying Revision Request message", true},
+        {"a Reply Revision after 10.5 s is not", 1, 10500, "Retrying Revision Request message", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        for (int i = 0; i < row.lateAnswer; ++i)
+            engine.AddFault({});
+        engine.AddFault({sim::FaultKind::Late, row.delayMs});
+        // The retry is answered; the run goes on.
+        EXPECT_TRUE(cycles.WriteToScanner({}, 2));
+        EXPECT_EQ(Count(row.retryLine), row.awaited ? 0 : 1);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), row.awaited ? 0 : 1);
+        EXPECT_EQ(link.ResponseTimeout, 10000);
+        // An answer still on its way is discarded by the next run's first
+        // send.
+        clock.now += 100000;
+    }
+}
+
+TEST_F(ScannerCyclesTest, ASilentScannerFailsWithinTheTimeouts)
+{
+    for (int i = 0; i < 3; ++i)
+        engine.AddFault({sim::FaultKind::Silent});
+    const std::int64_t start = clock.now;
+    EXPECT_FALSE(cycles.ReadFromScanner(ParamRequestCurrent));
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 3);
+    EXPECT_EQ(Count("Retrying Init SPCI message"), 2);
+    EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+    EXPECT_LT(clock.now - start, 3 * 20000 + 1000);
+    EXPECT_TRUE(cycles.PortOpened);
+    EXPECT_TRUE(cycles.ShowFailureBox);
+    EXPECT_EQ(CountCloses, 1);
+    // The next run works.
+    ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestCurrent));
+}
+
+TEST_F(ScannerCyclesTest, ANewMultipacketingWriteTakesTheJoinedAnswer)
+{
+    engine.Config().MaxPacketSize = 36;
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    Bytes image = Parameters;
+    const Bytes block = ADFBlock(50);
+    image.insert(image.end(), block.begin(), block.end());
+    ASSERT_TRUE(WriteCurrent(image, TransferChoice::Both, static_cast<int>(block.size())));
+    // Padded to 256 and sent in chunks; the answer joins them again.
+    EXPECT_EQ(cycles.SentImageLength, static_cast<int>(Parameters.size()) + 6 + 256);
+    EXPECT_EQ(Payload(), cycles.SentImage);
+    EXPECT_EQ(Count("Receiving Param Send message"), 0);
+    EXPECT_GT(ReceivedOf(OpParamSend, SubParamSend).size(), 10u);
+}
+
+} // namespace

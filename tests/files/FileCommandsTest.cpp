@@ -1,0 +1,423 @@
+#include "FilesWindowTestSupport.h"
+
+#include "ui_TNewFileForm.h"
+#include "ui_TOpenFileForm.h"
+#include "ui_TSaveAsForm.h"
+
+#include "files/FileCommands.h"
+#include "platform/Beep.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const char CloseQuestion[] = "\nDo you want to save the changes?\n\n";
+const char NewOpenQuestion[] = "\nDo you want to save the changes you made?\n\n";
+
+using Answer = Platform::MessageAnswer;
+
+class FileCommandsTest : public FilesWindowTest {
+protected:
+    // A configuration named Work with a changed setting, never saved.
+    void PendingWork()
+    {
+        ShowName("Work");
+        Element(0x21).SetValue(2);
+        SettingsModified = true;
+    }
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto &shown : dialogs.Messages())
+            texts.push_back(shown.text);
+        return texts;
+    }
+};
+
+enum class Command { Close, New, Open };
+
+struct QuestionCase {
+    const char *what;
+    Command command;
+    Answer answer;
+    bool saveFails;
+    bool goesOn;  // the window closes, or the dialog is shown
+    bool written; // Work.dat holds the configuration
+};
+
+// The save question before a configuration is discarded: Yes goes on only
+// when the save wrote the file; No goes on without saving; Cancel stops.
+const QuestionCase QuestionCases[] = {
+    {"close, Yes", Command::Close, Answer::Yes, false, true, true},
+    {"close, Yes, save fails", Command::Close, Answer::Yes, true, false, false},
+    {"close, No", Command::Close, Answer::No, false, true, false},
+    {"close, Cancel", Command::Close, Answer::Cancel, false, false, false},
+    {"New, Yes", Command::New, Answer::Yes, false, true, true},
+    {"New, Yes, save fails", Command::New, Answer::Yes, true, false, false},
+    {"New, No", Command::New, Answer::No, false, true, false},
+    {"New, Cancel", Command::New, Answer::Cancel, false, false, false},
+    {"Open, Yes", Command::Open, Answer::Yes, false, true, true},
+    {"Open, Yes, save fails", Command::Open, Answer::Yes, true, false, false},
+    {"Open, No", Command::Open, Answer::No, false, true, false},
+    {"Open, Cancel", Command::Open, Answer::Cancel, false, false, false},
+};
+
+class SaveQuestionTest : public FileCommandsTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(SaveQuestionTest, ChangesGoOnlyWhereTheUserSaidSo)
+{
+    const QuestionCase &row = GetParam();
+    PendingWork();
+    // A folder in the file's place: the save cannot replace it.
+    if (row.saveFails)
+        std::filesystem::create_directories(UserFile("Work"));
+    dialogs.Answer(row.answer);
+    switch (row.command) {
+    case Command::Close:
+        Form().close();
+        EXPECT_EQ(!Form().isVisible(), row.goesOn);
+        EXPECT_TRUE(dialogs.Modals().empty());
+        break;
+    case Command::New:
+        Ui().NewMenuItem->trigger();
+        EXPECT_EQ(dialogs.Modals(), row.goesOn ? std::vector<std::string>{"NewFileForm"} : std::vector<std::string>{});
+        break;
+    case Command::Open:
+        Form().OpenFileToolButton->click();
+        EXPECT_EQ(dialogs.Modals(), row.goesOn ? std::vector<std::string>{"OpenFileForm"} : std::vector<std::string>{});
+        break;
+    }
+    ASSERT_GE(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, row.command == Command::Close ? CloseQuestion : NewOpenQuestion);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Save File");
+    EXPECT_EQ(dialogs.Messages()[0].buttons, Platform::MessageButtons::YesNoCancel);
+    if (row.saveFails) {
+        ASSERT_EQ(dialogs.Messages().size(), 2u);
+        EXPECT_EQ(dialogs.Messages()[1].text, "Error in file saving.");
+        // The unsaved changes are still there.
+        EXPECT_TRUE(SettingsModified);
+        EXPECT_EQ(Element(0x21).GetValue(), 2);
+    }
+    EXPECT_EQ(std::filesystem::is_regular_file(UserFile("Work")), row.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SaveQuestionTest, ::testing::ValuesIn(QuestionCases));
+
+TEST_F(FileCommandsTest, NoQuestionWithoutPendingChanges)
+{
+    ShowName("Work");
+    ContentSaved = true;
+    Ui().OpenMenuItem->trigger();
+    Form().close();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"OpenFileForm"});
+    EXPECT_FALSE(Form().isVisible());
+}
+
+TEST_F(FileCommandsTest, SaveWritesTheNamedFileAndEnablesDelete)
+{
+    ShowName("NewFile1");
+    EXPECT_FALSE(Form().DeleteFileToolButton->isEnabled());
+    Form().SaveFileToolButton->click();
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserFile("NewFile1")));
+    EXPECT_TRUE(Form().DeleteFileToolButton->isEnabled());
+    EXPECT_TRUE(Ui().DeleteMenuItem->isEnabled());
+    EXPECT_TRUE(ContentSaved);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(FileCommandsTest, NewFileNameProposal)
+{
+    WriteFile(UserFile("NewFile1"), "x");
+    WriteFile(UserFile("NewFile3"), "x");
+    EXPECT_EQ(TNewFileForm::NextNewFileName(), "NewFile2");
+}
+
+TEST_F(FileCommandsTest, NewStartsAnUnsavedConfigurationUnderItsName)
+{
+    PendingWork();
+    Ui().NotesMemo->setPlainText("old notes");
+    Ui().SingleRS232BRComboBox->setCurrentIndex(5);
+    // As after a save: nothing pending, so New asks nothing.
+    ContentSaved = true;
+    SettingsModified = NotesModified = false;
+    int resets = 0;
+    ADFBlockCodec codec;
+    codec.reset = [&] { ++resets; };
+    InstallADFBlockCodec(codec);
+    dialogs.AnswerModal(true);
+    Form().NewFileToolButton->click();
+    EXPECT_EQ(NewFileForm->ui->FileNameEdit->text(), "NewFile1");
+    EXPECT_EQ(Ui().FileNameEdit->text(), "NewFile1");
+    EXPECT_EQ(Form().windowTitle(), "Quillet Demo Scanner - NewFile1.dat");
+    EXPECT_FALSE(ContentSaved);
+    EXPECT_EQ(Element(0x21).GetValue(), 0);
+    EXPECT_TRUE(Ui().NotesMemo->toPlainText().isEmpty());
+    EXPECT_EQ(resets, 1);
+    // The panels stay; nothing is written.
+    EXPECT_EQ(Ui().SingleRS232BRComboBox->currentIndex(), 5);
+    EXPECT_FALSE(std::filesystem::exists(UserFile("NewFile1")));
+}
+
+struct NameCase {
+    const char *what;
+    const char *name;
+    const char *message;
+};
+
+const char BadName[] = "A file name may not contain \"/\" and may not be \".\" or \"..\".";
+
+// Names the dialogs refuse; the dialog stays open.
+const NameCase NewNameCases[] = {
+    {"empty", "", "File name missing!"},
+    {"existing file", "Taken", "File Taken.dat already exists!"},
+    {"path separator", "../Escape", BadName},
+    {"dot", ".", BadName},
+    {"dot dot", "..", BadName},
+};
+
+TEST_F(FileCommandsTest, NewRefusesNames)
+{
+    WriteFile(UserFile("Taken"), "x");
+    Form();
+    NewFileForm->show();
+    for (const NameCase &row : NewNameCases) {
+        NewFileForm->ui->FileNameEdit->setText(row.name);
+        const std::size_t shown = dialogs.Messages().size();
+        NewFileForm->OKToolButtonClick();
+        ASSERT_EQ(dialogs.Messages().size(), shown + 1) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().text, row.message) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().caption, "Error") << row.what;
+        EXPECT_TRUE(NewFileForm->isVisible()) << row.what;
+    }
+    EXPECT_EQ(Ui().FileNameEdit->text(), "");
+    NewFileForm->hide();
+}
+
+TEST_F(FileCommandsTest, SaveAsRefusesNamesThatLeaveUserFiles)
+{
+    Form();
+    SaveAsForm->show();
+    for (const char *name : {"../Escape", "sub/x", ".", ".."}) {
+        SaveAsForm->ui->SaveAsEdit->setText(name);
+        SaveAsForm->OKToolButtonClick();
+        EXPECT_EQ(dialogs.Messages().back().text, BadName) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Escape.dat")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("UserFiles")),
+                            std::filesystem::directory_iterator()),
+              0);
+    SaveAsForm->hide();
+}
+
+TEST_F(FileCommandsTest, NameFilterOfTheEdits)
+{
+    Form();
+    SaveAsForm->show();
+    QLineEdit *edit = SaveAsForm->ui->SaveAsEdit;
+    edit->setText("Ab1");
+    edit->setFocus();
+    const int beeps = Platform::BeepCount();
+    // A blank, a dot, an accented letter and a paste are refused with a beep.
+    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClick(edit, Qt::Key_Period);
+    QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+    QApplication::sendEvent(edit, &accented);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "Ab1");
+    EXPECT_EQ(Platform::BeepCount() - beeps, 4);
+    // Letters, digits and backspace pass.
+    QTest::keyClicks(edit, "Z9");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "Ab1Z");
+    EXPECT_EQ(Platform::BeepCount() - beeps, 4);
+    // Escape closes the dialog.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(SaveAsForm->isVisible());
+}
+
+TEST_F(FileCommandsTest, SaveAsListsTheFilesAndAsksBeforeOverwriting)
+{
+    WriteFile(UserFile("beta"), "old");
+    WriteFile(UserFile("Alpha"), "old");
+    WriteFile(folder.File("UserFiles/notes.txt"), "x");
+    Form();
+    SaveAsForm->show();
+    QListWidget *list = SaveAsForm->ui->ExistingFilesFileListBox;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "Alpha");
+    EXPECT_EQ(list->item(1)->text(), "beta");
+    // Shown from the menu, the proposal is the next free name.
+    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), "NewFile1");
+    list->setCurrentRow(1);
+    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), "beta");
+
+    dialogs.Answer(Answer::No);
+    SaveAsForm->OKToolButtonClick();
+    EXPECT_EQ(Texts().back(), "File beta.dat already exists! Do you want to overwrite?\n");
+    EXPECT_EQ(dialogs.Messages().back().caption, "Save As");
+    EXPECT_TRUE(SaveAsForm->isVisible());
+    EXPECT_EQ(ReadFile(UserFile("beta")), "old");
+
+    ADFRuleAdded = true;
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    EXPECT_FALSE(SaveAsForm->isVisible());
+    EXPECT_EQ(SaveAsForm->result(), QDialog::Accepted);
+    EXPECT_NE(ReadFile(UserFile("beta")), "old");
+    EXPECT_NE(ReadFile(UserFile("beta")).find("FileName=beta\n"), std::string::npos);
+    EXPECT_EQ(Ui().FileNameEdit->text(), "beta");
+    EXPECT_EQ(Form().windowTitle(), "Quillet Demo Scanner - beta.dat");
+    EXPECT_TRUE(Form().DeleteFileToolButton->isEnabled());
+    EXPECT_FALSE(ADFRuleAdded);
+    EXPECT_TRUE(ContentSaved);
+}
+
+TEST_F(FileCommandsTest, SaveAsAfterAReadProposesTheOpenName)
+{
+    ShowName("Shop");
+    ReadCycleActive = true;
+    SaveAsForm->show();
+    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), "Shop");
+    SaveAsForm->hide();
+    ReadCycleActive = false;
+    SaveAsForm->show();
+    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), "NewFile1");
+    SaveAsForm->hide();
+}
+
+TEST_F(FileCommandsTest, OpenDialogMessages)
+{
+    Form();
+    OpenFileForm->show();
+    // An empty folder: the edit keeps the text of its last use.
+    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 0);
+    OpenFileForm->ui->SelectedFileEdit->setText("Gone");
+    OpenFileForm->hide();
+    OpenFileForm->show();
+    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), "Gone");
+    OpenFileForm->OKToolButtonClick();
+    EXPECT_EQ(Texts().back(), "File Gone.dat does not exist!");
+    EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+    OpenFileForm->ui->SelectedFileEdit->setText("");
+    OpenFileForm->OKToolButtonClick();
+    EXPECT_EQ(Texts().back(), "File name missing!");
+    EXPECT_TRUE(OpenFileForm->isVisible());
+    OpenFileForm->hide();
+}
+
+TEST_F(FileCommandsTest, SaveThenOpenThroughTheMenus)
+{
+    // Save As a new name, change everything, then open the file again.
+    Element(0x21).SetValue(2);
+    Ui().SingleRS232BRComboBox->setCurrentIndex(5);
+    Ui().NotesMemo->setPlainText("line one\nline two");
+    dialogs.AnswerModal(true);
+    Ui().SaveAsMenuItem->trigger();
+    ASSERT_TRUE(std::filesystem::is_regular_file(UserFile("NewFile1")));
+
+    Element(0x21).SetValue(0);
+    Ui().SingleRS232BRComboBox->setCurrentIndex(4);
+    Ui().NotesMemo->setPlainText("scratch");
+    dialogs.Answer(Answer::No);
+    dialogs.AnswerModal(true);
+    Ui().OpenMenuItem->trigger();
+    EXPECT_EQ(Element(0x21).GetValue(), 2);
+    EXPECT_EQ(Ui().SingleRS232BRComboBox->currentIndex(), 5);
+    EXPECT_EQ(Ui().NotesMemo->toPlainText(), "line one\nline two");
+    EXPECT_EQ(Form().windowTitle(), "Quillet Demo Scanner - NewFile1.dat");
+    EXPECT_TRUE(ContentSaved);
+    EXPECT_FALSE(SettingsModified || NotesModified);
+}
+
+TEST_F(FileCommandsTest, RestoreAsksOnlyForChangedSettings)
+{
+    ShowName("Keep");
+    Ui().NotesMemo->setPlainText("notes");
+    SettingsModified = false;
+    Ui().SingleRS232BRComboBox->setCurrentIndex(5);
+    // Notes alone: no question; notes cleared, name and caption kept.
+    Ui().ClearMenuItem->trigger();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_TRUE(Ui().NotesMemo->toPlainText().isEmpty());
+    EXPECT_EQ(Ui().SingleRS232BRComboBox->currentIndex(), 4);
+    EXPECT_EQ(Form().windowTitle(), "Quillet Demo Scanner - Keep.dat");
+
+    Element(0x21).SetValue(2);
+    SettingsModified = true;
+    Ui().ClearMenuItem->trigger();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Texts()[0], "Unsaved changes are there. Are you sure you want to restore the contents?\n");
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Clear");
+    EXPECT_EQ(Element(0x21).GetValue(), 2); // the default answer is No
+    dialogs.Answer(Answer::Yes);
+    Ui().ClearMenuItem->trigger();
+    EXPECT_EQ(Element(0x21).GetValue(), 0);
+    EXPECT_FALSE(SettingsModified);
+}
+
+TEST_F(FileCommandsTest, DeleteLeavesABlankSavedConfiguration)
+{
+    ShowName("Gone");
+    WriteFile(UserFile("Gone"), "x");
+    SetDeleteCommandsEnabled(true);
+    Element(0x21).SetValue(2);
+    Ui().SingleRS232BRComboBox->setCurrentIndex(5);
+    SettingsModified = NotesModified = true;
+
+    dialogs.Answer(Answer::Cancel);
+    Form().DeleteFileToolButton->click();
+    EXPECT_TRUE(std::filesystem::exists(UserFile("Gone")));
+
+    dialogs.Answer(Answer::Yes);
+    Ui().DeleteMenuItem->trigger();
+    EXPECT_EQ(Texts().back(), "Are you sure you want to delete this file?\n");
+    EXPECT_EQ(dialogs.Messages().back().caption, "Delete file");
+    EXPECT_FALSE(std::filesystem::exists(UserFile("Gone")));
+    EXPECT_EQ(Ui().FileNameEdit->text(), "");
+    EXPECT_EQ(Form().windowTitle(), "Quillet Demo Scanner");
+    EXPECT_EQ(Element(0x21).GetValue(), 0);
+    // Delete leaves the panels as they are.
+    EXPECT_EQ(Ui().SingleRS232BRComboBox->currentIndex(), 5);
+    EXPECT_TRUE(ContentSaved);
+    EXPECT_FALSE(SettingsModified || NotesModified);
+    EXPECT_FALSE(Form().DeleteFileToolButton->isEnabled());
+    EXPECT_FALSE(Ui().DeleteMenuItem->isEnabled());
+    // Nothing pending: Exit asks nothing.
+    const std::size_t shown = dialogs.Messages().size();
+    Form().close();
+    EXPECT_EQ(dialogs.Messages().size(), shown);
+}
+
+TEST_F(FileCommandsTest, DeleteOfAMissingFileChangesNothing)
+{
+    ShowName("Never");
+    Element(0x21).SetValue(2);
+    dialogs.Answer(Answer::Yes);
+    DeleteConfiguration();
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(Texts()[1], "Not able to delete the file.");
+    EXPECT_EQ(dialogs.Messages()[1].caption, "Delete file");
+    EXPECT_EQ(Element(0x21).GetValue(), 2);
+    EXPECT_EQ(Ui().FileNameEdit->text(), "Never");
+}
+
+TEST_F(FileCommandsTest, NotesChangesCount)
+{
+    ShowName("Work");
+    ContentSaved = true;
+    NotesModified = false;
+    QTest::keyClick(Ui().NotesMemo, Qt::Key_A);
+    EXPECT_TRUE(NotesModified);
+    EXPECT_TRUE(ChangesPending());
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+// A configuration program on a small demo product in a scratch working
+// directory: the main window after its first activation, the three file
+// dialogs, and the file subsystem's seams put back after every test.
+#include "shell/TMainForm.h"
+
+#include "ui_TMainForm.h"
+
+#include "elements/BaseClass.h"
+#include "elements/ControlList.h"
+#include "elements/RadioButton.h"
+#include "files/MainWindowFiles.h"
+#include "files/ParamsAndFiles.h"
+#include "files/StandardInterfacesPanels.h"
+#include "files/TNewFileForm.h"
+#include "files/TOpenFileForm.h"
+#include "files/TSaveAsForm.h"
+#include "files/core/ADFBlockSeam.h"
+#include "state/ADFFlags.h"
+#include "state/ChangeFlags.h"
+#include "state/CycleFlags.h"
+#include "state/ProductGlobals.h"
+
+#include "DemoProduct.h"
+#include "ProgramState.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// One setting of each kind: a radio group (byte 0x20), a combo (byte 0x21),
+// a check box (byte 0x23), a range that goes negative (word 0x4025) and a
+// byte range (0x24).
+inline const char FilesDemoSheet[] = "product revision=\"DEMO1\" variant1=\"A-B\" variant2=\"C\" variant3=\"D\"\r\n"
+                                     "adfbuffer size=1024 actionsize=200 criteriasize=60\r\n"
+                                     "corvaneenbld=1\r\n"
+                                     "tab name=\"Com Options\"\r\n"
+                                     "page caption=\"Serial\"\r\n"
+                                     "group caption=\"Baud\"\r\n"
+                                     "radio caption=\"1200\" param=20h index=0\r\n"
+                                     "radio caption=\"9600\" param=20h index=3\r\n"
+                                     "group caption=\"Format\"\r\n"
+                                     "combo caption=\"Parity\" param=21h name=parity\r\n"
+                                     "comboitem combo=parity item=\"None\" index=0\r\n"
+                                     "comboitem combo=parity item=\"Odd\" index=2\r\n"
+                                     "check caption=\"Two Stop Bits\" param=23h index=1\r\n"
+                                     "range caption=\"Timeout\" param=4025h min=-500 max=3000 units=10\r\n"
+                                     "range caption=\"Delay\" param=24h min=0 max=99\r\n";
+
+inline ConfigDate FixedToday()
+{
+    return {5, 6, 2026};
+}
+
+class FilesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        LocalToday = FixedToday;
+        InstallDemoProduct(folder, sheet);
+        std::filesystem::create_directories(folder.File("UserFiles"));
+    }
+
+    void TearDown() override
+    {
+        ResetProgramState();
+        form = nullptr;
+    }
+
+    // The main window after its first activation, with its dialogs.
+    TMainForm &Form()
+    {
+        if (!form) {
+            form = new TMainForm();
+            MainForm = form;
+            SaveAsForm = new TSaveAsForm(form);
+            OpenFileForm = new TOpenFileForm(form);
+            NewFileForm = new TNewFileForm(form);
+            form->show();
+            QApplication::processEvents();
+        }
+        return *form;
+    }
+
+    Ui::TMainForm &Ui() { return *Form().ui; }
+    ParamsAndFiles &Files()
+    {
+        Form();
+        return *ParamsAndFilesInstance;
+    }
+
+    // The nth element (from 0) with the parameter number.
+    BaseClass &Element(int param, int nth = 0)
+    {
+        Form();
+        for (BaseClass *element : ElementList->Elements())
+            if (element->GetParam() == param && nth-- == 0)
+                return *element;
+        ADD_FAILURE() << "no element " << param;
+        return *ElementList->Elements().front();
+    }
+
+    // The configuration's name as an open or a save would show it.
+    void ShowName(const std::string &name)
+    {
+        Form();
+        ShowConfigurationName(name);
+    }
+
+    std::string UserFile(const std::string &name) const { return folder.File("UserFiles/" + name + ".dat"); }
+
+    void SetCorvaneShown(bool shown)
+    {
+        const int index = Ui().ComOptionsPageControl->indexOf(Ui().CorvaneTabSheet);
+        Ui().ComOptionsPageControl->setTabVisible(index, shown);
+    }
+
+    TempDir folder;
+    std::string sheet = FilesDemoSheet;
+    TMainForm *form = nullptr;
+    ScriptedDialogs dialogs;
+};
