@@ -32,7 +32,7 @@ ProgramCommand QuilletPCommand(const std::string &workingDirectory)
     return {workingDirectory + "/" + QuilletPFile, {}};
 }
 
-ProgramCommand ProductListCommand(const std::string &argument)
+ProgramCommand ProductListCommand(const std::string &argument, const std::string &launcherFolder)
 {
     // The whole argument is the program's path; a double quote inside it
     // ends the quoted word as it would on Windows. No shell is involved, so
@@ -40,7 +40,7 @@ ProgramCommand ProductListCommand(const std::string &argument)
     std::vector<std::string> words = Platform::SplitCommandLine("\"" + argument + "\"");
     ProgramCommand command;
     if (!words.empty()) {
-        command.program = words.front();
+        command.program = Platform::FindProgramFile(words.front(), launcherFolder);
         command.arguments.assign(words.begin() + 1, words.end());
     }
     return command;

@@ -28,8 +28,10 @@ ProgramCommand ConfiguratorCommand(const std::string &workingDirectory, const st
 // Code 1: "QuilletP.exe" in the working directory, without product fields.
 ProgramCommand QuilletPCommand(const std::string &workingDirectory);
 
-// Code 2: the argument in double quotes, split as a Windows command line.
-ProgramCommand ProductListCommand(const std::string &argument);
+// Code 2: the argument in double quotes, split as a Windows command line;
+// a program name without "/" is looked for in the launcher's own folder,
+// the working directory and PATH, in this order.
+ProgramCommand ProductListCommand(const std::string &argument, const std::string &launcherFolder);
 
 // Starts the program and returns its process id, 0 when it could not be
 // started (Platform::LastError() says why). Never waits for it.

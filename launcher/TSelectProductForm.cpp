@@ -12,16 +12,21 @@
 #include "platform/SingleInstance.h"
 #include "platform/Win1252.h"
 #include "ui_TSelectProductForm.h"
-
 #include "ui_TStdAboutBox.h"
-#include <QTimer>
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
 
 std::vector<std::string> ProductArguments;
 std::vector<std::string> ProductProgramCodes;
@@ -38,7 +43,7 @@ const char InvalidProgramCode[] = "Invalid WDF Parse Result: EXE";
 const char ProductInfoMark[] = "%PRODUCTINFO";
 const char SupportFile[] = "ProductSupport.txt";
 const char CannotOpenSupport[] = "Cannot open %s";
-const char CannotDisplaySupport[] = "Could not display \\";
+const char CannotDisplaySupport[] = "Could not display ";
 
 void ShowLauncherError(const std::string &text)
 {
@@ -73,9 +78,10 @@ QPixmap FrontPicture()
 TSelectProductForm::TSelectProductForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TSelectProductForm)
 {
     ui->setupUi(this);
-    // A single fixed border with a system menu and a minimise box only.
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // A single fixed border with a system menu and a minimise box only; the
+    // customise hint makes a window manager offer exactly these buttons.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(638, 445);
     setWindowIcon(QIcon(ProgramPicture()));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -87,6 +93,11 @@ TSelectProductForm::TSelectProductForm(QWidget *parent) : QMainWindow(parent), u
     QFont listFont("Verdana");
     listFont.setPixelSize(17);
     ui->ProductComboBox->setFont(listFont);
+    // The list drops down below the box, as a Windows drop-down list does,
+    // so that it never covers the OK button beside it.
+    ui->ProductComboBox->setStyleSheet("QComboBox { combobox-popup: 0; }");
+    ui->ProductComboBox->setMaxVisibleItems(12);
+    ui->ProductComboBox->view()->window()->installEventFilter(this);
     QFont labelFont = listFont;
     labelFont.setBold(true);
     ui->Label2->setFont(labelFont);
@@ -95,6 +106,12 @@ TSelectProductForm::TSelectProductForm(QWidget *parent) : QMainWindow(parent), u
     PopupMenu1->setObjectName("PopupMenu1");
     PopupMenu1->addAction(ui->AboutQuillet1);
     PopupMenu1->addAction(ui->SupportedProductInfo);
+
+    // Outside a dialog a push button answers Enter only when told to: the
+    // focused Exit or Info button takes it, as on Windows; anywhere else in
+    // the window Enter reaches keyPressEvent and presses the default OK.
+    ui->ExitButton->setAutoDefault(true);
+    ui->btnInfo->setAutoDefault(true);
 
     connect(ui->OKButton, &QPushButton::clicked, this, &TSelectProductForm::OKButtonClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TSelectProductForm::ExitButtonClick);
@@ -121,6 +138,29 @@ bool TSelectProductForm::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return result;
+}
+
+void TSelectProductForm::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ui->OKButton->isEnabled()) {
+        ui->OKButton->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TSelectProductForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The style may let the drop-down overlap the box's lower edge by a
+    // pixel; that pixel row is also the OK button's, so move it clear.
+    if (event->type() == QEvent::Show && watched == ui->ProductComboBox->view()->window()) {
+        auto *dropDown = static_cast<QWidget *>(watched);
+        const int boxBottom = ui->ProductComboBox->mapToGlobal(QPoint(0, ui->ProductComboBox->height())).y();
+        if (dropDown->y() < boxBottom && dropDown->y() > boxBottom - ui->ProductComboBox->height())
+            dropDown->move(dropDown->x(), boxBottom);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TSelectProductForm::showEvent(QShowEvent *event)
@@ -174,6 +214,16 @@ void TSelectProductForm::FormActivate()
     if (list.hasVersion && StdAboutBox)
         StdAboutBox->ui->lblWDF->setText(FromAnsi(WdfVersionPrefix + list.version));
     ui->ProductComboBox->setCurrentIndex(list.entries.empty() ? -1 : 0);
+    // The drop-down shows the longest name whole, however narrow the box.
+    QAbstractItemView *dropDown = ui->ProductComboBox->view();
+    const QFontMetrics metrics(dropDown->font());
+    int widest = 0;
+    for (int item = 0; item < ui->ProductComboBox->count(); ++item)
+        widest = std::max(widest, metrics.horizontalAdvance(ui->ProductComboBox->itemText(item)));
+    // Room for the item margins, the frame and a scroll bar beside the text.
+    const int margins = 4 * metrics.averageCharWidth() + 2 * dropDown->frameWidth() +
+                        dropDown->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    dropDown->setMinimumWidth(widest + margins);
 }
 
 void TSelectProductForm::FormDestroy()
@@ -187,11 +237,9 @@ void TSelectProductForm::FormDestroy()
 void TSelectProductForm::OKButtonClick()
 {
     const int index = ui->ProductComboBox->currentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= ProductProgramCodes.size()) {
-        // An empty list: nothing is selected, so there is no code to read.
-        Platform::ShowException(("List index out of bounds (" + std::to_string(index) + ")").c_str());
+    // An empty list: nothing is selected, so there is nothing to start.
+    if (index < 0 || static_cast<std::size_t>(index) >= ProductProgramCodes.size())
         return;
-    }
     // Only the first character of the code field counts.
     const char programCode = ProductProgramCodes[index][0];
     const std::string &argument = ProductArguments[index];
@@ -214,7 +262,7 @@ void TSelectProductForm::OKButtonClick()
             SupportedProductInfoClick();
             return;
         }
-        command = ProductListCommand(argument);
+        command = ProductListCommand(argument, QCoreApplication::applicationDirPath().toStdString());
         break;
     default:
         ShowLauncherError(InvalidProgramCode);
@@ -255,7 +303,7 @@ void TSelectProductForm::SupportedProductInfoClick()
     // The viewer is not remembered: it stays open when the launcher ends.
     Platform::ReapEndedProcesses(LastProcessId);
     if (Platform::StartTextViewer(path) == 0)
-        ShowLauncherError(std::string(CannotDisplaySupport) + SupportFile);
+        ShowLauncherError(CannotDisplaySupport + path);
 }
 
 bool TSelectProductForm::AppHook(unsigned message)

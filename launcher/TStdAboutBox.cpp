@@ -51,8 +51,9 @@ TStdAboutBox::TStdAboutBox(QWidget *parent, const std::string &programFile)
     : QDialog(parent), ui(new Ui::TStdAboutBox), ownProgramFile(programFile)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed dialog border: a caption with the close button only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(407, 213);
     ui->ProgramIcon->setPixmap(ProgramPicture());
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);

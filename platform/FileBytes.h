@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Platform {
@@ -8,5 +10,10 @@ namespace Platform {
 // file cannot be opened or read to its end, a folder included; the bytes are
 // then not to be used.
 bool ReadFileBytes(const std::string &path, std::string &bytes);
+
+// Reads a file as raw bytes in pieces, handing each to the reader in file
+// order, without holding the whole file. False when the file cannot be
+// opened or read to its end, a folder included.
+bool ReadFileInPieces(const std::string &path, const std::function<void(const char *, std::size_t)> &reader);
 
 } // namespace Platform

@@ -3,6 +3,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Win1252.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
 
 #include <cstdlib>
@@ -97,14 +101,45 @@ HelpResult ShowHelpContext(int context)
                        HelpCaption, MessageButtons::OK, MessageIcon::Warning);
         return result;
     }
+    // The window that asks is the one the user works in.
+    QWidget *requester = QApplication::activeWindow();
     if (!helpBrowser) {
         helpBrowser = new QTextBrowser();
         helpBrowser->setObjectName("HelpBrowser");
-        helpBrowser->resize(520, 420);
         helpBrowser->setAttribute(Qt::WA_QuitOnClose, false);
+        // The topics line up their columns with blanks.
+        // Courier New is Liberation Mono under fontconfig, as Arial is
+        // Liberation Sans; any fixed-pitch face stands in where it is missing.
+        QFont font("Courier New", 10);
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        helpBrowser->setFont(font);
+        // Lines are kept as the file has them, and the window is wide
+        // enough for the file's 78-column lines.
+        helpBrowser->setLineWrapMode(QTextEdit::NoWrap);
+        const int columns = QFontMetrics(font).horizontalAdvance(QString(80, QLatin1Char('M')));
+        helpBrowser->resize(columns + 2 * helpBrowser->frameWidth() + 2 * 4 +
+                                helpBrowser->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                            420);
     }
+    if (requester == helpBrowser)
+        requester = nullptr;
     helpBrowser->setWindowTitle(FromAnsi(std::string(HelpCaption) + " - " + topic.title));
     helpBrowser->setPlainText(FromAnsi(topic.text));
+    if (!helpBrowser->isVisible()) {
+        // It opens centred on the window that asked for it, else on the
+        // screen; once open it stays where the user put it.
+        QRect area;
+        if (requester)
+            area = requester->frameGeometry();
+        else if (const QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        if (area.isValid()) {
+            QRect placed = helpBrowser->frameGeometry();
+            placed.moveCenter(area.center());
+            helpBrowser->move(placed.topLeft());
+        }
+    }
     helpBrowser->show();
     helpBrowser->raise();
     return result;

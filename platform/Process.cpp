@@ -2,12 +2,14 @@
 
 #include "platform/SingleInstance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,7 +79,41 @@ bool HasEnded(long processId)
     return true;
 }
 
+bool IsExecutableFile(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 } // namespace
+
+std::string FindProgramFile(const std::string &name, const std::string &ownFolder)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return name;
+    std::vector<std::string> folders;
+    if (!ownFolder.empty())
+        folders.push_back(ownFolder);
+    folders.push_back(".");
+    if (const char *path = std::getenv("PATH")) {
+        // Empty entries would stand for the working directory, which has
+        // had its turn already.
+        const std::string list = path;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            const std::size_t end = std::min(list.find(':', start), list.size());
+            if (end > start)
+                folders.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    for (const std::string &folder : folders) {
+        const std::string candidate = folder + "/" + name;
+        if (IsExecutableFile(candidate))
+            return folder == "." ? name : candidate;
+    }
+    return name;
+}
 
 std::vector<std::string> SplitCommandLine(const std::string &commandLine)
 {

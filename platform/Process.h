@@ -20,6 +20,14 @@ std::vector<std::string> SplitCommandLine(const std::string &commandLine);
 // holds the reason.
 long StartProcess(const std::string &program, const std::vector<std::string> &arguments);
 
+// The program file that a name stands for, found as Windows finds the
+// program of a command line: a name without "/" is looked for in the
+// starting program's own folder, then in the working directory, then in
+// each folder of PATH, and the first executable file found is taken. A name
+// with "/" is a path already. A name found nowhere is returned unchanged, so
+// its start fails as a missing file in the working directory.
+std::string FindProgramFile(const std::string &name, const std::string &ownFolder);
+
 // Shows a text file to the user: the program named by QUILLET_TEXT_VIEWER,
 // else xdg-open, with the file as its one argument. Returns the process id,
 // 0 when the viewer could not be started (LastError() holds the reason).

@@ -17,5 +17,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void UpdateRange();
+    // The extent of the visible controls grows with each control that is
+    // added, moved, resized or shown beyond it, at once and without looking
+    // at the other controls, so that filling a box stays linear in its
+    // controls. When one that reached the edge shrinks, moves in, is hidden
+    // or removed, the extent is measured anew from all of them, once, when
+    // the event loop next runs.
+    void Extend(const QRect &area);
+    void ShrinkLater();
+    void MeasureControls();
+    void FitClient();
+
+    int contentRight = 0;
+    int contentBottom = 0;
+    bool measurePending = false;
 };

@@ -64,6 +64,18 @@ std::string RuntimeFolder()
     return folder;
 }
 
+void ChooseRuntimeFolder()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && QDir(QString::fromLocal8Bit(runtime)).exists())
+        return;
+    const std::string folder = RuntimeFolder();
+    // The shared /tmp, where no private folder could be made, is not one
+    // to hand to Qt.
+    if (folder != "/tmp")
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 bool AcquireInstanceLock(const std::string &name)
 {
     const std::string path = RuntimeFolder() + "/" + name + ".lock";

@@ -13,8 +13,14 @@ class QLocalServer;
 // folder, which stands for its main window receiving messages.
 namespace Platform {
 
-// $XDG_RUNTIME_DIR, else a private folder of the user's own under /tmp.
+// $XDG_RUNTIME_DIR, else a private folder of the user's own under /tmp:
+// "/tmp/quillet-<user id>", mode 0700.
 std::string RuntimeFolder();
+
+// Where XDG_RUNTIME_DIR is unset or names no folder, sets it to the private
+// folder above, so that Qt and the single-instance locks share it without a
+// warning on every start. Call first thing, before the application object.
+void ChooseRuntimeFolder();
 
 // Takes the exclusive lock "<name>.lock"; true when this process now holds it.
 // The lock lives until the process ends.

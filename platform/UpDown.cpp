@@ -38,7 +38,10 @@ void UpDown::SetPosition(int value)
 
 void UpDown::Click(Button button)
 {
-    long long next = static_cast<long long>(Position()) + (button == Button::Up ? increment : -increment);
+    // Widened before the negation: the negative of the smallest int is no
+    // int, and a style sheet may give that step.
+    const long long step = increment;
+    long long next = static_cast<long long>(Position()) + (button == Button::Up ? step : -step);
     if (next > maximum)
         next = maximum;
     if (next < minimum)

@@ -7,11 +7,11 @@
 # arguments go to the simulator (e.g. --max-packet-size 40). Ctrl+C stops it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -x build/bin/ScannerSimulator ]; then
-  bash scripts/setup.sh
+if [ ! -x build/tests/bin/ScannerSimulator ]; then
+  bash scripts/setup.sh ScannerSimulator deliverables
 fi
 
-exec 3< <(exec build/bin/ScannerSimulator --state build/scanner-simulator.state \
+exec 3< <(exec build/tests/bin/ScannerSimulator --state build/scanner-simulator.state \
   --revision SLX40 --variant AAB --new-multipacketing "$@")
 simulator=$!
 trap 'kill "$simulator" 2>/dev/null || true' EXIT INT TERM

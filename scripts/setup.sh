@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those that
-# are missing), then configures and builds everything into build/.
+# are missing), then configures and builds into build/: the targets named as
+# arguments, or everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# One package a line, so that additions from several branches merge cleanly.
 packages=(
-  cmake make g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev
-  fonts-liberation
-  binutils python3
+  binutils
   clang-format
+  cmake
+  fonts-liberation
+  g++
+  libgl-dev
+  libgmock-dev
+  libgtest-dev
+  libxcb1-dev
+  make
+  pkg-config
+  poppler-utils
+  python3
+  qt6-base-dev
+  qt6-base-dev-tools
+  # Kestrova shows ProductSupport.txt with xdg-open.
+  xdg-utils
+  zbar-tools
+  zxing-cpp-tools
 )
 
 missing=()
@@ -33,4 +48,9 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
+# The targets named on the command line, else everything, tests included.
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build build -j "$jobs" "${targets[@]}"

@@ -19,5 +19,11 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime"
 export XDG_CONFIG_HOME="$runtime/config"
 
+# Test names are plain ASCII, so that the test log stays text.
+if ctest --test-dir build -N | LC_ALL=C grep -n '[^[:print:][:space:]]'; then
+  echo "test.sh: the test names above are not plain ASCII" >&2
+  exit 1
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300

@@ -19,6 +19,7 @@
 #include "state/ProductGlobals.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QStatusBar>
 
@@ -78,6 +79,10 @@ bool CommunicateADFOnlySelected()
 TCommunicateForm::TCommunicateForm(QWidget *parent) : QDialog(parent), ui(new Ui::TCommunicateForm)
 {
     ui->setupUi(this);
+    // The form's font: Arial, 11 pixels high whatever the screen's resolution.
+    QFont font("Arial");
+    font.setPixelSize(11);
+    setFont(font);
     // A dialog border without a system menu; centred on the desktop.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());

@@ -10,6 +10,9 @@
 namespace {
 
 const QColor InnerPanelColour(215, 223, 238);
+// A clearly darker grey than the style's disabled text, which is nearly the
+// body's own colour: thin anti-aliased strokes of it still stand out.
+const QColor DisabledCaptionColour(96, 96, 96);
 
 void Paint(QWidget *control, const QColor &colour)
 {
@@ -45,38 +48,61 @@ void SetWidthOf(QWidget *control, int width)
 
 } // namespace
 
-Block::Block(QWidget *owner, QWidget *parent, int left, int top, int width, int height) : owner(owner), height(height)
+BlockControls MakeBlockControls(QWidget *parent, int left, int top, int width, int height)
 {
     const QPalette system = QApplication::palette();
+    BlockControls controls;
 
-    frame = new QFrame(parent);
-    frame->setGeometry(left, top, width, height);
-    frame->setFrameStyle(QFrame::Box | QFrame::Raised);
-    Paint(frame, system.color(QPalette::Button));
-    frame->show();
+    controls.frame = new QFrame(parent);
+    controls.frame->setGeometry(left, top, width, height);
+    controls.frame->setFrameStyle(QFrame::Box | QFrame::Raised);
+    Paint(controls.frame, system.color(QPalette::Button));
+    controls.frame->show();
 
-    innerPanel = new QFrame(parent);
-    innerPanel->setGeometry(left + 5, top + 5, width - 10, height - 10);
-    innerPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SetFontWeight(innerPanel, false);
-    Paint(innerPanel, InnerPanelColour);
-    innerPanel->show();
+    controls.innerPanel = new QFrame(parent);
+    controls.innerPanel->setGeometry(left + 5, top + 5, width - 10, height - 10);
+    controls.innerPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SetFontWeight(controls.innerPanel, false);
+    Paint(controls.innerPanel, InnerPanelColour);
+    controls.innerPanel->show();
 
-    titlePanel = new QLabel(parent);
-    titlePanel->setGeometry(left + 10, top + 10, width - 20, 25);
-    titlePanel->setTextFormat(Qt::PlainText);
-    titlePanel->setAlignment(Qt::AlignCenter);
-    titlePanel->setFrameStyle(QFrame::Box | QFrame::Raised);
-    SetFontWeight(titlePanel, true);
-    Paint(titlePanel, system.color(QPalette::ToolTipBase));
-    titlePanel->show();
+    controls.titlePanel = new QLabel(parent);
+    controls.titlePanel->setGeometry(left + 10, top + 10, width - 20, 25);
+    controls.titlePanel->setTextFormat(Qt::PlainText);
+    controls.titlePanel->setAlignment(Qt::AlignCenter);
+    controls.titlePanel->setFrameStyle(QFrame::Box | QFrame::Raised);
+    SetFontWeight(controls.titlePanel, true);
+    Paint(controls.titlePanel, system.color(QPalette::ToolTipBase));
+    controls.titlePanel->show();
 
-    scrollBox = new ScrollBox(parent);
-    scrollBox->setGeometry(left + 10, top + 40, width - 20, height - 50);
-    SetFontWeight(scrollBox, false);
-    Paint(scrollBox->viewport(), system.color(QPalette::Midlight));
-    Paint(scrollBox->Client(), system.color(QPalette::Midlight));
-    scrollBox->show();
+    controls.scrollBox = new ScrollBox(parent);
+    controls.scrollBox->setGeometry(left + 10, top + 40, width - 20, height - 50);
+    SetFontWeight(controls.scrollBox, false);
+    Paint(controls.scrollBox->viewport(), system.color(QPalette::Midlight));
+    PaintBlockBody(controls.scrollBox->Client());
+    controls.scrollBox->show();
+    return controls;
+}
+
+void PaintBlockBody(QWidget *body)
+{
+    QPalette palette = body->palette();
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Midlight));
+    // A disabled caption reads as disabled and stays legible on the body.
+    // The items placed on the body inherit these colours.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, DisabledCaptionColour);
+    body->setPalette(palette);
+    body->setAutoFillBackground(true);
+}
+
+Block::Block(QWidget *owner, QWidget *parent, int left, int top, int width, int height) : owner(owner), height(height)
+{
+    const BlockControls controls = MakeBlockControls(parent, left, top, width, height);
+    frame = controls.frame;
+    innerPanel = controls.innerPanel;
+    titlePanel = controls.titlePanel;
+    scrollBox = controls.scrollBox;
 
     typeName = "block";
 }

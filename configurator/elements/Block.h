@@ -7,6 +7,22 @@
 #include <QLabel>
 #include <QPointer>
 
+// The four controls of a settings block, all placed on the given parent:
+// a frame, an inner panel, a title panel and a scroll box that holds the
+// block's items. Fixed panels that must look like style-sheet blocks are
+// built from them as well.
+struct BlockControls {
+    QFrame *frame = nullptr;
+    QFrame *innerPanel = nullptr;
+    QLabel *titlePanel = nullptr;
+    ScrollBox *scrollBox = nullptr;
+};
+BlockControls MakeBlockControls(QWidget *parent, int left, int top, int width, int height);
+
+// Gives a block's body (the client of its scroll box) its colour and the
+// legible grey of disabled captions, which the items placed on it inherit.
+void PaintBlockBody(QWidget *body);
+
 // A titled group of items on a page: a frame, an inner panel, a title panel
 // and a scroll box that holds the items, all placed on the page's scroll
 // box.

@@ -19,14 +19,16 @@ void ControlList::Add(BaseClass *element)
 
 Combo *ControlList::FindCombo(const std::string &name) const
 {
-    for (BaseClass *element : elements) {
+    for (; combosIndexedUpTo < elements.size(); ++combosIndexedUpTo) {
+        BaseClass *element = elements[combosIndexedUpTo];
         if (element->GetType() != "combo")
             continue;
-        auto *combo = dynamic_cast<Combo *>(element);
-        if (combo && combo->GetName() == name)
-            return combo;
+        // The first of equal names is the one found.
+        if (auto *combo = dynamic_cast<Combo *>(element))
+            combosByName.emplace(combo->GetName(), combo);
     }
-    return nullptr;
+    const auto found = combosByName.find(name);
+    return found == combosByName.end() ? nullptr : found->second;
 }
 
 void ControlList::ResetAllElements()

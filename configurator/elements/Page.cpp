@@ -15,7 +15,7 @@ Page::Page(QWidget *owner, QTabWidget *pageControl) : owner(owner), pageControl(
     tabSheet = new QWidget();
     // New sheets come after the ones the page control holds, hidden tabs
     // included.
-    pageControl->addTab(tabSheet, QString());
+    tabIndex = pageControl->addTab(tabSheet, QString());
     scrollBox = new ScrollBox(tabSheet);
     auto *fill = new QVBoxLayout(tabSheet);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -38,8 +38,13 @@ Page::~Page()
 void Page::SetCaption(const std::string &text)
 {
     caption = text;
-    if (tabSheet && pageControl)
-        pageControl->setTabText(pageControl->indexOf(tabSheet), FromAnsi(text));
+    if (tabSheet && pageControl) {
+        // The index the sheet was added at, unless tabs before it went away:
+        // looking it up among all the tabs for each page is quadratic.
+        if (pageControl->widget(tabIndex) != tabSheet)
+            tabIndex = pageControl->indexOf(tabSheet);
+        pageControl->setTabText(tabIndex, FromAnsi(text));
+    }
 }
 
 std::string Page::GetCaption()

@@ -28,4 +28,5 @@ private:
     std::string caption;
     QPointer<ScrollBox> scrollBox;
     QPointer<QTabWidget> pageControl;
+    int tabIndex = -1;
 };

@@ -4,7 +4,10 @@
 
 bool CheckFileCrc(const std::string &path)
 {
-    // A folder or a read error is no file to check.
-    std::string bytes;
-    return Platform::ReadFileBytes(path, bytes) && CheckCrcTrailer(bytes);
+    // One pass over the file, which is never held whole; a folder or a read
+    // error is no file to check.
+    CrcTrailerCheck check;
+    const bool read =
+        Platform::ReadFileInPieces(path, [&check](const char *data, std::size_t length) { check.Add(data, length); });
+    return read && check.Matches();
 }

@@ -128,6 +128,11 @@ bool FileDialogKeyPreview::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Backspace:
         key = Backspace;
         break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Moves the focus between the dialog's controls; no character of a
+        // name.
+        return false;
     default:
         // A control key combination is its control character, as a paste
         // (Ctrl+V, 22) is.

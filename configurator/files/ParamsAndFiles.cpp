@@ -6,6 +6,7 @@
 #include "elements/BaseClass.h"
 #include "elements/ControlList.h"
 #include "elements/RadioButton.h"
+#include "elements/Range.h"
 #include "files/MainWindowFiles.h"
 #include "files/StandardInterfacesPanels.h"
 #include "files/TSaveAsForm.h"
@@ -108,6 +109,7 @@ struct OpenSnapshot {
     ImageBytes parameterImage;
     ImageBytes adfImage;
     ADFSizes sizes;
+    bool notesModified = false;
 };
 
 } // namespace
@@ -189,8 +191,14 @@ void ParamsAndFiles::ApplyParameterImage(const unsigned char *bytes, std::size_t
             if (!HoldsSetting(*element))
                 continue;
             const ParameterLookup lookup = LookUpParameter(bytes, length, element->GetParam());
-            if (lookup.found == ParameterLookup::Found::Value)
-                element->SetValue(lookup.value);
+            if (lookup.found != ParameterLookup::Found::Value)
+                continue;
+            int value = lookup.value;
+            // A range below 0 travels as the record's two's complement.
+            if (auto *range = dynamic_cast<Range *>(element))
+                value =
+                    RangeValueFromRecord(value, RecordKindOf(element->GetParam()), range->GetMin(), range->GetMax());
+            element->SetValue(value);
         }
     }
     if (StandardInterfacesShown() && !ADFOnlySelected()) {
@@ -299,6 +307,7 @@ int ParamsAndFiles::OpenConfigFile(const std::string &path)
     before.parameterImage = parameterImage;
     before.adfImage = adfImage;
     before.sizes = fileADFSizes;
+    before.notesModified = NotesModified;
     auto putBack = [&] {
         if (ui) {
             ui->FileNameEdit->setText(before.fileName);
@@ -306,6 +315,9 @@ int ParamsAndFiles::OpenConfigFile(const std::string &path)
             if (ui->NotesMemo->toPlainText() != before.notes)
                 ui->NotesMemo->setPlainText(before.notes);
         }
+        // The notes the load showed and those put back are no change of the
+        // user's.
+        NotesModified = before.notesModified;
         if (window.window)
             window.window->setWindowTitle(before.caption);
         parameterImage = before.parameterImage;

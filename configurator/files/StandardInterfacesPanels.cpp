@@ -6,10 +6,17 @@
 #include "state/Capabilities.h"
 #include "variants/BuildVariant.h"
 
+#include "elements/Block.h"
+#include "platform/ScrollBox.h"
+
+#include <QGroupBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QStringList>
 
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -353,6 +360,58 @@ void SetStandardInterfacesStartItems(Ui::TMainForm &ui)
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(item);
     }
+}
+
+void BuildStandardInterfacesBlocks(Ui::TMainForm &ui)
+{
+    // A panel's first row of controls sits 22 below the top of its group
+    // box, under the title. In the block the group box lies in the scroll box
+    // with that title row above the top edge, out of sight, and its controls
+    // move down by 10 (and left by 2), so that the first row is 10 from the
+    // top and left as a style-sheet block's first item is; the block's
+    // heading shows the title.
+    constexpr int TitleRowHidden = 22;
+    constexpr int FirstRowTop = 10;
+    // The heading, the margins and the frame are this much taller than the
+    // panel was.
+    constexpr int HeadingExtra = 40;
+
+    QGroupBox *const panels[] = {ui.IBMWedgeMainPanel, ui.*ThisFifthPanel().frame, ui.SingleRS232MainPanel,
+                                 ui.USBConfigMainPanel, ui.IBM46xxMainPanel};
+    // Each row of panels moves down by the growth of the rows above it.
+    std::map<int, int> rowShift;
+    for (QGroupBox *panel : panels)
+        rowShift[panel->y()] = 0;
+    int shift = 0;
+    for (auto &[top, rowOffset] : rowShift) {
+        rowOffset = shift;
+        shift += HeadingExtra;
+    }
+    QWidget *page = ui.CorvaneScrollBoxContents;
+    int bottom = 0;
+    for (QGroupBox *panel : panels) {
+        const QRect design = panel->geometry();
+        const BlockControls block = MakeBlockControls(page, design.x(), design.y() + rowShift[design.y()],
+                                                      design.width(), design.height() + HeadingExtra);
+        block.frame->setObjectName(panel->objectName() + "Frame");
+        block.titlePanel->setText(panel->title());
+        QWidget *body = block.scrollBox->Client();
+        panel->setFlat(true);
+        // A flat group box draws nothing but its title row.
+        for (QObject *child : panel->children())
+            if (child->isWidgetType())
+                static_cast<QWidget *>(child)->move(static_cast<QWidget *>(child)->pos() + QPoint(-2, FirstRowTop));
+        // Exactly the visible area of the scroll box, so that it shows no
+        // scroll bars; placed before it moves in, so that the box never
+        // measures it at its old place.
+        const int frame = 2 * block.scrollBox->frameWidth();
+        panel->setGeometry(0, -TitleRowHidden, block.scrollBox->width() - frame,
+                           block.scrollBox->height() - frame + TitleRowHidden);
+        panel->setParent(body);
+        panel->show();
+        bottom = std::max(bottom, block.frame->y() + block.frame->height());
+    }
+    page->setMinimumSize(std::max(page->minimumWidth(), 900), bottom + 25);
 }
 
 void ConnectStandardInterfacesClicks(Ui::TMainForm &ui, QObject *receiver, std::function<void()> click)

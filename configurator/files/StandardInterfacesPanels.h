@@ -48,6 +48,13 @@ void ArrangeStandardInterfacesPage(Ui::TMainForm &ui);
 // keep the states the form gives them.
 void SetStandardInterfacesStartItems(Ui::TMainForm &ui);
 
+// At window creation: each of the five panels becomes a settings block like
+// those of the style sheet (outer frame, inner panel, heading with the
+// panel's caption, scroll box holding its labels and controls). The panels
+// keep their names, titles and controls; the rows below grow apart by what
+// the heading adds.
+void BuildStandardInterfacesBlocks(Ui::TMainForm &ui);
+
 // One click handler for every control of the five panels, run with the
 // receiver as context. A combo box counts only when the user picks an item;
 // a check box whenever its state changes and a radio button whenever it

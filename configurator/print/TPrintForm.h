@@ -1,10 +1,60 @@
 #pragma once
 
+#include "print/PrintMainWindow.h"
+
 #include <QDialog>
+#include <QPainter>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+struct StandardInterfacesPrintPanel;
 
 namespace Ui {
 class TPrintForm;
 }
+
+namespace Platform {
+class Printer;
+}
+
+// The page state of the print-out, in printer dots: x from the left and y
+// from the top of the printable area. A layout unit is 1/600 inch, ScaleX
+// and ScaleY dots each.
+struct PrintLayout {
+    int CurrentY = 0;
+    int LeftEdge = 0;
+    int TopOfPage = 0;
+    int BottomLimit = 0;
+    int UsableWidth = 0;
+    float ScaleX = 1.0F;
+    float ScaleY = 1.0F;
+    // The printable area itself: nothing may be drawn beyond it.
+    int PrintableWidth = 0;
+    int PrintableHeight = 0;
+    int DotsPerInchY = 0;
+    int TextColumn[2] = {};
+    int BarcodeColumn[2] = {};
+};
+
+// Set by every print when the printer can show the barcodes.
+extern bool PrinterCanBlit;
+
+// What the ADF Rules job reads of the rules: the rule count, the name of a
+// rule number, and the two print lists, each filled anew when asked for.
+struct ADFPrintSource {
+    std::function<int()> ruleCount;
+    std::function<std::string(int)> ruleName;
+    std::function<std::vector<std::string>()> barcodeList;
+    std::function<std::vector<std::string>()> printText;
+};
+// The rule store's own lists; ADFRulesForPrint holds them unless a test
+// puts others in.
+ADFPrintSource RuleStorePrintSource();
+extern ADFPrintSource ADFRulesForPrint;
 
 class TPrintForm : public QDialog {
 public:
@@ -12,6 +62,65 @@ public:
     ~TPrintForm() override;
 
     Ui::TPrintForm *ui;
+
+    // Reads the main window when a print starts; set by the window's Print
+    // command.
+    std::function<PrintedMainWindow()> ReadMainWindow;
+
+    void OKToolButtonClick();
+    void CancelToolButtonClick();
+    void FormKeyPress(int key);
+    void PrinterSetupButtonClick();
+    void HelpToolButtonClick();
+
+    // One settings section as one print job.
+    void PrintSection(const std::string &sectionName);
+    // Prints the text at x on the current line, wrapped at blanks.
+    void PrintWrappedText(int x, const std::string &text);
+    // The Standard Interfaces panels, inside the Com Options job.
+    void PrintStandardInterfaces();
+
+    const PrintLayout &Layout() const { return layout; }
+    // The PDF files the last print wrote, one per job.
+    const std::vector<std::string> &PrintedFiles() const { return printedFiles; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetUpLayout();
+    bool BeginJob();
+    void EndJob();
+    void PageBreak(int &column);
+    bool BarcodesOn() const;
+    void SetPrintFont(int points, bool bold, bool underline = false);
+    int FontPixelHeight(int points) const;
+    void PrintLine(int x, int y, const std::string &text);
+    int TextWidth(const std::string &text) const;
+    // Barcode placement: the column a barcode fits in (the right column's
+    // overflow moves it to the left one) and the module that makes it fit.
+    int FitBarcode(const std::string &data, int &column) const;
+    void PlaceBarcode(const std::string &data, int &column, int lineStep);
+    // Draws at the barcode column with its top edge at y - 110, after a page
+    // break when it would cross the bottom of the printable area; returns
+    // DrawBarcode's point.
+    QPoint DrawBarcodeOnPage(const std::string &data, int &column, int y);
+
+    void PrintFileInfo();
+    void PrintADFRules();
+    void PrintSPCIBarcode();
+    void PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel &panel, int &column);
+
+    // A Standard Interfaces control by its object name, or none.
+    QWidget *StandardInterfacesControl(const char *name) const;
+
+    std::unique_ptr<Platform::Printer> printer;
+    QPainter painter;
+    PrintLayout layout;
+    PrintedMainWindow mainWindow;
+    bool printingStopped = false;
+    std::vector<std::string> printedFiles;
 };
 
 extern TPrintForm *PrintForm;

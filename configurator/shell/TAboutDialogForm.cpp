@@ -28,8 +28,9 @@ QPixmap ProgramPicture()
 TAboutDialogForm::TAboutDialogForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutDialogForm)
 {
     ui->setupUi(this);
-    // A dialog border without a system menu, so without caption buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The box's own strip, with its Help and Close buttons, is its caption
+    // row: a window manager adds no second one above it.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(302, 183);
     ui->ProgramIcon->setPixmap(ProgramPicture());
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TAboutDialogForm::CancelToolButtonClick);

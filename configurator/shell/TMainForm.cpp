@@ -15,6 +15,8 @@
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
 #include "platform/Win1252.h"
+#include "platform/WindowManager.h"
+#include "print/PrintMainWindow.h"
 #include "print/TPrintForm.h"
 #include "shell/CorvaneScan.h"
 #include "shell/TAboutDialogForm.h"
@@ -72,6 +74,12 @@ constexpr int HelpContextQuickStartup = 3;
 constexpr int ToolButtonWidth = 47;
 constexpr int ToolButtonHeight = 46;
 constexpr int ToolButtonCount = 8;
+// Tool button pictures 37 x 40, main tabs 165 x 40 with 35 x 35 pictures.
+const QSize ToolButtonPictureSize(37, 40);
+const QSize MainTabPictureSize(35, 35);
+// How long the first activation waits for the window manager to maximise.
+constexpr int MaximiseWaitMs = 2000;
+constexpr int MaximisedFrameAllowance = 40;
 constexpr int StatusBarHeight = 24;
 constexpr int StatusPanelWidths[4] = {280, 150, 320, 150};
 
@@ -106,6 +114,27 @@ protected:
     }
 };
 
+namespace {
+
+// A standard picture of the style drawn at the size given, whatever sizes
+// the style has of it, so that all pictures of a row are equally large.
+QIcon Picture(QStyle *style, QStyle::StandardPixmap which, const QSize &size)
+{
+    const QIcon source = style->standardIcon(which);
+    QPixmap largest = source.pixmap(QSize(64, 64));
+    if (largest.isNull())
+        return source;
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    const QPixmap scaled = largest.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&picture);
+    painter.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    return QIcon(picture);
+}
+
+} // namespace
+
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainForm)
 {
     ui->setupUi(this);
@@ -122,11 +151,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     ui->ADFEditMenuItem->menuAction()->setEnabled(false);
     // On the tab bar alone: a style sheet higher up would stop the pages
     // built later from inheriting the window's font.
-    ui->MainPageControl->tabBar()->setStyleSheet("QTabBar::tab { min-width: 150px; height: 40px; }");
+    ui->MainPageControl->tabBar()->setStyleSheet(
+        "QTabBar::tab { min-width: 165px; max-width: 165px; min-height: 40px; max-height: 40px;"
+        " padding: 0px; }");
+    SetMainTabPictures();
     ui->DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
     ConnectHandlers();
+    BuildStandardInterfacesBlocks(*ui);
     ConnectStandardInterfacesClicks(*ui, this, [this] { IBMWedgeTTComboBoxClick(); });
     ConnectADFStatusPanels([this](int panel, const std::string &text) { SetStatusPanelText(panel, text); });
     ConnectADFRulePages({this, ui->ADFRulePageControl, ADFRulePanelPopUp, ADFPanelPopUpEditEnter, ADFPanelPopUpCopy,
@@ -165,15 +198,28 @@ void TMainForm::CreateToolBar()
         auto *button = new QToolButton(ui->MainToolBar);
         button->setObjectName(entry.name);
         button->setToolTip(entry.hint);
-        button->setIcon(style()->standardIcon(entry.icon));
-        button->setIconSize(QSize(37, 40));
+        button->setIcon(Picture(style(), entry.icon, ToolButtonPictureSize));
+        button->setIconSize(ToolButtonPictureSize);
         button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
-        button->setFocusPolicy(Qt::StrongFocus);
+        // Tool buttons take no keyboard focus: the focus stays in the page.
+        button->setFocusPolicy(Qt::NoFocus);
         ui->MainToolBar->addWidget(button);
         *entry.button = button;
     }
     DeleteFileToolButton->setEnabled(false);
     ui->MainToolBar->setFixedHeight(50);
+}
+
+void TMainForm::SetMainTabPictures()
+{
+    // One picture a tab, in the tab order File Info, Com Options,
+    // Symbologies, ADF Rules, Other Settings.
+    const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogInfoView, QStyle::SP_ComputerIcon,
+                                               QStyle::SP_FileDialogListView, QStyle::SP_FileDialogContentsView,
+                                               QStyle::SP_FileDialogDetailedView};
+    ui->MainPageControl->setIconSize(MainTabPictureSize);
+    for (int tab = 0; tab < ui->MainPageControl->count() && tab < 5; ++tab)
+        ui->MainPageControl->setTabIcon(tab, Picture(style(), pictures[tab], MainTabPictureSize));
 }
 
 void TMainForm::CreateStatusBar()
@@ -277,6 +323,7 @@ void TMainForm::FormCreate()
     if (visibility != CorvaneVisibility::Unchanged) {
         const int index = ui->ComOptionsPageControl->indexOf(ui->CorvaneTabSheet);
         ui->ComOptionsPageControl->setTabVisible(index, visibility == CorvaneVisibility::Show);
+        ShowFirstVisiblePage(ui->ComOptionsPageControl);
     }
 }
 
@@ -302,22 +349,26 @@ void TMainForm::FormActivate()
         close();
         return;
     }
-    setWindowState(windowState() | Qt::WindowMaximized);
-    // The window system maximises later; the settings pages are laid out for
-    // the size the window is about to have.
-    if (QScreen *shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        const int frameWidth = frameGeometry().width() - geometry().width();
-        const int frameHeight = frameGeometry().height() - geometry().height();
-        resize(area.width() - frameWidth, area.height() - frameHeight);
-    }
+    Maximise();
     ui->DateTimePicker->setDate(QDate::currentDate());
-    if (!BuildDynamicGUI(SettingsPages(), StyleSheetPath)) {
+    bool built = false;
+    try {
+        built = BuildDynamicGUI(SettingsPages(), StyleSheetPath);
+    } catch (const std::bad_alloc &) {
+        // A sheet too large for the memory at hand fails like any other
+        // sheet that cannot be built.
+        built = false;
+    }
+    if (!built) {
         Platform::ShowMessageBox(NotBuiltMessage, ErrorCaption);
         closeWithoutQuestion = true;
         close();
         return;
     }
+    // A hidden Standard Interfaces tab must not stay the current page.
+    for (QTabWidget *pageControl :
+         {ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl})
+        ShowFirstVisiblePage(pageControl);
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
     CollectDisabledCodeTypes();
     ElementList->ResetAllElements();
@@ -327,6 +378,37 @@ void TMainForm::FormActivate()
         ui->MainPageControl->setCurrentWidget(ui->FileInfoTabSheet);
     }
     SettingsModified = false;
+}
+
+void TMainForm::Maximise()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    QScreen *shown = screen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    if (!Platform::HasWindowManager()) {
+        // Nobody else maximises a window here: it takes the screen itself.
+        setGeometry(area);
+        return;
+    }
+    // The window manager maximises the window, frame and title bar
+    // included, in its own time; the settings pages are laid out for the
+    // size it gives, so the build waits for it, briefly.
+    // Its side frames are a few pixels wide at most.
+    Platform::WaitUntil([this, area] { return width() >= area.width() - MaximisedFrameAllowance; }, MaximiseWaitMs);
+}
+
+void TMainForm::ShowFirstVisiblePage(QTabWidget *pageControl)
+{
+    if (!pageControl || pageControl->isTabVisible(pageControl->currentIndex()))
+        return;
+    for (int index = 0; index < pageControl->count(); ++index) {
+        if (pageControl->isTabVisible(index)) {
+            pageControl->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void TMainForm::CollectDisabledCodeTypes()
@@ -504,7 +586,7 @@ void TMainForm::SaveAsMenuItemClick()
 
 void TMainForm::PrintMenuItemClick()
 {
-    Platform::ExecModal(*PrintForm);
+    ShowPrintDialog(*ui);
 }
 
 void TMainForm::CommunicateMenuItemClick()

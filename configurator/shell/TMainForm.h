@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTabWidget;
 class QToolButton;
 class QWidget;
 
@@ -133,6 +134,12 @@ private:
     void ConnectHandlers();
     void SelectPage(QWidget *page, bool adfEditEnabled);
     void CollectDisabledCodeTypes();
+    void SetMainTabPictures();
+    // Maximised, as the window manager does it where there is one; where
+    // there is none the window fills the screen itself.
+    void Maximise();
+    // Makes the first shown page current where the current one is hidden.
+    static void ShowFirstVisiblePage(QTabWidget *pageControl);
 
     QWidget *toolBarSpacer = nullptr;
     int toolBarIndent = 0;

@@ -25,6 +25,7 @@
 #include "state/ProductGlobals.h"
 #include "stylesheet/StyleSheetFile.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QList>
 #include <QStackedWidget>
@@ -37,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,7 @@ const char SymbologiesName[] = "Symbologies";
 const char OtherSettingsName[] = "Other Settings";
 
 constexpr std::size_t MaxVariantLength = 25;
+constexpr std::size_t PostedEventsFlushInterval = 256;
 
 // The two-column layout of a settings page, in pixels. Blocks overlap their
 // neighbours below by two pixels (130 high, 128 apart).
@@ -69,6 +72,51 @@ constexpr int RangeMinimum = 1;
 constexpr int RangeMaximum = 10;
 constexpr int RangeStep = 1;
 
+// A tab bar lays out all its shown tabs again, measuring each caption, for
+// every tab added or renamed, which makes adding pages quadratic. While the
+// sheet is read, the bars of the settings page controls are hidden and each
+// new page's tab is hidden as soon as it is added, so that a layout passes
+// over hidden tabs only; at the end, whatever way the reading ends, the new
+// tabs and the bars are shown again and laid out once.
+class QuietTabBars {
+public:
+    explicit QuietTabBars(const SettingsPageControls &controls)
+    {
+        for (QTabWidget *pageControl : {controls.comOptions, controls.symbologies, controls.otherSettings}) {
+            if (!pageControl)
+                continue;
+            QTabBar *bar = pageControl->tabBar();
+            if (!bar->isHidden()) {
+                bar->hide();
+                hiddenBars.push_back(bar);
+            }
+        }
+    }
+    ~QuietTabBars()
+    {
+        for (const auto &[pageControl, index] : hiddenTabs)
+            pageControl->setTabVisible(index, true);
+        for (QTabBar *bar : hiddenBars)
+            bar->show();
+    }
+    QuietTabBars(const QuietTabBars &) = delete;
+    QuietTabBars &operator=(const QuietTabBars &) = delete;
+
+    void HideNewTab(QTabWidget *pageControl, QWidget *tabSheet)
+    {
+        // The new sheet is the last tab of its page control.
+        const int index = pageControl->count() - 1;
+        if (index < 0 || pageControl->widget(index) != tabSheet)
+            return;
+        pageControl->setTabVisible(index, false);
+        hiddenTabs.emplace_back(pageControl, index);
+    }
+
+private:
+    std::vector<QTabBar *> hiddenBars;
+    std::vector<std::pair<QTabWidget *, int>> hiddenTabs;
+};
+
 enum class Column { Left, Right };
 
 struct BuildState {
@@ -83,6 +131,7 @@ struct BuildState {
     Block *lastLeft = nullptr;
     Block *lastRight = nullptr;
     int itemY = ItemTopStart;
+    QuietTabBars *quietTabBars = nullptr;
 };
 
 // A tab sheet that has never been shown has not yet had its size from its
@@ -216,6 +265,8 @@ bool ApplyPage(BuildState &state, TokenList &tokens)
         return false;
     ApplyEndOfPageRule(state);
     Page *page = new Page(state.controls.fontOwner, state.pageControl);
+    if (state.quietTabBars)
+        state.quietTabBars->HideNewTab(state.pageControl, page->GetTabSheet());
     ElementList->Add(page);
     page->LoadAttributes(&tokens);
     state.page = page;
@@ -344,9 +395,18 @@ bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &st
     if (ElementList == nullptr)
         ElementList = new ControlList();
 
+    QuietTabBars quietTabBars(controls);
     BuildState state;
     state.controls = controls;
+    state.quietTabBars = &quietTabBars;
+    std::size_t tagsRead = 0;
     while (const Token *token = tokens->NextToken()) {
+        // Every control made posts layout and update events, and each new
+        // event is compared with all those still waiting for the same
+        // control; delivered now and then, the queue stays short and the
+        // build linear.
+        if (++tagsRead % PostedEventsFlushInterval == 0)
+            QCoreApplication::sendPostedEvents();
         // Whatever its kind: a quoted tag word acts as the tag.
         const std::string word = token->text;
         if (!ApplyTag(state, word, *tokens)) {

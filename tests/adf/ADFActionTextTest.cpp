@@ -52,6 +52,7 @@ const std::vector<ParseCase> ParseCases = {
     {P12 + "Send   up to   <CR>", {1, 1, 0, 0xD}, "<CR>"},
     {P12 + "Send   up  to   <CR>", {1, 1, 0, 0xD}, "<CR>"},
     {P1 + "Send   up to   <SP>", {1, 1, 2, 0}, "<SP>"},
+    {P1 + "Send   up  to   <SP>", {1, 1, 2, 0}, "<SP>"}, // both forms name 0x20
     {P1 + "Send   up to   <CR", {}, ""},
     {P1 + "Send   up to   <XX>", {}, ""},
     {P1 + "Move  to   ''A''", {3, 0, 4, 1}, "A"},

@@ -100,6 +100,26 @@ TEST_F(ADFCodecTest, OnlyRulesWithActionsAreWrittenAndComeBackRenumbered)
     EXPECT_EQ(Action(1, 1), P1 + "Beep   once");
 }
 
+TEST_F(ADFCodecTest, RulesOneAndThreeComeBackAsRulesOneAndTwo)
+{
+    // Rule 2 has no action and is not written.
+    AddRules(3);
+    Action(1, 1) = P1 + "Send   pause";
+    SelectCodeTypes(3, {1});
+    Action(3, 1) = P1 + "Beep   once";
+    EncodeADFRules();
+    // W = 2; rule 1: 1 1 F 8; rule 3: 1 1 D 0 1 F A 0 1 and the pad E.
+    EXPECT_EQ(EncodedPayload(), Bytes({0x02, 0x04, 0x11, 0xF8, 0x0A, 0x11, 0xD0, 0x1F, 0xA0, 0x1E}));
+
+    DecodeADFRules(EncodedPayload());
+    ASSERT_EQ(ADFRuleCount, 2);
+    EXPECT_EQ(ADFRuleField(1, ADFFieldName), "Rule 1");
+    EXPECT_EQ(Action(1, 1), P1 + "Send   pause");
+    EXPECT_EQ(ADFRuleField(2, ADFFieldName), "Rule 2");
+    EXPECT_EQ(ADFRuleField(2, ADFFieldFirstCodeType + 1), "Code 39");
+    EXPECT_EQ(Action(2, 1), P1 + "Beep   once");
+}
+
 struct DialogAction {
     std::string dialog; // after the prefix, as the action dialog writes it
     std::vector<unsigned char> nibbles;

@@ -14,6 +14,7 @@ TEST_F(ADFRuleStoreTest, ResetLeavesOneBlankRuleOneWithItsPage)
     ADFModified = ADFRuleAdded = ADFActionInserted = true;
     ADFActionPlaceholders[3] = "changed";
     ADFRuleDefaults[ADFDefaultLength] = "12";
+    ADFRuleDefaults[ADFDefaultCodeTypeSummary] = "2  Code(s) ";
     BuildADFPrintText();
     int deleted = 0, cleared = 0;
     std::vector<int> created;
@@ -47,6 +48,10 @@ TEST_F(ADFRuleStoreTest, ResetLeavesOneBlankRuleOneWithItsPage)
     for (int k = 1; k <= 20; ++k)
         EXPECT_EQ(Action(1, k), std::to_string(k) + ". ");
     EXPECT_EQ(ADFRuleDefaults[ADFDefaultLength], "0");
+    // The code-type summary is blank again, on the record and in print.
+    BuildADFPrintText();
+    ASSERT_EQ(ADFPrintTextCount, 33);
+    EXPECT_EQ(ADFPrintText[4], "Code Type selected: Any  Code");
     EXPECT_EQ(ADFRuleStatusText, "Available Current Rule -> Criteria : 100 %, Action : 100 %");
     EXPECT_EQ(ADFBufferStatusText, "Available ADF Buffer Size  :  100 %");
 }

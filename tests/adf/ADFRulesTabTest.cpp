@@ -2,6 +2,7 @@
 #include "adf/ADFActionPanel.h"
 #include "adf/ADFRuleCommands.h"
 #include "adf/ADFRulePage.h"
+#include "adf/ADFRulesGlue.h"
 #include "adf/TADFAction.h"
 #include "adf/TADFCodeTypePopupMenu.h"
 #include "adf/TADFMoveForm.h"
@@ -9,6 +10,8 @@
 #include "adf/core/ADFBudget.h"
 #include "adf/core/ADFCodec.h"
 #include "adf/core/ADFRuleStore.h"
+#include "files/TOpenFileForm.h"
+#include "files/TSaveAsForm.h"
 #include "platform/Beep.h"
 #include "platform/UpDown.h"
 #include "platform/Win1252.h"
@@ -19,6 +22,7 @@
 #include "ui_TADFCodeTypePopupMenu.h"
 #include "ui_TADFMoveForm.h"
 #include "ui_TMainForm.h"
+#include "ui_TOpenFileForm.h"
 
 #include "DemoProduct.h"
 #include "ProgramState.h"
@@ -37,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -73,7 +78,11 @@ protected:
         ResetProgramState();
         Platform::SetMessageBoxHandler([this](const Platform::MessageBoxRequest &request) {
             messages.push_back(request.caption + "|" + request.text);
-            return Platform::MessageAnswer::OK;
+            if (answers.empty())
+                return Platform::MessageAnswer::OK;
+            const Platform::MessageAnswer answer = answers.front();
+            answers.pop_front();
+            return answer;
         });
         Platform::SetModalHandler([this](QDialog &dialog) {
             modals.push_back(dialog.objectName().toStdString());
@@ -110,6 +119,10 @@ protected:
         ADFAction = new TADFAction(form);
         ADFCodeTypePopupMenu = new TADFCodeTypePopupMenu(form);
         ADFMoveForm = new TADFMoveForm(form);
+        SaveAsForm = new TSaveAsForm(form);
+        OpenFileForm = new TOpenFileForm(form);
+        std::filesystem::create_directories(folder.File("UserFiles"));
+        InstallADFRulesCodec();
         form->FormActivate();
         form->ADFRulesMenuItemClick();
         messages.clear();
@@ -164,11 +177,65 @@ protected:
 
     std::string Panel(int panel) const { return form->StatusPanelText(panel); }
 
+    // Two rules as a user builds them: rule 1 with code types, length,
+    // match string, position and two actions; rule 2 with one action.
+    void BuildTwoRulesOnScreen()
+    {
+        ADFRulePage &page = Page(1);
+        Pick(page.LengthComboBox, 1);
+        page.LengthEdit->clear();
+        QTest::keyClicks(page.LengthEdit, "12");
+        QTest::keyClicks(page.StringEdit, "AB");
+        page.PositionEdit->clear();
+        QTest::keyClicks(page.PositionEdit, "3");
+        steps.push_back([](QDialog &dialog) {
+            auto &codeTypes = static_cast<TADFCodeTypePopupMenu &>(dialog);
+            codeTypes.show();
+            QApplication::processEvents();
+            codeTypes.ui->ADFCode128->setChecked(true);
+            codeTypes.ui->ADFEan13->setChecked(true);
+            codeTypes.ui->OKToolButton->click();
+        });
+        Pick(page.CodeTypeComboBox, 1);
+        PutAction(1, SendNext(1));
+        PutAction(2, Beep(2));
+        form->ui->AddRuleMenuItem->trigger();
+        PutAction(1, SkipToStart(1));
+    }
+
+    // What the page of a rule shows: its criteria and its actions' words.
+    // Blank runs carry no meaning: the decoder writes the code-type summary
+    // with one blank before "Code" where the page writes two.
+    static std::string Words(const std::string &text)
+    {
+        std::string words;
+        for (char character : text)
+            if (character != ' ')
+                words += character;
+        return words;
+    }
+    static std::vector<std::string> Screen(int rule)
+    {
+        ADFRulePage &shown = Page(rule);
+        std::vector<std::string> texts = {shown.CodeTypeComboBox->currentText().toStdString(),
+                                          Words(shown.CodeTypeEdit->text().toStdString()),
+                                          shown.LengthComboBox->currentText().toStdString(),
+                                          shown.LengthEdit->text().toStdString(),
+                                          std::to_string(shown.LengthEdit->isEnabled()),
+                                          shown.StringEdit->text().toStdString(),
+                                          shown.PositionEdit->text().toStdString(),
+                                          std::to_string(shown.PositionEdit->isEnabled())};
+        for (int k = 1; k <= 20; ++k)
+            texts.push_back(Words(shown.ActionCaption(k)));
+        return texts;
+    }
+
     TempDir folder;
     TMainForm *form = nullptr;
     std::vector<std::string> messages;
     std::vector<std::string> modals;
     std::deque<std::function<void(QDialog &)>> steps;
+    std::deque<Platform::MessageAnswer> answers;
 };
 
 TEST_F(ADFRulesTabTest, FirstPageShowsABlankRule)
@@ -601,6 +668,48 @@ TEST_F(ADFRulesTabTest, InsertShiftsRenumbersAndDropsPositionTwenty)
     EXPECT_EQ(ADFSelectedAction, 3);
 }
 
+TEST_F(ADFRulesTabTest, DeleteAndInsertOnAnEmptyPosition)
+{
+    Open(100, 20, 10);
+    PutAction(1, Beep(1));
+    PutAction(2, SkipToStart(2));
+    const int bytes = ActionBytes(1);
+    const int total = ADFBudget.TotalBytes;
+
+    // Delete of an empty position clears a full buffer and sets the change
+    // flag; the budget stays as it was.
+    ADFBudget.BufferFull = true;
+    ADFModified = false;
+    PopUp(5, form->ADFPanelPopUpDelete);
+    EXPECT_FALSE(ADFBudget.BufferFull);
+    EXPECT_TRUE(ADFModified);
+    EXPECT_EQ(Action(1, 5), "5. ");
+    EXPECT_EQ(Page(1).ActionCaption(5), "5. ");
+    EXPECT_EQ(ActionBytes(1), bytes);
+    EXPECT_EQ(ADFBudget.TotalBytes, total);
+    EXPECT_EQ(ADFPopUpSelectedAction, 0);
+
+    // Insert at an empty position: the empty positions after it take the
+    // texts of their new numbers; only the new action is charged, and the
+    // change flag is left as it was.
+    ADFModified = false;
+    AnswerAction(SendNext(5));
+    PopUp(5, form->ADFPanelPopUpInsert);
+    for (int j = 1; j <= 20; ++j) {
+        const std::string expected = j == 1   ? Beep(1)
+                                     : j == 2 ? SkipToStart(2)
+                                     : j == 5 ? SendNext(5)
+                                              : ADFEmptyActionText(j);
+        EXPECT_EQ(Action(1, j), expected) << j;
+        EXPECT_EQ(Page(1).ActionCaption(j), expected) << j;
+    }
+    EXPECT_EQ(ActionBytes(1), bytes + 2);
+    EXPECT_TRUE(ADFActionInserted);
+    EXPECT_FALSE(ADFModified);
+    EXPECT_EQ(ADFSelectedAction, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ADFRulesTabTest, LengthModeChargesAndRefuses)
 {
     Open(100, 20, 3);
@@ -835,46 +944,9 @@ TEST_F(ADFRulesTabTest, CodeTypeDialogSelectsEditsAndCancels)
 TEST_F(ADFRulesTabTest, ARuleBuiltOnScreenComesBackTheSame)
 {
     Open(200, 40, 40);
-    ADFRulePage &page = Page(1);
-    Pick(page.LengthComboBox, 1);
-    page.LengthEdit->clear();
-    QTest::keyClicks(page.LengthEdit, "12");
-    QTest::keyClicks(page.StringEdit, "AB");
-    page.PositionEdit->clear();
-    QTest::keyClicks(page.PositionEdit, "3");
-    steps.push_back([](QDialog &dialog) {
-        auto &codeTypes = static_cast<TADFCodeTypePopupMenu &>(dialog);
-        codeTypes.show();
-        QApplication::processEvents();
-        codeTypes.ui->ADFCode128->setChecked(true);
-        codeTypes.ui->ADFEan13->setChecked(true);
-        codeTypes.ui->OKToolButton->click();
-    });
-    Pick(page.CodeTypeComboBox, 1);
-    PutAction(1, SendNext(1));
-    PutAction(2, Beep(2));
-    form->ui->AddRuleMenuItem->trigger();
-    PutAction(1, SkipToStart(1));
-
-    auto screen = [](int rule) {
-        ADFRulePage &shown = Page(rule);
-        std::vector<std::string> texts = {
-            shown.CodeTypeComboBox->currentText().toStdString(), shown.LengthComboBox->currentText().toStdString(),
-            shown.LengthEdit->text().toStdString(), shown.StringEdit->text().toStdString(),
-            shown.PositionEdit->text().toStdString()};
-        for (int k = 1; k <= 20; ++k) {
-            // Blank runs carry no meaning: compare the words.
-            std::string words;
-            for (char character :
-                 shown.ActionCaption(k).substr(std::min<std::size_t>(3, shown.ActionCaption(k).size())))
-                if (character != ' ')
-                    words += character;
-            texts.push_back(words);
-        }
-        return texts;
-    };
-    const auto rule1 = screen(1);
-    const auto rule2 = screen(2);
+    BuildTwoRulesOnScreen();
+    const auto rule1 = Screen(1);
+    const auto rule2 = Screen(2);
     const std::vector<int> sizes = ADFRuleSizes;
 
     EncodeADFRules();
@@ -883,11 +955,80 @@ TEST_F(ADFRulesTabTest, ARuleBuiltOnScreenComesBackTheSame)
     DecodeADFRules(payload);
     ASSERT_EQ(ADFRuleCount, 2);
     EXPECT_EQ(RuleTabs()->count(), 2);
-    EXPECT_EQ(screen(1), rule1);
-    EXPECT_EQ(screen(2), rule2);
+    EXPECT_EQ(Screen(1), rule1);
+    EXPECT_EQ(Screen(2), rule2);
     EXPECT_EQ(Field(1, 6), "Code 128");
     EXPECT_EQ(Field(1, 14), "EAN 13");
     EXPECT_EQ(ADFRuleSizes, sizes);
+}
+
+TEST_F(ADFRulesTabTest, RulesBuiltOnScreenSavedAndOpenedAgainAreTheSameOnScreen)
+{
+    // A named product, so that the file opens without the other-product
+    // question.
+    Open(200, 40, 40, false, "product revision=\"DEMO1\" variant1=\"A-B\" variant2=\"C\" variant3=\"D\"\r\n");
+    BuildTwoRulesOnScreen();
+    const auto rule1 = Screen(1);
+    const auto rule2 = Screen(2);
+    ASSERT_EQ(rule1[1], "2Code");
+    const std::vector<int> sizes = ADFRuleSizes;
+    const int total = ADFBudget.TotalBytes;
+
+    // File > Save As under the proposed name.
+    steps.push_back([](QDialog &dialog) {
+        EXPECT_EQ(&dialog, SaveAsForm);
+        Platform::AnswerModal(dialog, true);
+    });
+    form->ui->SaveAsMenuItem->trigger();
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder.File("UserFiles/NewFile1.dat")));
+    EXPECT_FALSE(ADFModified || ADFRuleAdded || ADFActionInserted);
+
+    // The rules change on screen: rule 2 goes, rule 1 loses an action and
+    // its match string.
+    form->ui->DeleteRuleMenuItem->trigger();
+    ASSERT_EQ(ADFRuleCount, 1);
+    PopUp(2, form->ADFPanelPopUpDelete);
+    Page(1).StringEdit->selectAll();
+    QTest::keyClick(Page(1).StringEdit, Qt::Key_Backspace);
+    ASSERT_NE(Screen(1), rule1);
+
+    // File > Open: the changes are not saved, the file is chosen.
+    answers.push_back(Platform::MessageAnswer::No);
+    steps.push_back([](QDialog &dialog) {
+        EXPECT_EQ(&dialog, OpenFileForm);
+        dialog.show();
+        QApplication::processEvents();
+        OpenFileForm->ui->SelectedFileEdit->setText("NewFile1");
+        Platform::AnswerModal(dialog, true);
+    });
+    form->ui->OpenMenuItem->trigger();
+    EXPECT_EQ(modals.back(), "OpenFileForm");
+    // The save question alone: no other-product or size question.
+    EXPECT_EQ(messages, std::vector<std::string>{"Save File|\nDo you want to save the changes you made?\n\n"});
+    ASSERT_EQ(ADFRuleCount, 2);
+    ASSERT_EQ(RuleTabs()->count(), 2);
+    EXPECT_EQ(RuleTabs()->tabText(1), "Rule 2");
+    EXPECT_EQ(Screen(1), rule1);
+    EXPECT_EQ(Screen(2), rule2);
+    EXPECT_EQ(Field(1, 6), "Code 128");
+    EXPECT_EQ(Field(1, 14), "EAN 13");
+    EXPECT_EQ(ADFRuleSizes, sizes);
+    EXPECT_EQ(ADFBudget.TotalBytes, total);
+    EXPECT_FALSE(ADFModified || ADFRuleAdded || ADFActionInserted);
+
+    // The code-type dialog of the opened rule shows the saved selection.
+    steps.push_back([](QDialog &dialog) {
+        auto &codeTypes = static_cast<TADFCodeTypePopupMenu &>(dialog);
+        codeTypes.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(codeTypes.ui->ADFCode128->isChecked());
+        EXPECT_TRUE(codeTypes.ui->ADFEan13->isChecked());
+        EXPECT_FALSE(codeTypes.ui->ADFCode39->isChecked());
+        codeTypes.ui->CancelToolButton->click();
+    });
+    SelectRule(1);
+    Pick(Page(1).CodeTypeComboBox, 1);
+    EXPECT_EQ(Field(1, 6), "Code 128");
 }
 
 } // namespace

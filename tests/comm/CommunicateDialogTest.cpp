@@ -553,6 +553,15 @@ TEST_F(CommunicateDialogTest, ThePortIsRememberedAndKeysWorkAsButtons)
     EXPECT_EQ(LogLines().at(2), "Port open failed!!");
 }
 
+TEST_F(CommunicateDialogTest, BothDialogsUseArialElevenPixelsHigh)
+{
+    Form();
+    for (QDialog *dialog : {static_cast<QDialog *>(CommunicateForm), static_cast<QDialog *>(LogDialogForm)}) {
+        EXPECT_EQ(dialog->font().family(), "Arial") << dialog->objectName().toStdString();
+        EXPECT_EQ(dialog->font().pixelSize(), 11) << dialog->objectName().toStdString();
+    }
+}
+
 TEST_F(CommunicateDialogTest, ALogThatCannotBeWrittenRunsNothing)
 {
     StartSimulator();

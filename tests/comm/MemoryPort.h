@@ -45,8 +45,10 @@ public:
         };
         ops.WriteBlock = [](SerialPort *port, const void *data, long count) {
             MemoryPort &self = Self(port);
-            if (self.refuseWrites)
+            if (self.refuseWrites || self.acceptedWrites == 0)
                 return port->Status = SerialPortShortWrite;
+            if (self.acceptedWrites > 0)
+                --self.acceptedWrites;
             const auto *bytes = static_cast<const std::uint8_t *>(data);
             self.written.insert(self.written.end(), bytes, bytes + count);
             for (const sim::Output &output : self.engine_.Feed(bytes, static_cast<std::size_t>(count)))
@@ -101,6 +103,8 @@ public:
     bool ctsNeverOn = false;
     bool ctsStuckOn = false;
     bool refuseWrites = false;
+    // Writes taken before every further one is refused; -1: no limit.
+    int acceptedWrites = -1;
     std::vector<bool> rtsChanges;
     std::vector<std::uint8_t> written;
 

@@ -79,6 +79,15 @@ protected:
             result.push_back(line);
         return result;
     }
+    // The log without the packet dumps.
+    std::vector<std::string> StepLines() const
+    {
+        std::vector<std::string> steps;
+        for (const std::string &line : Lines())
+            if (line.rfind("0x", 0) != 0)
+                steps.push_back(line);
+        return steps;
+    }
     int Count(const std::string &line) const
     {
         const auto all = Lines();
@@ -161,6 +170,41 @@ TEST_F(ScannerCyclesTest, AReadLeavesTheScannersValuesInTheReceiveBuffer)
     EXPECT_EQ(Bytes(requests[0].begin(), requests[0].end() - 2),
               (Bytes{0x0A, 0x00, 0x01, 0x04, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFE}));
     EXPECT_EQ(requests[1][9], 0xFD);
+}
+
+TEST_F(ScannerCyclesTest, EveryStepOfACycleIsLoggedInOrder)
+{
+    // The first steps of both cycles; an empty line follows "Connecting to
+    // Scanner..." and every successful step.
+    const std::vector<std::string> opening = {
+        "Connecting to Scanner...",         "",
+        "Sending Init SPCI message",        "Receiving Capabilities reply message",
+        "SPCI Initialization Successfull!", "",
+        "Sending Revision Request message", "Receiving Reply Revision message",
+        "Request Revision Successfull!",    "",
+    };
+    struct Row {
+        CommOperation operation;
+        std::vector<std::string> last;
+    };
+    const Row rows[] = {
+        {CommOperation::ReadCurrent,
+         {"Sending Param Request message", "Receiving Param Send message", "Param Request Successfull!", "",
+          "Reading from Scanner Successfull!"}},
+        {CommOperation::WriteDefaults,
+         {"Sending Set Defaults message", "Receiving Response from Scanner", "Set Defaults successfull!", "",
+          "Writing to Scanner Successfull!"}},
+    };
+    engine.CurrentImage = Parameters; // one packet
+    for (const Row &row : rows) {
+        lines.str("");
+        cycles.Settings.operation = row.operation;
+        ASSERT_TRUE(row.operation == CommOperation::ReadCurrent ? cycles.ReadFromScanner(ParamRequestCurrent)
+                                                                : cycles.WriteToScanner({}, 2));
+        std::vector<std::string> expected = opening;
+        expected.insert(expected.end(), row.last.begin(), row.last.end());
+        EXPECT_EQ(StepLines(), expected);
+    }
 }
 
 TEST_F(ScannerCyclesTest, TheRevisionCheck)

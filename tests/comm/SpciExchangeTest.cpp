@@ -40,6 +40,15 @@ protected:
         return static_cast<int>(std::count(all.begin(), all.end(), line));
     }
     bool Logged(const std::string &line) const { return Count(line) > 0; }
+    // The log without the packet dumps.
+    std::vector<std::string> StepLines() const
+    {
+        std::vector<std::string> steps;
+        for (const std::string &line : Lines())
+            if (line.rfind("0x", 0) != 0)
+                steps.push_back(line);
+        return steps;
+    }
 
     // Packets the scanner received of one kind (opcode, sub-code).
     std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
@@ -358,6 +367,43 @@ TEST_F(SpciExchangeTest, ClassicSendSplitsIntoNumberedDataPackets)
     }
 }
 
+TEST_F(SpciExchangeTest, ClassicSendLogsEveryStep)
+{
+    // 25 data bytes with MaxPacketSize 20: the header and three data packets,
+    // the last one answered with its own line.
+    engine.Config().MaxPacketSize = 20;
+    link.MaxPacketSize = 20;
+    Bytes image = ByteRecords(7);
+    image.insert(image.end(), {0x40, 0x05, 0x01, 0x02});
+    Bytes message = ParamSendMessage(image.data(), image.size());
+    ASSERT_TRUE(link.SendSPCIMessage(message));
+    const std::vector<std::string> expected = {
+        "Sending MultiPacket Control Header", "Receiving Response of MultiPacket Control Header",
+        "Sending Data Packet No. 1",          "Receiving response of Data Packet sent",
+        "Sending Data Packet No. 2",          "Receiving response of Data Packet sent",
+        "Sending Data Packet No. 3",          "Receiving response of Data Packet Sent",
+    };
+    EXPECT_EQ(StepLines(), expected);
+}
+
+TEST_F(SpciExchangeTest, ARetransmittedHeaderCarriesFlags03)
+{
+    engine.Config().MaxPacketSize = 20;
+    link.MaxPacketSize = 20;
+    engine.AddFault({sim::FaultKind::CorruptCrc}); // the header's acknowledgement
+    const Bytes image = ByteRecords(5);
+    Bytes message = ParamSendMessage(image.data(), image.size());
+    ASSERT_TRUE(link.SendSPCIMessage(message));
+    std::vector<Bytes> headers;
+    for (const Bytes &packet : engine.Received)
+        if (packet[2] == PacketTypeMPCH)
+            headers.push_back(packet);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0][3], 0x02);
+    EXPECT_EQ(headers[1][3], 0x03);
+    EXPECT_EQ(Count("Retrying MultiPacket Control Header"), 1);
+}
+
 TEST_F(SpciExchangeTest, MoreDataPacketsThanTheScannerTakesSendsNothing)
 {
     link.MaxPacketSize = 20;
@@ -442,6 +488,33 @@ TEST_F(ClassicReceiveTest, AnOutOfSequencePacketEndsTheReceiveWithNak5)
     EXPECT_EQ(naks[0][8], NakSequence);
 }
 
+struct AckFailureCase {
+    int acceptedWrites; // host packets that go out before the line refuses
+    bool logged;        // "Packet ACK sending usuccessfull!!"
+};
+
+// The host writes the Param Request, the acknowledgement of the header, then
+// one per data packet. Only a failed acknowledgement of the first data packet
+// has its own line; a later one just fails the message.
+const AckFailureCase AckFailureCases[] = {
+    {2, true},
+    {3, false},
+};
+
+TEST_F(ClassicReceiveTest, AFailedAcknowledgementOfADataPacket)
+{
+    for (const AckFailureCase &row : AckFailureCases) {
+        lines.str("");
+        port.acceptedWrites = row.acceptedWrites;
+        EXPECT_FALSE(Request()) << row.acceptedWrites;
+        EXPECT_EQ(Count("Packet ACK sending usuccessfull!!"), row.logged ? 1 : 0) << row.acceptedWrites;
+        EXPECT_EQ(link.LastReceiveCause, ReceiveCause::Protocol) << row.acceptedWrites;
+        port.acceptedWrites = -1;
+        // What the scanner still sends is discarded before the next request.
+        clock.now += 100000;
+    }
+}
+
 TEST_F(ClassicReceiveTest, ThreeHundredDataPacketsAreNumberedInSixteenBits)
 {
     engine.Config().MaxPacketSize = 12; // two data bytes per packet
@@ -469,6 +542,60 @@ TEST_F(ClassicReceiveTest, SilenceBetweenPacketsIsAnsweredWithNak4)
     const auto naks = ReceivedOf(OpCmdNak, SubCmdNak);
     ASSERT_EQ(naks.size(), 1u);
     EXPECT_EQ(naks[0][8], NakInterPacketTimeout);
+}
+
+TEST_F(ClassicReceiveTest, ReceiveLogsEveryStep)
+{
+    // 24 data bytes, ten per packet: three data packets.
+    engine.CurrentImage = ByteRecords(8);
+    ASSERT_TRUE(Request());
+    EXPECT_EQ(Payload(), engine.CurrentImage);
+    const std::vector<std::string> expected = {
+        "Sending ACK for MultiPacket Header received", "Receiving Data Packet No. 1",
+        "Sending CMD_ACK for first Data packet",       "Receiving Data Packet No. 2",
+        "Sending CMD_ACK for the packet received",     "Receiving Data Packet No. 3",
+        "Sending CMD_ACK for the last packet",
+    };
+    EXPECT_EQ(StepLines(), expected);
+}
+
+struct BrokenSequenceCase {
+    int goodPackets; // data packets that come before the fault
+    sim::FaultKind fault;
+    std::uint8_t nakReason;
+    const char *line; // the last line logged
+};
+
+// Data packet 1 and the later ones have lines of their own for a packet
+// number out of sequence and for a silence after the acknowledgement.
+const BrokenSequenceCase BrokenSequenceCases[] = {
+    {0, sim::FaultKind::WrongNumber, NakSequence, "Received Packet number invalid, sending CMD_NAK sequence"},
+    {1, sim::FaultKind::WrongNumber, NakSequence, "Received Packet number invalid!! Sending CMD_NAK Sequence"},
+    {0, sim::FaultKind::Silent, NakInterPacketTimeout,
+     "InterPacket Timeout occured, sending CMD_NAK InterPacket Timeout"},
+    {1, sim::FaultKind::Silent, NakInterPacketTimeout,
+     "Inter Packet Timeout occured!! Sending CMD_NAK InterPacket Timeout"},
+};
+
+TEST_F(ClassicReceiveTest, ABrokenSequenceEndsWithTheLineOfItsPacket)
+{
+    for (const BrokenSequenceCase &row : BrokenSequenceCases) {
+        SCOPED_TRACE(row.line);
+        lines.str("");
+        engine.Received.clear();
+        engine.ClearFaults();
+        engine.AddFault({}); // MPCH
+        for (int i = 0; i < row.goodPackets; ++i)
+            engine.AddFault({});
+        engine.AddFault({row.fault});
+        EXPECT_FALSE(Request());
+        EXPECT_EQ(StepLines().back(), row.line);
+        const auto naks = ReceivedOf(OpCmdNak, SubCmdNak);
+        ASSERT_EQ(naks.size(), 1u);
+        EXPECT_EQ(naks[0][8], row.nakReason);
+        // What the scanner still sends is discarded before the next request.
+        clock.now += 100000;
+    }
 }
 
 struct TotalCase {

@@ -2,15 +2,26 @@
 
 #include "elements/Block.h"
 #include "elements/CheckBox.h"
+#include "elements/Combo.h"
+#include "elements/Label.h"
+#include "elements/RadioButton.h"
+#include "elements/Range.h"
 #include "platform/ScrollBox.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -45,6 +56,77 @@ TEST(Block, ControlsAtTheirOffsets)
     EXPECT_EQ(geometry.scroll, QRect(110, 65, 370, 80)); // scroll box 80
     EXPECT_TRUE(block.GetTitlePanel()->font().bold());
     EXPECT_EQ(block.GetTitlePanel()->alignment(), Qt::AlignCenter);
+}
+
+// Relative luminance and contrast ratio as the WCAG define them; 3:1 is
+// their least contrast for legible interface text.
+double Luminance(const QColor &colour)
+{
+    auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double light = std::max(Luminance(a), Luminance(b));
+    const double dark = std::min(Luminance(a), Luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+TEST(Block, DisabledCaptionsStayLegibleOnTheBody)
+{
+    HostWindow host;
+    host.show();
+    Block block(&host, &host, 10, 10, 390, 258);
+    QWidget *body = block.GetScrollBox()->Client();
+    const QColor bodyColour = body->palette().color(QPalette::Window);
+    CheckBox check(&host, body, 10, 10, 20);
+    RadioButton radio(&host, body, 10, 40, 20);
+    Combo combo(&host, body, 10, 70, 20);
+    Range range(&host, body, 1, 10, 1, 10, 100, 20);
+    Label label(&host, body, 10, 130, 20);
+    for (BaseClass *element : std::vector<BaseClass *>{&check, &radio, &combo, &range, &label}) {
+        element->SetCaption("Code 93");
+        element->SetEnabled(false);
+    }
+    // Every control an element puts on the body, disabled, in the colour
+    // role its style draws its text with.
+    struct Shown {
+        const char *what;
+        QWidget *control;
+        QPalette::ColorRole role;
+    };
+    const Shown controls[] = {
+        {"check box", check.GetControl(), QPalette::WindowText},
+        {"radio button", radio.GetControl(), QPalette::WindowText},
+        {"combo list", combo.GetListControl(), QPalette::ButtonText},
+        {"combo caption", combo.GetLabel(), QPalette::WindowText},
+        {"range edit", range.GetEditBox(), QPalette::Text},
+        {"range caption", range.GetLabel(), QPalette::WindowText},
+        {"label", label.GetControl(), QPalette::WindowText},
+    };
+    for (const Shown &shown : controls) {
+        const QColor disabled = shown.control->palette().color(QPalette::Disabled, shown.role);
+        EXPECT_GE(Contrast(disabled, bodyColour), 3.0) << shown.what << " " << disabled.name().toStdString();
+        // Still told apart from an enabled caption.
+        EXPECT_NE(disabled, shown.control->palette().color(QPalette::Active, shown.role)) << shown.what;
+    }
+
+    // What is drawn: the darkest pixel of the disabled check box's caption.
+    QCheckBox *box = check.GetControl();
+    ASSERT_FALSE(box->isEnabled());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect textArea = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const QImage image = box->grab(textArea).toImage();
+    QColor darkest = bodyColour;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Luminance(image.pixelColor(x, y)) < Luminance(darkest))
+                darkest = image.pixelColor(x, y);
+    EXPECT_GE(Contrast(darkest, bodyColour), 3.0) << darkest.name().toStdString();
 }
 
 struct HeightCase {
@@ -119,8 +201,11 @@ TEST(Block, ItemsBeyondTheScrollBoxAreReachedByScrolling)
     // Twelve items end at 10 + 22 * 11 + 20 = 272, more than the box's 208.
     EXPECT_GE(block.GetScrollBox()->Client()->height(), 272);
     EXPECT_GT(bar->maximum(), 0);
+    // Removed items give their room back once the event loop has run.
     items.resize(4);
+    QApplication::processEvents();
     EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(block.GetScrollBox()->Client()->height(), block.GetScrollBox()->viewport()->height());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -193,6 +195,21 @@ TEST_F(RangeTest, UpDownStepsWithinItsLimitsAndSetsTheFlag)
     element->GetEditBox()->setText("3");
     QTest::mouseClick(element->GetUpDown()->DownButton(), Qt::LeftButton);
     EXPECT_EQ(Shown(), "2");
+}
+
+TEST_F(RangeTest, SmallestIntStepClicksWithoutOverflow)
+{
+    // A step of -2^31 (decimal or the hexadecimal 80000000h) moves the down
+    // arrow by +2^31, beyond the maximum, and the up arrow below the minimum.
+    for (const char *units : {"-2147483648", "80000000h"}) {
+        Range *element = MakeRange({{"min", "-5"}, {"max", "5"}, {"units", units}});
+        ASSERT_EQ(element->GetUpDown()->Increment(), INT_MIN) << units;
+        element->SetValue(0);
+        QTest::mouseClick(element->GetUpDown()->DownButton(), Qt::LeftButton);
+        EXPECT_EQ(Shown(), "5") << units;
+        QTest::mouseClick(element->GetUpDown()->UpButton(), Qt::LeftButton);
+        EXPECT_EQ(Shown(), "-5") << units;
+    }
 }
 
 TEST_F(RangeTest, PastedTextThatIsNoNumberGivesTheMinimum)

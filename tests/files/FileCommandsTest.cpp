@@ -244,6 +244,25 @@ TEST_F(FileCommandsTest, NameFilterOfTheEdits)
     EXPECT_FALSE(SaveAsForm->isVisible());
 }
 
+// Tab is no character of a name: it moves the focus on, without a beep.
+TEST_F(FileCommandsTest, TabLeavesTheNameEdit)
+{
+    Form();
+    SaveAsForm->show();
+    SaveAsForm->activateWindow();
+    QLineEdit *edit = SaveAsForm->ui->SaveAsEdit;
+    edit->setText("Ab1");
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    const int beeps = Platform::BeepCount();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(Platform::BeepCount(), beeps);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->text(), "Ab1");
+    SaveAsForm->hide();
+}
+
 TEST_F(FileCommandsTest, SaveAsListsTheFilesAndAsksBeforeOverwriting)
 {
     WriteFile(UserFile("beta"), "old");

@@ -176,6 +176,36 @@ TEST(ParameterImageTest, BuildAndApplyRoundTrip)
     EXPECT_EQ(values, (std::vector<int>{200, 1000, 65535}));
 }
 
+TEST(ParameterImageTest, RangeValueFromARecord)
+{
+    struct Row {
+        const char *what;
+        int stored;
+        RecordKind kind;
+        int minimum, maximum;
+        int value;
+    };
+    const Row rows[] = {
+        // -500 went out as the word 0xFE0C (65036).
+        {"negative word", 0xFE0C, RecordKind::Word, -500, 3000, -500},
+        // -1 went out as the word 0xFFFF.
+        {"minus one word", 0xFFFF, RecordKind::Word, -10, 10, -1},
+        {"positive word", 300, RecordKind::Word, -500, 3000, 300},
+        // A range reaching above 32767 is read without a sign.
+        {"unsigned word range", 40000, RecordKind::Word, 0, 60000, 40000},
+        // The signed reading would lie below the range too: the record's own.
+        {"neither reading fits", 0xFF00, RecordKind::Word, -10, 10, 0xFF00},
+        {"above a range without negatives", 0xFFFF, RecordKind::Word, 0, 99, 0xFFFF},
+        // -5 went out as the byte 0xFB.
+        {"negative byte", 0xFB, RecordKind::Byte, -10, 10, -5},
+        {"unsigned byte range", 0xFB, RecordKind::Byte, 0, 255, 0xFB},
+        // 0xFB is a negative byte but no negative word.
+        {"low half of a word", 0x00FB, RecordKind::Word, -10, 100, 0xFB},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(RangeValueFromRecord(row.stored, row.kind, row.minimum, row.maximum), row.value) << row.what;
+}
+
 TEST(ParameterImageTest, EveryArrayRecordOfANumber)
 {
     const ImageBytes image{0x21, 0x88, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,

@@ -98,6 +98,19 @@ TEST_F(ParamsAndFilesTest, ImageAppliedBackToAFreshList)
     EXPECT_EQ(Values(), (std::vector<int>{3, 2, 1, 300, 99}));
 }
 
+// The range at its default -500 travels as the word 0xFE0C and comes back
+// as -500, not as 65036 cut down to the range's 3000.
+TEST_F(ParamsAndFilesTest, NegativeWordAppliedBack)
+{
+    SetCorvaneShown(false);
+    ImageBytes image;
+    Files().BuildParameterImage(ParamsAndFiles::ParametersFlag, &image);
+    ASSERT_EQ(ImageBytes(image.begin() + 9, image.begin() + 13), (ImageBytes{0x40, 0x25, 0x0C, 0xFE}));
+    Element(0x4025).SetValue(300);
+    Files().ApplyParameterImage(image.data(), image.size(), ParamsAndFiles::ParametersFlag);
+    EXPECT_EQ(Element(0x4025).GetValue(), -500);
+}
+
 TEST_F(ParamsAndFilesTest, ApplyLeavesSettingsWithoutARecord)
 {
     SetCorvaneShown(false);
@@ -410,6 +423,28 @@ TEST_F(ParamsAndFilesTest, ADFSizeQuestion)
     OpenThroughDialog("NoSizes");
     EXPECT_EQ(Files().FileADFSizes(), (ADFSizes{}));
     EXPECT_FALSE(Files().ADFSizeExceedsScanner());
+}
+
+// A file that is not opened changes nothing the close question looks at:
+// the notes put back are no change of the user's.
+TEST_F(ParamsAndFilesTest, DeclinedOpenLeavesTheChangeFlags)
+{
+    ConfigFileContent beyond = OtherFile(false, "", "DEMO1");
+    beyond.adfSizes = {1025, 10, 10};
+    WriteFile(UserFile("Beyond"), WriteConfigFile(beyond));
+    ShowName("Saved");
+    Ui().NotesMemo->setPlainText("on disk");
+    NotesModified = false;
+    SettingsModified = false;
+    ContentSaved = true;
+
+    dialogs.Answer(Platform::MessageAnswer::No);
+    OpenThroughDialog("Beyond");
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].text, NotOpenedMessage);
+    EXPECT_EQ(Ui().NotesMemo->toPlainText(), "on disk");
+    EXPECT_FALSE(NotesModified);
+    EXPECT_FALSE(ChangesPending());
 }
 
 TEST_F(ParamsAndFilesTest, FailedSaveKeepsTheOldFile)

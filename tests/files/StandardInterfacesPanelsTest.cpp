@@ -1,5 +1,7 @@
 #include "files/StandardInterfacesPanels.h"
+#include "elements/Block.h"
 #include "files/ParamsAndFiles.h"
+#include "platform/ScrollBox.h"
 #include "shell/TMainForm.h"
 
 #include "ui_TMainForm.h"
@@ -22,6 +24,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <QFrame>
+#include <QLabel>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -225,6 +230,66 @@ TEST_F(StandardInterfacesPanelsTest, FiftyControlsWithTheirItemsAndStartStates)
         ASSERT_NE(panel, nullptr) << name;
         EXPECT_EQ(panel->title(), title);
     }
+}
+
+TEST_F(StandardInterfacesPanelsTest, PanelsAreBuiltLikeStyleSheetBlocks)
+{
+    ShowPage();
+    // A style-sheet block beside them, as the page builder makes one.
+    QWidget *page = ui->CorvaneScrollBoxContents;
+    const BlockControls reference = MakeBlockControls(page, 1000, 25, 390, 130);
+    const std::pair<QGroupBox *, const char *> panels[] = {{ui->IBMWedgeMainPanel, "Wedge"},
+                                                           {ui->WandEmulMainPanel, "Wand Emulation"},
+                                                           {ui->SingleRS232MainPanel, "Single RS232C"},
+                                                           {ui->USBConfigMainPanel, "USB Configuration"},
+                                                           {ui->IBM46xxMainPanel, "IBM 46xx"}};
+    std::vector<QRect> frames;
+    for (const auto &[panel, caption] : panels) {
+        auto *frame = page->findChild<QFrame *>(panel->objectName() + "Frame");
+        ASSERT_NE(frame, nullptr) << caption;
+        frames.push_back(frame->geometry());
+        // Frame, inner panel, heading and scroll box are laid out as a
+        // block's: the inner panel 5 in, the heading and scroll box 10 in.
+        const QRect outer = frame->geometry();
+        QLabel *heading = nullptr;
+        QFrame *inner = nullptr;
+        ScrollBox *box = nullptr;
+        for (QObject *child : page->children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (!widget)
+                continue;
+            if (widget->geometry() == QRect(outer.x() + 10, outer.y() + 10, outer.width() - 20, 25))
+                heading = qobject_cast<QLabel *>(widget);
+            else if (widget->geometry() == outer.adjusted(5, 5, -5, -5) && widget != frame)
+                inner = qobject_cast<QFrame *>(widget);
+            else if (widget->geometry() == outer.adjusted(10, 40, -10, -10))
+                box = dynamic_cast<ScrollBox *>(widget);
+        }
+        ASSERT_NE(heading, nullptr) << caption;
+        ASSERT_NE(inner, nullptr) << caption;
+        ASSERT_NE(box, nullptr) << caption;
+        EXPECT_EQ(heading->text(), caption);
+        EXPECT_TRUE(heading->font().bold()) << caption;
+        // The same palette roles and bevels as the style-sheet block.
+        EXPECT_EQ(heading->palette().color(QPalette::Window), reference.titlePanel->palette().color(QPalette::Window));
+        EXPECT_EQ(box->Client()->palette().color(QPalette::Window),
+                  reference.scrollBox->Client()->palette().color(QPalette::Window));
+        EXPECT_EQ(inner->palette().color(QPalette::Window), reference.innerPanel->palette().color(QPalette::Window));
+        EXPECT_EQ(frame->frameStyle(), reference.frame->frameStyle());
+        EXPECT_EQ(inner->frameStyle(), reference.innerPanel->frameStyle());
+        // The panel's controls live in the block's scroll box, all of them
+        // in sight: the box needs no scroll bars.
+        EXPECT_EQ(panel->parentWidget(), box->Client()) << caption;
+        EXPECT_EQ(panel->title(), caption);
+        EXPECT_FALSE(box->verticalScrollBar()->isVisible()) << caption;
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible()) << caption;
+    }
+    // Rows do not overlap by more than the blocks' two pixels.
+    for (std::size_t a = 0; a < frames.size(); ++a)
+        for (std::size_t b = a + 1; b < frames.size(); ++b) {
+            const QRect overlap = frames[a].intersected(frames[b]);
+            EXPECT_TRUE(overlap.isEmpty() || overlap.width() <= 2 || overlap.height() <= 2) << a << " " << b;
+        }
 }
 
 TEST_F(StandardInterfacesPanelsTest, EveryPanelStartsAtItsDefaults)

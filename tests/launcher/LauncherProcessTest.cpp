@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +32,33 @@ TEST_F(LauncherProcessTest, MissingProductListEndsTheLauncher)
         EXPECT_EQ(process->exitCode(), 0) << row;
         EXPECT_EQ(ScriptLines(process), "Error | WDF not found. Exiting | OK\n") << row;
     }
+}
+
+TEST_F(LauncherProcessTest, WithoutRuntimeFolderBothProgramsChooseTheirOwnQuietly)
+{
+    // Both programs end at once: no product list, no style sheet. Neither
+    // may warn about XDG_RUNTIME_DIR on its way; their locks then live in
+    // the private folder, which is the user's own and closed to others.
+    for (const char *program : {KESTROVA_PROGRAM, QUILLET_S_PROGRAM}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("QUILLET_DIALOG_SCRIPT", QString::fromStdString(work.File("none.txt")));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QString::fromStdString(work.Path()));
+        process.start(program, {"\"Demo\" \"missing.sss\""});
+        ASSERT_TRUE(process.waitForFinished(ProcessTimeoutMs)) << program;
+        const QByteArray errors = process.readAllStandardError();
+        EXPECT_FALSE(errors.contains("XDG_RUNTIME_DIR")) << program << ": " << errors.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << program;
+    }
+    const std::string folder = "/tmp/quillet-" + std::to_string(::getuid());
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, ::getuid());
 }
 
 TEST_F(LauncherProcessTest, SecondStartRaisesTheRunningOnesAndExits)

@@ -35,7 +35,8 @@ TEST(ProgramStartTest, ProductListCommandIsTheArgumentAsOneQuotedWord)
         {"x%PRODUCTINFO", "x%PRODUCTINFO", {}},
     };
     for (const ListCommandCase &row : rows) {
-        const ProgramCommand command = ProductListCommand(row.argument);
+        // No program of these names lies in a folder that does not exist.
+        const ProgramCommand command = ProductListCommand(row.argument, "/nonexistent");
         EXPECT_EQ(command.program, row.program) << row.argument;
         EXPECT_EQ(command.arguments, row.arguments) << row.argument;
     }

@@ -101,6 +101,8 @@ TEST_F(SelectProductFormTest, WindowHasItsComponentsWhereTheyBelong)
     EXPECT_TRUE(form->findChild<QPushButton *>("OKButton")->isDefault());
     EXPECT_FALSE(Combo()->isEditable());
     EXPECT_EQ(form->findChild<QLabel *>("Label2")->text(), "Select a product:");
+    // Customised, so that a window manager offers no maximise button.
+    EXPECT_TRUE(form->windowFlags() & Qt::CustomizeWindowHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     const QList<QAction *> items = form->PopupMenu1->actions();
     ASSERT_EQ(items.size(), 2);
@@ -378,16 +380,58 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-TEST_F(SelectProductFormTest, EmptyListReportsTheMissingSelection)
+TEST_F(SelectProductFormTest, OkOnAnEmptyListDoesNothing)
 {
     WriteProductList("%VERSION1\r\n");
     form->FormActivate();
     LastProcessId = NoStartYet;
     ScriptedDialogs dialogs;
-    form->OKButtonClick();
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "List index out of bounds (-1)");
+    form->findChild<QPushButton *>("OKButton")->click();
+    EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(LastProcessId, NoStartYet);
+}
+
+TEST_F(SelectProductFormTest, EnterPressesOkFromAnywhereButAnotherButton)
+{
+    // An invalid program code makes a press of OK visible as its message.
+    WriteProductList("Bad|x|9\r\n");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ScriptedDialogs dialogs;
+    for (const char *name : {"ProductComboBox", "OKButton"}) {
+        auto *widget = form->findChild<QWidget *>(name);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter);
+    }
+    ASSERT_EQ(dialogs.Messages().size(), 4u);
+    for (const auto &message : dialogs.Messages())
+        EXPECT_EQ(message.text, "Invalid WDF Parse Result: EXE");
+    // The focused Exit button takes Enter itself, as on Windows.
+    auto *exitButton = form->findChild<QPushButton *>("ExitButton");
+    exitButton->setFocus();
+    QTest::keyClick(exitButton, Qt::Key_Return);
+    EXPECT_EQ(dialogs.Messages().size(), 4u);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(SelectProductFormTest, DropDownShowsTheLongestNameBelowTheBox)
+{
+    const std::string longName = "Pellwick Sarnet LX-40 Extended Range (Aux Port) Demonstration";
+    WriteProductList("A|a|0\r\n" + longName + "|b|0\r\n");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    Combo()->showPopup();
+    QApplication::processEvents();
+    QWidget *popup = Combo()->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QFontMetrics metrics(Combo()->view()->font());
+    EXPECT_GE(Combo()->view()->viewport()->width(), metrics.horizontalAdvance(QString::fromStdString(longName)));
+    // The list opens under the box, clear of OK beside it.
+    const QRect okOnScreen(form->findChild<QPushButton *>("OKButton")->mapToGlobal(QPoint(0, 0)), QSize(78, 27));
+    EXPECT_GE(popup->geometry().top(), Combo()->mapToGlobal(QPoint(0, Combo()->height())).y());
+    EXPECT_FALSE(popup->geometry().intersects(okOnScreen));
+    Combo()->hidePopup();
 }
 
 TEST_F(SelectProductFormTest, SupportTextMessages)
@@ -404,7 +448,9 @@ TEST_F(SelectProductFormTest, SupportTextMessages)
     EXPECT_EQ(dialogs.Messages()[0].caption, "Error");
     EXPECT_EQ(dialogs.Messages()[0].text, "Cannot open ProductSupport.txt");
     EXPECT_EQ(dialogs.Messages()[1].caption, "Error");
-    EXPECT_EQ(dialogs.Messages()[1].text, "Could not display \\ProductSupport.txt");
+    // The message names the file's real path.
+    EXPECT_EQ(dialogs.Messages()[1].text,
+              "Could not display " + std::filesystem::current_path().string() + "/ProductSupport.txt");
 }
 
 TEST_F(SelectProductFormTest, SupportTextPathWithBlanksIsOneArgument)

@@ -2,7 +2,11 @@
 
 #include "TestSupport.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTest>
 #include <QTextBrowser>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,31 @@ TEST(HelpWindowTest, MissingFileOrTopicGivesAClearMessage)
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_NE(dialogs.Messages()[0].text.find("context 99"), std::string::npos);
     EXPECT_NE(dialogs.Messages()[1].text.find("gone.HLP"), std::string::npos);
+}
+
+TEST(HelpWindowTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
+{
+    TempDir folder;
+    WriteFile(folder.File("QUILLET.HLP"), HelpText);
+    ScriptedDialogs dialogs;
+    Platform::SetHelpFile(folder.File("QUILLET.HLP"));
+    if (Platform::HelpBrowser())
+        Platform::HelpBrowser()->hide();
+
+    QWidget asking;
+    asking.setGeometry(40, 60, 900, 700);
+    asking.show();
+    asking.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+    ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
+    QTextBrowser *browser = Platform::HelpBrowser();
+    // Centred within the few pixels of a frame the platform adds on showing.
+    EXPECT_LE((browser->frameGeometry().center() - asking.frameGeometry().center()).manhattanLength(), 6);
+    // Columns aligned with blanks line up only in a fixed-pitch font.
+    const QFontMetrics metrics(browser->font());
+    EXPECT_EQ(metrics.horizontalAdvance("iiii    "), metrics.horizontalAdvance("MMMMWWWW"))
+        << QFontInfo(browser->font()).family().toStdString();
+    browser->hide();
 }
 
 } // namespace

@@ -96,6 +96,56 @@ TEST_F(StartProcessTest, FailedStartsGiveZeroAndTheReason)
     EXPECT_EQ(Platform::SystemMessageText(ENOENT), "No such file or directory");
 }
 
+struct LookupCase {
+    const char *name;
+    std::string expected;
+};
+
+TEST_F(StartProcessTest, ProgramNameIsLookedUpAsWindowsLooksItUp)
+{
+    // Three folders hold programs of the same names: the starting program's
+    // own folder, the working directory and a PATH folder.
+    const std::string own = work.File("own");
+    const std::string cwd = work.File("cwd");
+    const std::string onPath = work.File("on path");
+    for (const std::string &folder : {own, cwd, onPath})
+        std::filesystem::create_directories(folder);
+    auto program = [](const std::string &path) {
+        WriteFile(path, "#!/bin/sh\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    program(own + "/first");
+    program(cwd + "/first");
+    program(onPath + "/first");
+    program(cwd + "/second");
+    program(onPath + "/second");
+    program(onPath + "/third");
+    WriteFile(own + "/plain", "not a program\n"); // not executable: passed over
+    program(onPath + "/plain");
+    std::filesystem::create_directories(own + "/folder"); // a folder is no program
+
+    const LookupCase rows[] = {
+        {"first", own + "/first"},    // the own folder comes first
+        {"second", "second"},         // then the working directory
+        {"third", onPath + "/third"}, // then PATH
+        {"plain", onPath + "/plain"},
+        {"folder", "folder"}, // found nowhere: unchanged
+        {"missing", "missing"},
+        {"sub/first", "sub/first"}, // a path is never looked up
+        {"", ""},
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(cwd);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ("::" + onPath + ":/nonexistent").c_str(), 1);
+    for (const LookupCase &row : rows)
+        EXPECT_EQ(Platform::FindProgramFile(row.name, own), row.expected) << row.name;
+    // Without an own folder the working directory is first.
+    EXPECT_EQ(Platform::FindProgramFile("first", ""), "first");
+    setenv("PATH", savedPath.c_str(), 1);
+    std::filesystem::current_path(previous);
+}
+
 TEST_F(StartProcessTest, TextViewerGetsTheFileAsItsOneArgument)
 {
     const std::string viewer = WriteRecorder("viewer.sh");

@@ -16,6 +16,8 @@ TEST(AboutDialogTest, EscapeAndCancelCloseTheBoxNothingElseDoes)
     EXPECT_EQ(about.ui->ProductName->text(), "Quillet  Configuration  Manager");
     EXPECT_EQ(about.ui->Version->text(), "Version 2.7.0.0");
     EXPECT_FALSE(about.ui->HelpToolButton->isEnabled());
+    // The box's own strip is its caption row; a window manager adds none.
+    EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
 
     about.show();
     QTest::keyClick(&about, Qt::Key_Return);

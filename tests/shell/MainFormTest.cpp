@@ -16,9 +16,12 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -97,6 +100,77 @@ TEST_F(MainFormTest, StandardInterfacesPageFollowsTheCorvaneKey)
         const int index = main.ui->ComOptionsPageControl->indexOf(main.ui->CorvaneTabSheet);
         EXPECT_EQ(main.ui->ComOptionsPageControl->isTabVisible(index), row.visible) << row.body;
     }
+}
+
+TEST_F(MainFormTest, HiddenStandardInterfacesNeverStaysTheCurrentPage)
+{
+    // A generic sheet hides the Standard Interfaces tab, the first of the
+    // Com Options pages; the sheet's own first page is then current, on
+    // every path that shows Com Options.
+    WriteFile(StyleSheetPath, WithTrailer("generic\r\ncorvaneenbld=0\r\ntab name=\"Com Options\"\r\n"
+                                          "page caption=\"Serial Host\"\r\ngroup caption=\"Baud\"\r\n"
+                                          "check caption=\"Fast\" param=1 index=1 print=C001VV\r\n"
+                                          "page caption=\"Second\"\r\n"));
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.FirstActivationDone());
+    QTabWidget *pages = main.ui->ComOptionsPageControl;
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(main.ui->CorvaneTabSheet)));
+    EXPECT_TRUE(pages->isTabVisible(pages->currentIndex()));
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
+    // Every tab the sheet made is shown again after the build.
+    EXPECT_TRUE(pages->isTabVisible(pages->count() - 1));
+    EXPECT_TRUE(pages->tabBar()->isVisible() || !pages->isVisible());
+
+    main.ui->ComOptionsMenuItem->trigger();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
+    main.ui->MainPageControl->setCurrentWidget(main.ui->FileInfoTabSheet);
+    QTabBar *tabs = main.ui->MainPageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                      tabs->tabRect(main.ui->MainPageControl->indexOf(main.ui->ComOptionsTabSheet)).center());
+    EXPECT_EQ(main.ui->MainPageControl->currentWidget(), main.ui->ComOptionsTabSheet);
+    EXPECT_TRUE(pages->currentWidget()->isVisible());
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
+}
+
+TEST_F(MainFormTest, WithoutAWindowManagerTheWindowFillsTheScreen)
+{
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.FirstActivationDone());
+    // The offscreen platform, like a bare X server, has no window manager.
+    EXPECT_EQ(main.frameGeometry(), main.screen()->availableGeometry());
+    EXPECT_TRUE(main.isMaximized());
+}
+
+TEST_F(MainFormTest, MainTabsAndToolButtonsHaveTheirSizes)
+{
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    QTabBar *tabs = main.ui->MainPageControl->tabBar();
+    EXPECT_EQ(main.ui->MainPageControl->iconSize(), QSize(35, 35));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        EXPECT_EQ(tabs->tabRect(tab).size(), QSize(165, 40)) << tab;
+        const QIcon picture = tabs->tabIcon(tab);
+        ASSERT_FALSE(picture.isNull()) << tab;
+        EXPECT_EQ(picture.pixmap(QSize(35, 35)).size(), QSize(35, 35)) << tab;
+    }
+    // Every tool button: no keyboard focus, and a picture of the full size,
+    // the Communicate button's included.
+    const QList<QToolButton *> buttons = main.ui->MainToolBar->findChildren<QToolButton *>();
+    ASSERT_GE(buttons.size(), 8);
+    int toolButtons = 0;
+    for (QToolButton *button : buttons) {
+        if (!button->objectName().endsWith("ToolButton"))
+            continue; // the tool bar's own extension button
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+        EXPECT_EQ(button->icon().availableSizes().value(0), QSize(37, 40)) << button->objectName().toStdString();
+        ++toolButtons;
+    }
+    EXPECT_EQ(toolButtons, 8);
 }
 
 // Counts the highlight pixels on one row of the status bar.

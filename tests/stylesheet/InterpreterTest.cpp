@@ -62,9 +62,19 @@ const std::vector<VariantCase> VariantCases = {
     {"A-\xFF", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
 };
 
+// The row as it names its test: bytes outside printable ASCII as \xHH, so
+// that the test names, and the test log, stay plain text.
 void PrintTo(const VariantCase &row, std::ostream *out)
 {
-    *out << '"' << row.letters << '"';
+    static const char digits[] = "0123456789ABCDEF";
+    *out << '"';
+    for (unsigned char c : row.letters) {
+        if (c >= 0x20 && c < 0x7F)
+            *out << static_cast<char>(c);
+        else
+            *out << "\\x" << digits[c >> 4] << digits[c & 0x0F];
+    }
+    *out << '"';
 }
 
 class ExpandVariantListTest : public ::testing::TestWithParam<VariantCase> {};

@@ -22,11 +22,21 @@ constexpr std::array<std::uint16_t, 256> Crc16Table = MakeCrc16Table();
 
 } // namespace
 
-std::uint16_t Crc16(const void *data, std::size_t length)
+void Crc16Stream::Add(const void *data, std::size_t length)
 {
     const auto *bytes = static_cast<const unsigned char *>(data);
-    std::uint16_t crc = 0xFFFF;
     for (std::size_t i = 0; i < length; ++i)
         crc = static_cast<std::uint16_t>((crc >> 8) ^ Crc16Table[(crc ^ bytes[i]) & 0xFF]);
+}
+
+std::uint16_t Crc16Stream::Value() const
+{
     return static_cast<std::uint16_t>(crc ^ 0xFFFF);
+}
+
+std::uint16_t Crc16(const void *data, std::size_t length)
+{
+    Crc16Stream stream;
+    stream.Add(data, length);
+    return stream.Value();
 }

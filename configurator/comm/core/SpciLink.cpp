@@ -430,8 +430,10 @@ bool SpciLink::ReceiveClassicMultipacket()
             Log(AckFirstPacketLine);
         else
             Log(complete ? AckLastPacketLine : AckPacketLine);
+        // Only the acknowledgement of the first data packet has a line of its
+        // own when it cannot be sent.
         if (!SendControl(CmdAckMessage()))
-            return FailReceive(ReceiveCause::Protocol, AckPacketFailedLine);
+            return FailReceive(ReceiveCause::Protocol, number == 1 ? AckPacketFailedLine : std::string_view{});
         if (complete) {
             StampCrc(rebuilt);
             ReceiveBuffer.assign(rebuilt.begin() + 2, rebuilt.end());

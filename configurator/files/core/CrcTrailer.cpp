@@ -12,14 +12,36 @@ std::string FormatCrcTrailer(std::uint16_t crc)
     return text;
 }
 
+void CrcTrailerCheck::Add(const char *data, std::size_t length)
+{
+    if (length >= CrcTrailerLength) {
+        // The bytes held back and all but the last five of these are body.
+        body.Add(lastBytes.data(), lastBytes.size());
+        body.Add(data, length - CrcTrailerLength);
+        lastBytes.assign(data + length - CrcTrailerLength, CrcTrailerLength);
+        return;
+    }
+    lastBytes.append(data, length);
+    if (lastBytes.size() > CrcTrailerLength) {
+        const std::size_t spare = lastBytes.size() - CrcTrailerLength;
+        body.Add(lastBytes.data(), spare);
+        lastBytes.erase(0, spare);
+    }
+}
+
+bool CrcTrailerCheck::Matches() const
+{
+    if (lastBytes.size() < CrcTrailerLength)
+        return false;
+    int stored = 0;
+    if (ParseNumber(lastBytes, stored) != 1)
+        return false;
+    return stored == static_cast<int>(body.Value());
+}
+
 bool CheckCrcTrailer(const std::string &bytes)
 {
-    if (bytes.size() < CrcTrailerLength)
-        return false;
-    const std::size_t bodyLength = bytes.size() - CrcTrailerLength;
-    const std::string trailer = bytes.substr(bodyLength);
-    int stored = 0;
-    if (ParseNumber(trailer, stored) != 1)
-        return false;
-    return stored == static_cast<int>(Crc16(bytes.data(), bodyLength));
+    CrcTrailerCheck check;
+    check.Add(bytes.data(), bytes.size());
+    return check.Matches();
 }

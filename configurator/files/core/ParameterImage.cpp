@@ -128,6 +128,18 @@ void ApplyParameterRecords(const unsigned char *image, std::size_t length, const
     }
 }
 
+int RangeValueFromRecord(int stored, RecordKind kind, int minimum, int maximum)
+{
+    const int bits = kind == RecordKind::Byte ? 8 : kind == RecordKind::Word ? 16 : 0;
+    if (bits == 0)
+        return stored;
+    const int half = 1 << (bits - 1);
+    const int signedValue = stored >= half ? stored - 2 * half : stored;
+    if (stored > maximum && signedValue != stored && signedValue >= minimum)
+        return signedValue;
+    return stored;
+}
+
 std::vector<ImageRecord> FindArrayRecords(const unsigned char *image, std::size_t length, int number)
 {
     std::vector<ImageRecord> found;

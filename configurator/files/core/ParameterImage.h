@@ -85,6 +85,15 @@ ParameterLookup LookUpParameter(const unsigned char *image, std::size_t length, 
 void ApplyParameterRecords(const unsigned char *image, std::size_t length, const std::vector<int> &params,
                            const std::function<void(std::size_t, int)> &setValue);
 
+// The value a range setting takes from a byte or word record. The record
+// holds 8 or 16 bits, and a negative setting goes out as their two's
+// complement, so -500 comes back from a word as 65036. Read without a sign
+// the value is the record's; only where that lies above the range and the
+// signed reading lies within it is the signed reading meant. Ranges that
+// reach into the upper half of the record's values keep the unsigned
+// reading.
+int RangeValueFromRecord(int stored, RecordKind kind, int minimum, int maximum);
+
 // Every array record with this number, in image order.
 std::vector<ImageRecord> FindArrayRecords(const unsigned char *image, std::size_t length, int number);
 

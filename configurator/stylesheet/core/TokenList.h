@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,13 +33,16 @@ struct NameValuePair {
 using AttributeList = std::vector<NameValuePair>;
 
 // The style sheet as tokens in file order, with a read cursor that only
-// moves forward.
+// moves forward. The texts are kept one after another in one buffer and
+// each token in nine bytes beside them, so that the list of a sheet of many
+// short words stays a small multiple of the sheet's size.
 class TokenList {
 public:
     TokenList() = default;
-    explicit TokenList(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
+    explicit TokenList(const std::vector<Token> &tokens);
 
-    // The token at the cursor, advancing it; none at the end.
+    // The token at the cursor, advancing it; none at the end. A token handed
+    // out stays valid while the next three are read.
     const Token *NextToken();
     // The token at the cursor without moving it; none at the end.
     const Token *PeekToken() const;
@@ -51,15 +56,31 @@ public:
     // are kept either way, and the cursor stands where the error was found.
     bool ReadAttributes(AttributeList &attributes);
 
-    void Append(Token token) { tokens.push_back(std::move(token)); }
-    std::size_t Count() const { return tokens.size(); }
-    const Token &Items(std::size_t index) const { return tokens[index]; }
-    const std::vector<Token> &Tokens() const { return tokens; }
+    void Append(const Token &token) { Append(token.text, token.kind, token.line); }
+    void Append(const std::string &text, unsigned char kind, int line);
+    // Room for this many tokens and text bytes, taken at once.
+    void Reserve(std::size_t tokenCount, std::size_t textLength);
+    std::size_t Count() const { return records.size(); }
+    // A copy of the token at the index (the texts before it are counted).
+    Token Items(std::size_t index) const;
+    std::vector<Token> Tokens() const;
     std::size_t Cursor() const { return cursor; }
 
 private:
-    std::vector<Token> tokens;
+    struct StoredToken {
+        std::uint32_t length;
+        std::int32_t line;
+    };
+
+    const Token *Materialize(std::size_t index, std::size_t offset) const;
+
+    std::string texts;
+    std::vector<StoredToken> records;
+    std::vector<unsigned char> kinds;
     std::size_t cursor = 0;
+    std::size_t cursorOffset = 0; // where the cursor's text begins in texts
+    mutable std::array<Token, 4> handedOut;
+    mutable std::size_t nextSlot = 0;
 };
 
 // True when the word is one of the 30 keywords (compared exactly).

@@ -1,0 +1,31 @@
+#include "print/PrintMainWindow.h"
+
+#include "ui_TMainForm.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Win1252.h"
+#include "print/TPrintForm.h"
+
+PrintedMainWindow ReadMainWindowForPrint(const Ui::TMainForm &ui)
+{
+    PrintedMainWindow window;
+    window.fileName = ToAnsi(ui.FileNameEdit->text());
+    window.created = ui.DateTimePicker->date();
+    for (const QString &line : ui.NotesMemo->toPlainText().split(QLatin1Char('\n')))
+        window.notes.push_back(ToAnsi(line));
+    const int tab = ui.ComOptionsPageControl->indexOf(ui.CorvaneTabSheet);
+    if (tab >= 0 && ui.ComOptionsPageControl->isTabVisible(tab))
+        window.standardInterfacesPage = ui.CorvaneTabSheet;
+    return window;
+}
+
+void ConnectPrintForm(TPrintForm &form, const Ui::TMainForm &ui)
+{
+    form.ReadMainWindow = [&ui] { return ReadMainWindowForPrint(ui); };
+}
+
+void ShowPrintDialog(const Ui::TMainForm &ui)
+{
+    ConnectPrintForm(*PrintForm, ui);
+    Platform::ExecModal(*PrintForm);
+}

@@ -1,0 +1,130 @@
+#include "platform/Printer.h"
+
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+namespace Platform {
+
+namespace {
+
+// A PDF stands in for a printer of 600 dots per inch whose print head cannot
+// reach the outer quarter inch of the paper.
+constexpr int PdfResolution = 600;
+constexpr double PdfUnprintableMarginInch = 1.0 / 6.0;
+
+std::function<bool()> &BitmapSupportHandler()
+{
+    static std::function<bool()> handler;
+    return handler;
+}
+
+} // namespace
+
+std::string PrintPdfFolder()
+{
+    const char *folder = std::getenv("QUILLET_PRINT_PDF");
+    return folder && *folder ? std::string(folder) : std::string();
+}
+
+std::string NextPdfFile(const std::string &folder)
+{
+    static const QRegularExpression numbered("^Quillet-(\\d+)\\.pdf$");
+    int highest = 0;
+    const QStringList names = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = numbered.match(name);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).toInt());
+    }
+    return folder + "/" + QString("Quillet-%1.pdf").arg(highest + 1, 4, 10, QChar('0')).toStdString();
+}
+
+void SetPrinterBitmapSupportHandler(std::function<bool()> handler)
+{
+    BitmapSupportHandler() = std::move(handler);
+}
+
+Printer::Printer() : printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), pdfFolder(PrintPdfFolder())
+{
+    if (!pdfFolder.empty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setResolution(PdfResolution);
+        const double margin = PdfUnprintableMarginInch * 25.4;
+        printer->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+    }
+}
+
+Printer::~Printer() = default;
+
+bool Printer::ChoosePrinter(QWidget *parent)
+{
+    if (!pdfFolder.empty()) {
+        copies = 1;
+        return true;
+    }
+    QPrintDialog dialog(printer.get(), parent);
+    dialog.setObjectName("PrintDialog");
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    copies = std::max(1, printer->copyCount());
+    return true;
+}
+
+void Printer::ShowSetupDialog(QWidget *parent)
+{
+    QPageSetupDialog dialog(printer.get(), parent);
+    dialog.setObjectName("PrinterSetupDialog");
+    ExecModal(dialog);
+}
+
+bool Printer::BeginDocument(QPainter &painter, const std::string &title)
+{
+    printer->setDocName(QString::fromStdString(title));
+    printer->setCopyCount(copies);
+    if (!pdfFolder.empty()) {
+        lastPdfFile = NextPdfFile(pdfFolder);
+        printer->setOutputFileName(QString::fromStdString(lastPdfFile));
+    }
+    return painter.begin(printer.get());
+}
+
+void Printer::NewPage()
+{
+    printer->newPage();
+}
+
+void Printer::EndDocument(QPainter &painter)
+{
+    painter.end();
+}
+
+PrinterMetrics Printer::Metrics() const
+{
+    PrinterMetrics metrics;
+    metrics.dotsPerInchX = printer->logicalDpiX();
+    metrics.dotsPerInchY = printer->logicalDpiY();
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    metrics.printableWidth = page.width();
+    metrics.printableHeight = page.height();
+    metrics.physicalOffsetX = page.left();
+    metrics.physicalOffsetY = page.top();
+    return metrics;
+}
+
+bool Printer::CanDrawBitmaps() const
+{
+    if (BitmapSupportHandler())
+        return BitmapSupportHandler()();
+    return true;
+}
+
+} // namespace Platform

@@ -1,0 +1,635 @@
+#include "print/PrintMainWindow.h"
+#include "print/TPrintForm.h"
+
+#include "ui_TMainForm.h"
+#include "ui_TPrintForm.h"
+
+#include "adf/core/ADFRuleNames.h"
+#include "adf/core/ADFRuleStore.h"
+#include "elements/ControlList.h"
+#include "platform/HelpWindow.h"
+#include "platform/Printer.h"
+#include "shell/TMainForm.h"
+#include "state/ADFFlags.h"
+#include "state/ChangeFlags.h"
+#include "state/ProductGlobals.h"
+
+#include "PrintTestSupport.h"
+#include "ProgramState.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QImage>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pair = std::pair<std::string, std::string>; // caption line, data text
+
+// The 45 Standard Interfaces settings of a main window at its defaults, in
+// print order: the line (caption, separator, value) and the barcode data.
+// Values from the panels' defaults; data texts from the setting tables
+// (prefix, the state's value, suffix).
+const std::vector<Pair> StandardInterfacesAtDefaults = {
+    {"Terminal Type: AT", "SXAAH200004"},
+    {"Country Code: North American", "SXAAH20100"},
+    {"Keystroke Delay: 0 ms", "SXAAH20200"},
+    {"Ignore Unknown Chars: Enable", "SXAAH1030100"},
+    {"Caps Lock: Disable", "SXAAH1060100"},
+    {"Inter Scan Code Delay: Disable", "SXAAH1033100"},
+    {"Enable Alt Numeric Keypad: Disable", "SXAAH1062100"},
+    {"Caps Lock Override: Disable", "SXAAH1061100"},
+    {"Function Key Mapping: Disable", "SXAAH1034100"},
+    {"FN1 Substitution: Disable", "SXAAH1065100"},
+    {"Send Make and Break: Send Make and Break", "SXAAH1032101"},
+    {"Convert Wedge Data: Do Not Convert Wedge Data", "SXAAH1063200"},
+    {"Baud Rate: 9600 Baud", "SMHAH20000"},
+    {"Parity: None", "SMHAH1014300"},
+    {"Hardware Handshaking: None", "SMHAH1020400"},
+    {"Software Handshaking: None", "SMHAH1024400"},
+    {"Stop Bits: 1 Bit", "SMHAH1017100"},
+    {"Data Bits: 8 Bits", "SMHAH1013100"},
+    {"RTS State: Low", "SMHAH1043100"},
+    {"Serial Response Timeout: 2 Sec", "SMHAH20300"},
+    {"Retail Format Type: Standard Host (None)", "SMHAH10403005"},
+    {"Intercharacter Delay: 0 ms", "SMHAH20500"},
+    {"Beep on Bel: Disable", "SMHAH1011100"},
+    {"Check Receive Errors: Enable", "SMHAH1010100"},
+    {"Ignore Unknown Chars: Enable", "SMHAH1012100"},
+    {"Nixdorf Beep/LED Options: Normal Operation", "SMHAH1044200"},
+    {"USB Type: Hardware Default", "SXUAH20000"},
+    {"Country Code: North American", "SXUAH20100"},
+    {"Keystroke Delay: 0 ms", "SXUAH20200"},
+    {"Ignore Unknown Chars: Enable", "SXUAH1030100"},
+    {"Caps Lock Override: Disable", "SXUAH1036100"},
+    {"VELTA Status Handshake (if supported): Enable", "SXUAH1042100"},
+    {"Emulate Keypad: Disable", "SXUAH1052100"},
+    {"FN1 Substitution: Disable", "SXUAH1040100"},
+    {"Function Key Mapping: Disable", "SXUAH1055100"},
+    {"Simulated Caps Lock: Disable", "SXUAH1056100"},
+    {"Convert Case: No Case Conversion", "SXUAH1053200"},
+    {"Port Address: None Selected", "SXPAB10002003"},
+    {"Convert Unknown Code Types to Code 39: Disable", "SXPAB1005100"},
+    {"Terminal Type: Varnok", "SXGAF200007"},
+    {"Leading Margin: 80 ms", "SXGAF20100"},
+    {"Wand Bar Out: High", "SXGAF1031100"},
+    {"Ignore Unknown Chars: Enable", "SXGAF1030100"},
+    {"Convert to Code 39: Disable", "SXGAF1032100"},
+    {"Full ASCII Conversion: Disable", "SXGAF1034100"},
+};
+
+// The demo product's Com Options settings at their defaults (first radio
+// button of a group, first combo entry, range minimum, box not ticked): the
+// line and the data text of the setting's print template, its V digits
+// replaced by the value in hexadecimal.
+const std::vector<Pair> ComOptionsSectionAtDefaults = {
+    {"Baud Rate: 1200 Baud", "C02000"},             // group title, radio index 0
+    {"Parity: None", "C02100"},                     // entry index 0
+    {"Data Bits: 7 Data Bits", "C02207"},           // entry index 7
+    {"Two Stop Bits: Disable", "C02300"},           // not ticked: 0
+    {"Intercharacter Delay (ms): 0", "C02400"},     // minimum 0
+    {"Response Time-out (10 ms): 10", "C4025000A"}, // minimum 10, four digits
+    {"Country: USA", "C03000"},
+    {"Caps Lock On: Disable", "C03100"},
+    {"Numeric Keypad: Disable", "C03200"},
+    {"Prefix Character: 0", "C03300"},
+    {"Suffix Character: 0", "C03400"},
+    {"Send Enter after Data: Disable", "C03500"},
+    {"Key Delay (ms): 0", "C03600"},
+};
+
+// The demo product's Symbologies and Other Settings at their defaults, by
+// the same rules; disabled settings print too.
+const std::vector<Pair> SymbologiesAtDefaults = {
+    {"Code 39: Disable", "C10000"},
+    {"Code 128: Disable", "C10100"},
+    {"UPC/EAN: Disable", "C10200"},
+    {"Interleaved 2 of 5: Disable", "C10300"},
+    {"Codabar: Disable", "C10400"},
+    {"Code 93: Disable", "C10500"},     // disabled in the sheet
+    {"MSI Plessey: Disable", "C10600"}, // disabled in the sheet
+    {"Full ASCII: Disable", "C11000"},
+    {"Transmit Check Digit: Disable", "C11100"},
+    {"Minimum Length: 1", "C11201"},
+    {"Minimum Length: 2", "C11302"},
+    {"Maximum Length: 2", "C11402"},
+    {"UPC/EAN: No Supplementals", "C11500"}, // the group's title, not the check box's caption
+    {"Data Matrix: Disable", "C12000"},
+    {"QR Code: Disable", "C12100"},
+    {"Aztec: Disable", "C12200"},
+    {"PDF417: Disable", "C12300"},
+    {"MicroPDF417: Disable", "C12400"},
+};
+
+const std::vector<Pair> OtherSettingsAtDefaults = {
+    {"Beeper Volume: Off", "C20000"},
+    {"Beep Tone: Low Pitch", "C20100"},
+    {"Trigger Mode: Level", "C20200"},
+    {"Illumination Off after (s): 0", "C42030000"},
+};
+
+class PrintFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"pdftoppm", "pdftotext", "pdfinfo", "zbarimg", "ZXingReader"})
+            if (!ToolAvailable(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        ResetProgramState();
+        BaseDir = work.Path();
+        ProductDisplayName = "Sarnet LX-40";
+        StyleSheetFileName = "SarnetLX40.sss";
+        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
+        std::filesystem::create_directories(BaseDir + StyleSheetFolder);
+        std::filesystem::create_directories(BaseDir + UserFolder);
+        std::filesystem::copy_file(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss",
+                                   StyleSheetPath);
+        setenv("QUILLET_PRINT_PDF", pdfFolder.Path().c_str(), 1);
+        main = new TMainForm();
+        MainForm = main;
+        main->FormActivate();
+        // The Print dialog is the main window's child, as at start-up.
+        print = new TPrintForm(main);
+        PrintForm = print;
+        ConnectPrintForm(*print, *main->ui);
+    }
+
+    void TearDown() override
+    {
+        ADFRulesForPrint = RuleStorePrintSource();
+        Platform::SetPrinterBitmapSupportHandler(nullptr);
+        unsetenv("QUILLET_PRINT_PDF");
+        ResetProgramState();
+    }
+
+    Ui::TPrintForm &Print() { return *print->ui; }
+    Ui::TMainForm &Main() { return *main->ui; }
+
+    // Prints the ticked jobs; returns the PDF files written.
+    std::vector<std::string> PrintJobs(std::initializer_list<QCheckBox *> jobs, bool barcodes)
+    {
+        for (QCheckBox *job : jobs)
+            job->setChecked(true);
+        Print().ProgrammingBarCodesCheckBox->setChecked(barcodes);
+        print->OKToolButtonClick();
+        return print->PrintedFiles();
+    }
+
+    static std::vector<Pair> Pairs(const std::vector<PrintedBarcode> &barcodes, char lead)
+    {
+        std::vector<Pair> pairs;
+        for (const PrintedBarcode &barcode : barcodes)
+            if (!barcode.data.empty() && barcode.data[0] == lead)
+                pairs.emplace_back(barcode.caption, barcode.data);
+        return pairs;
+    }
+
+    static void ExpectEveryReaderAgrees(const std::vector<PrintedBarcode> &barcodes)
+    {
+        for (const PrintedBarcode &barcode : barcodes) {
+            EXPECT_TRUE(barcode.readerInit) << "no FNC3 in " << barcode.data;
+            EXPECT_TRUE(barcode.zbarRead) << "zbarimg did not read " << barcode.data;
+        }
+    }
+
+    // Dark pixels outside the printable area of a page rendered at 300 dpi:
+    // the PDF printer leaves a sixth of an inch (50 pixels) on every side.
+    static int InkOutsidePrintableArea(const std::string &png)
+    {
+        QImage image(QString::fromStdString(png));
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inside = x >= 50 && x < image.width() - 50 && y >= 50 && y < image.height() - 50;
+                if (!inside && qGray(image.pixel(x, y)) < 128)
+                    ++outside;
+            }
+        return outside;
+    }
+
+    TempDir work;
+    TempDir pdfFolder;
+    ScriptedDialogs dialogs;
+    TMainForm *main = nullptr;
+    TPrintForm *print = nullptr;
+};
+
+TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
+{
+    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    std::system(("cp " + files[0] + " /tmp/zx/com.pdf").c_str());
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    std::vector<Pair> expected;
+    for (const Pair &row : StandardInterfacesAtDefaults)
+        expected.emplace_back(Collapsed(row.first), row.second);
+    EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
+{
+    Ui::TMainForm &ui = Main();
+    ui.IBMWedgeKDComboBox->setCurrentIndex(1);
+    ui.IBMWedgeICCheckBox->setChecked(false);
+    ui.IBMWedgeSCLCheckBox->setChecked(true);
+    ui.IBMWedgeSMBRRadioButton->setChecked(true);
+    ui.IBMWedgeCWDComboBox->setCurrentIndex(1);
+    ui.SingleRS232BRComboBox->setCurrentIndex(7);
+    ui.SingleRS232ParityComboBox->setCurrentIndex(1);
+    ui.SingleRS232SB2BitRadioButton->setChecked(true);
+    ui.SingleRS232SRTComboBox->setCurrentIndex(-1);
+    ui.SingleRS232RFTComboBox->setCurrentIndex(1);
+    ui.USBConfigCCComboBox->setCurrentIndex(9);
+    ui.USBConfigSSHCheckBox->setChecked(false);
+    ui.IBM46xxPAComboBox->setCurrentIndex(1);
+    ui.WandEmulLMComboBox->setCurrentIndex(1);
+    ui.WandEmulWBOLRadioButton->setChecked(true);
+
+    // Rows by position in print order, with the line and data text the
+    // setting tables give for the new state.
+    std::vector<Pair> expected = StandardInterfacesAtDefaults;
+    expected[2] = {"Keystroke Delay: 20 ms", "SXAAH20214"};
+    expected[3] = {"Ignore Unknown Chars: Disable", "SXAAH1030101"}; // ticked is 00
+    expected[4] = {"Caps Lock: Enable", "SXAAH1060101"};
+    expected[10] = {"Send Make and Break: Send Make Only", "SXAAH1032100"};
+    expected[11] = {"Convert Wedge Data: Convert Wedge Data to Lower Case", "SXAAH1063202"};
+    expected[12] = {"Baud Rate: 57600 Baud", "SMHAH20009"};
+    expected[13] = {"Parity: Even", "SMHAH1014301"};
+    expected[16] = {"Stop Bits: 2 Bit", "SMHAH1017101"};
+    expected[19] = {"Serial Response Timeout:", "SMHAH20300"}; // no selection: the (other) row
+    expected[20] = {"Retail Format Type: ICL Host", "SMHAH10403015"};
+    expected[27] = {"Country Code: Windows French Canadian 2000/XP", "SXUAH20111"};
+    expected[31] = {"VELTA Status Handshake (if supported): Disable", "SXUAH1042101"};
+    expected[37] = {"Port Address: Port 5B", "SXPAB10002013"};
+    expected[40] = {"Leading Margin: 140 ms", "SXGAF2018C"};
+    expected[41] = {"Wand Bar Out: Low", "SXGAF1031101"};
+    for (Pair &row : expected)
+        row.first = Collapsed(row.first);
+
+    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+}
+
+TEST_F(PrintFormTest, StandardInterfacesOnlyWhileTheirTabIsShown)
+{
+    const int index = Main().ComOptionsPageControl->indexOf(Main().CorvaneTabSheet);
+    Main().ComOptionsPageControl->setTabVisible(index, false);
+    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    EXPECT_TRUE(Pairs(barcodes, 'S').empty());
+    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
+    for (const std::vector<PageLine> &page : PageLines(files[0]))
+        for (const PageLine &line : page)
+            EXPECT_NE(line.text, "Standard Interfaces");
+}
+
+} // namespace
+namespace {
+
+// The printed rows of every page, top to bottom: the lines that stand at
+// one height joined left to right (pdftotext parts a row at a wide gap).
+std::vector<std::string> Texts(const std::vector<std::vector<PageLine>> &pages)
+{
+    std::vector<std::string> texts;
+    for (std::vector<PageLine> page : pages) {
+        std::stable_sort(page.begin(), page.end(), [](const PageLine &a, const PageLine &b) {
+            return std::abs(a.yMin - b.yMin) >= 2.0 ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        double rowTop = -100;
+        for (const PageLine &line : page) {
+            if (std::abs(line.yMin - rowTop) < 2.0 && !texts.empty()) {
+                texts.back() += " " + line.text;
+            } else {
+                texts.push_back(line.text);
+                rowTop = line.yMin;
+            }
+        }
+    }
+    return texts;
+}
+
+TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
+{
+    Main().FileNameEdit->setText("Counter 3");
+    Main().DateTimePicker->setDate(QDate(2026, 3, 14));
+    Main().NotesMemo->setPlainText("First note\nSecond note");
+    ADFRulesForPrint.ruleCount = [] { return 1; };
+    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    ADFRulesForPrint.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
+    const std::vector<std::string> files =
+        PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
+                   Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox},
+                  true);
+    ASSERT_EQ(files.size(), 6u);
+
+    // File Info: text only, in bold after the title.
+    const std::vector<std::string> fileInfo = Texts(PageLines(files[0]));
+    const std::vector<std::string> expectedInfo = {
+        "File Info",
+        "File Name: Counter 3",
+        Collapsed("Directory:     " + BaseDir + "/UserFiles/"),
+        Collapsed("Created on:     " +
+                  QLocale::system().toString(QDate(2026, 3, 14), QLocale::ShortFormat).toStdString()),
+        "Notes:",
+        "First note",
+        "Second note"};
+    EXPECT_EQ(fileInfo, expectedInfo);
+    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+
+    EXPECT_EQ(Texts(PageLines(files[1]))[0], "Com Options");
+    const std::vector<PrintedBarcode> symbologies = ReadPrintedBarcodes(files[2]);
+    ExpectEveryReaderAgrees(symbologies);
+    EXPECT_EQ(Pairs(symbologies, 'C'), SymbologiesAtDefaults);
+    EXPECT_EQ(Texts(PageLines(files[3]))[0], "ADF Rules");
+    const std::vector<PrintedBarcode> other = ReadPrintedBarcodes(files[4]);
+    ExpectEveryReaderAgrees(other);
+    EXPECT_EQ(Pairs(other, 'C'), OtherSettingsAtDefaults);
+    const std::vector<PrintedBarcode> spci = ReadPrintedBarcodes(files[5]);
+    ExpectEveryReaderAgrees(spci);
+    EXPECT_EQ(Pairs(spci, 'S'), (std::vector<Pair>{{"SPCI Mode: Duplication", "SXSAC10101016"}}));
+    EXPECT_EQ(Texts(PageLines(files[5]))[0], "SPCI Barcode");
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
+{
+    Main().NotesMemo->setPlainText(QString("A line of notes\n").repeated(120));
+    const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox}, true);
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string &file : files) {
+        const std::vector<std::string> pages = RenderPages(file);
+        EXPECT_GT(pages.size(), 1u) << file << " should run over several pages";
+        for (const std::string &page : pages)
+            EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+    }
+    // Every note line made it, over the page breaks.
+    int notes = 0;
+    for (const std::string &text : Texts(PageLines(files[0])))
+        notes += text == "A line of notes" ? 1 : 0;
+    EXPECT_EQ(notes, 120);
+}
+
+TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
+{
+    // Two rules; Rule 2 has two criteria, one with a data text no barcode
+    // can carry and one too wide for a column at the full module.
+    ADFRulesForPrint.ruleCount = [] { return 2; };
+    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    const std::string wide = "7A" + std::string(44, 'W');
+    ADFRulesForPrint.barcodeList = [wide] {
+        return std::vector<std::string>{
+            "Rule 2",    "6",  "Code Length 4", "7A04", "Bad Data", std::string("7A\x01", 3),
+            "Wide Data", wide, "Rule 1",        "0"};
+    };
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    std::vector<Pair> pairs;
+    for (const PrintedBarcode &barcode : barcodes)
+        pairs.emplace_back(barcode.caption, barcode.data);
+    const std::vector<Pair> expected = {
+        {"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}, {"Code Length 4", "7A04"}, {"Wide Data", wide},
+        {"Save Rule", "4"},        {"Begin New Rule", "7B1211"}, {"Save Rule", "4"}};
+    EXPECT_EQ(pairs, expected);
+    const std::vector<std::string> texts = Texts(PageLines(files[0]));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "NOTE: Scan the ADF Rules barcodes in the order printed"),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Bad Data"), texts.end());
+    const auto rule2 = std::find(texts.begin(), texts.end(), "Rule 2");
+    const auto rule1 = std::find(texts.begin(), texts.end(), "Rule 1");
+    ASSERT_NE(rule2, texts.end());
+    ASSERT_NE(rule1, texts.end());
+    EXPECT_LT(rule2, rule1);
+}
+
+TEST_F(PrintFormTest, ADFRulesAsTextWrapAndLeaveTheChangeFlag)
+{
+    ADFRulesForPrint.ruleCount = [] { return 1; };
+    const std::string longLine = "Rule 1 sends the data with every character after the third one, then a "
+                                 "carriage return and a line feed to the host";
+    const std::string longWord(120, 'X');
+    ADFRulesForPrint.printText = [=] { return std::vector<std::string>{"Rule 1", "", longLine, longWord}; };
+    ADFModified = true;
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, false);
+    EXPECT_TRUE(ADFModified);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<std::vector<PageLine>> pages = PageLines(files[0]);
+    std::vector<std::string> texts = Texts(pages);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "ADF Rules");
+    EXPECT_EQ(texts[1], "Rule 1");
+    // The long line wraps at blanks, the long word at the last character
+    // that fits; nothing is lost.
+    std::string joined;
+    std::string xs;
+    for (std::size_t i = 2; i < texts.size(); ++i) {
+        if (texts[i][0] == 'X')
+            xs += texts[i];
+        else
+            joined += (joined.empty() ? "" : " ") + texts[i];
+    }
+    EXPECT_EQ(joined, longLine);
+    EXPECT_EQ(xs, longWord);
+    EXPECT_GT(texts.size(), 5u);
+    ADFModified = false;
+}
+
+TEST_F(PrintFormTest, NoBoxTickedPrintsNothingAndCloses)
+{
+    print->show();
+    print->OKToolButtonClick();
+    EXPECT_TRUE(print->PrintedFiles().empty());
+    EXPECT_FALSE(print->isVisible());
+    EXPECT_TRUE(dialogs.Modals().empty()); // the PDF printer needs no dialog
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, CancelledSystemPrintDialogKeepsTheDialogOpen)
+{
+    unsetenv("QUILLET_PRINT_PDF");
+    TPrintForm systemPrint(main);
+    ConnectPrintForm(systemPrint, *main->ui);
+    systemPrint.ui->FileInfoCheckBox->setChecked(true);
+    systemPrint.show();
+    dialogs.AnswerModal(false);
+    systemPrint.OKToolButtonClick();
+    EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"PrintDialog"});
+    EXPECT_TRUE(systemPrint.isVisible());
+    EXPECT_TRUE(systemPrint.PrintedFiles().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, PrinterWithoutBitmapsPrintsTextAfterOneBox)
+{
+    Platform::SetPrinterBitmapSupportHandler([] { return false; });
+    const std::vector<std::string> files = PrintJobs({Print().SymbologiesCheckBox, Print().SPCIBarCodeCheckBox}, true);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Device Error");
+    EXPECT_EQ(dialogs.Messages()[0].text, "Printer cannot display bitmaps.");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(ReadPrintedBarcodes(files[1]).empty());
+    const std::vector<std::string> texts = Texts(PageLines(files[1]));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "SPCI Mode: Duplication"), texts.end());
+
+    // A capable printer at the next OK prints the barcodes again.
+    Platform::SetPrinterBitmapSupportHandler(nullptr);
+    print->OKToolButtonClick();
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    ASSERT_EQ(print->PrintedFiles().size(), 2u);
+    EXPECT_EQ(Pairs(ReadPrintedBarcodes(print->PrintedFiles()[1]), 'S').size(), 1u);
+}
+
+TEST_F(PrintFormTest, PrinterThatCannotStartGivesOneBox)
+{
+    const std::string missing = pdfFolder.File("no/such/folder");
+    setenv("QUILLET_PRINT_PDF", missing.c_str(), 1);
+    TPrintForm failing(main);
+    ConnectPrintForm(failing, *main->ui);
+    failing.ui->FileInfoCheckBox->setChecked(true);
+    failing.ui->SymbologiesCheckBox->setChecked(true);
+    failing.ui->SPCIBarCodeCheckBox->setChecked(true);
+    failing.OKToolButtonClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Device Error");
+    EXPECT_TRUE(failing.PrintedFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintFormTest, EnterPrintsAndEscapeCloses)
+{
+    Print().SPCIBarCodeCheckBox->setChecked(true);
+    print->show();
+    QTest::keyClick(Print().FileInfoCheckBox, Qt::Key_Return);
+    EXPECT_EQ(print->PrintedFiles().size(), 1u);
+    EXPECT_FALSE(print->isVisible());
+    print->show();
+    QTest::keyClick(Print().PrinterSetupButton, Qt::Key_Escape);
+    EXPECT_FALSE(print->isVisible());
+    EXPECT_EQ(print->PrintedFiles().size(), 1u);
+}
+
+TEST_F(PrintFormTest, DialogStartsUntickedWithPrinterSelected)
+{
+    for (QCheckBox *box :
+         {Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox, Print().ADFRulesCheckBox,
+          Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox, Print().ProgrammingBarCodesCheckBox})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_TRUE(Print().PrinterRadioButton->isChecked());
+    EXPECT_EQ(print->windowTitle(), "Print");
+    EXPECT_EQ(print->size(), QSize(389, 224));
+}
+
+TEST_F(PrintFormTest, HelpShowsThePrintTopic)
+{
+    Platform::SetHelpFile(std::string(QUILLET_SAMPLES_DIR) + "/HelpFiles/QUILLET.HLP");
+    QTest::mouseClick(Print().HelpToolButton, Qt::LeftButton);
+    ASSERT_NE(Platform::HelpBrowser(), nullptr);
+    EXPECT_TRUE(Platform::HelpBrowser()->toPlainText().startsWith("Tick the parts of the configuration to print"))
+        << Platform::HelpBrowser()->toPlainText().toStdString();
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(PrintFormTest, PrintMenuItemAndToolButtonShowTheDialog)
+{
+    dialogs.AnswerModal(false);
+    dialogs.AnswerModal(false);
+    main->ui->PrintMenuItem->trigger();
+    QTest::mouseClick(main->PrintToolButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Modals(), (std::vector<std::string>{"PrintForm", "PrintForm"}));
+    EXPECT_TRUE(print->PrintedFiles().empty());
+}
+
+TEST_F(PrintFormTest, PrinterSetupShowsTheSystemDialog)
+{
+    dialogs.AnswerModal(false);
+    QTest::mouseClick(Print().PrinterSetupButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"PrinterSetupDialog"});
+    EXPECT_TRUE(print->PrintedFiles().empty());
+}
+
+// The rules of the rule store, by the worked example of its barcode list:
+// Rule 1 selects PDF with a code length of 12 and skips ahead 5 characters;
+// Rule 2 is blank.
+void StoreTwoRules()
+{
+    ResetADFRules();
+    ADFRuleField(1, ADFFieldCodeTypeMode) = ADFSelectCode;
+    ADFRuleField(1, ADFFieldCodeTypeSummary) = "1  Code(s) ";
+    ADFRuleField(1, ADFFieldFirstCodeType + 0) = ADFCodeTypeNames[0];
+    ADFRuleField(1, ADFFieldLengthMode) = ADFEnterLength;
+    ADFRuleField(1, ADFFieldLength) = "12";
+    ADFRuleField(1, ADFFieldFirstAction) = "1.               Skip   ahead   5   character(s)";
+    ++ADFRuleCount;
+    AppendBlankADFRule(ADFRuleCount);
+}
+
+TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreWithBarcodes)
+{
+    StoreTwoRules();
+    ADFModified = false;
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+    ExpectEveryReaderAgrees(barcodes);
+    std::vector<Pair> pairs;
+    for (const PrintedBarcode &barcode : barcodes)
+        pairs.emplace_back(barcode.caption, barcode.data);
+    const std::vector<Pair> expected = {
+        {"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}, // Rule 2: nothing but its frame
+        {"Save Rule", "4"},        {"Begin New Rule", "7B1211"}, // Rule 1
+        {"PDF", "6C13D00"},        {"Code Length: 12", "6C1370C"}, {"Skip Ahead 5 character(s)", "6A143305"},
+        {"Save Rule", "4"}};
+    EXPECT_EQ(pairs, expected);
+    EXPECT_FALSE(ADFModified);
+}
+
+TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreAsText)
+{
+    StoreTwoRules();
+    ADFModified = true;
+    const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, false);
+    ASSERT_EQ(files.size(), 1u);
+    // A print is not a save: the rules stay marked as changed.
+    EXPECT_TRUE(ADFModified);
+    const std::vector<std::string> texts = Texts(PageLines(files[0]));
+    const auto rule2 = std::find(texts.begin(), texts.end(), "Rule 2");
+    const auto rule1 = std::find(texts.begin(), texts.end(), "Rule 1");
+    ASSERT_NE(rule2, texts.end());
+    ASSERT_NE(rule1, texts.end());
+    EXPECT_LT(rule2, rule1);
+    EXPECT_NE(std::find(rule1, texts.end(), "Code Length: Enter Length , Code Value: 12"), texts.end());
+    EXPECT_NE(std::find(rule1, texts.end(), "1. Skip ahead 5 character(s)"), texts.end());
+    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    ADFModified = false;
+}
+
+} // namespace
