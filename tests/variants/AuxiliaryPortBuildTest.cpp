@@ -123,9 +123,11 @@ TEST_F(AuxiliaryPortWindowTest, USBPanelCountryListMenuAndCaptions)
                            "Windows Japanese", "Portuguese Brazilian", "French Canadian Win2000/XP"}));
     EXPECT_EQ(ui->USBConfigUSBTComboBox->currentIndex(), 0);
     EXPECT_EQ(ui->USBConfigCCComboBox->currentIndex(), 0);
-    // The check box that followed the status handshake took its row.
-    EXPECT_LT(ui->USBConfigEKCheckBox->y(), ui->USBConfigFKMCheckBox->y());
-    EXPECT_LE(ui->USBConfigEKCheckBox->y(), 152);
+    // The check boxes that followed the status handshake took its row: no
+    // gap between the rows of check boxes.
+    const int row = ui->USBConfigFKMCheckBox->y() - ui->USBConfigEKCheckBox->y();
+    EXPECT_GT(row, 0);
+    EXPECT_EQ(ui->USBConfigEKCheckBox->y() - ui->USBConfigICCheckBox->y(), row);
 
     // The Tools menu has no Simulator item.
     EXPECT_EQ(ui->SimulatorMenuItem, nullptr);
