@@ -18,6 +18,7 @@
 #include "platform/Printer.h"
 #include "platform/Win1252.h"
 #include "state/ProductGlobals.h"
+#include "variants/BuildVariant.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -581,7 +582,7 @@ void TPrintForm::PrintStandardInterfaces()
     SetPrintFont(13, true);
     PrintWrappedText(Scaled(layout.LeftEdge, 200, layout.ScaleX), "Standard Interfaces");
     layout.CurrentY = Scaled(layout.CurrentY, 150, layout.ScaleY);
-    for (const StandardInterfacesPrintPanel &panel : StandardInterfacesPrintPanels())
+    for (const StandardInterfacesPrintPanel &panel : ThisBuild.standardInterfacesPrintPanels())
         PrintStandardInterfacesPanel(panel, column);
 }
 

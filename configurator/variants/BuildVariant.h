@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <span>
+#include <vector>
 
 // Everything in which the auxiliary-port build of the configuration program
 // differs from the full build, as one table per build. Each program links
@@ -13,6 +14,13 @@
 // is put together from string literals.
 #define QUILLET_FULL_BUILD_VERSION "1.0.13.0"
 #define QUILLET_AUX_BUILD_VERSION "1.0.7.0"
+
+// The print-out's Standard Interfaces panels of each build
+// (print/core/StandardInterfacesPrintRows.h); declared here alone, as that
+// header's names would meet the files subsystem's.
+struct StandardInterfacesPrintPanel;
+std::vector<StandardInterfacesPrintPanel> StandardInterfacesPrintPanels();
+std::vector<StandardInterfacesPrintPanel> AuxiliaryPortPrintPanels();
 
 // The fifth panel of the Standard Interfaces page.
 enum class FifthPanel { WandEmulation, AuxiliaryRS232Port };
@@ -85,7 +93,9 @@ struct BuildVariant {
     int answerWindowResponseTimeout;
     // StandardInterfacesLength until a scanner's Capabilities reply.
     int initialStandardInterfacesLength;
-    // Settings of the Standard Interfaces page on the print-out.
+    // The Standard Interfaces page on the print-out: its panels in print
+    // order and the number of settings they hold.
+    std::vector<StandardInterfacesPrintPanel> (*standardInterfacesPrintPanels)();
     int printedStandardInterfacesSettings;
     // Captions and sizes of the main window that differ.
     const char *altNumericKeypadCaption;   // Wedge panel
@@ -114,6 +124,7 @@ inline constexpr BuildVariant FullBuild{
     .normalResponseTimeout = 20000,
     .answerWindowResponseTimeout = 20000,
     .initialStandardInterfacesLength = 0,
+    .standardInterfacesPrintPanels = StandardInterfacesPrintPanels,
     .printedStandardInterfacesSettings = 45,
     .altNumericKeypadCaption = "Enable Alt Numeric Keypad",
     .ignoreUnknownCharsCaption = "Ignore Unknown Chars",
@@ -142,6 +153,7 @@ inline constexpr BuildVariant AuxiliaryPortBuildVariant{
     // Room for the count, the zero byte and all five sub-records of this
     // build (2 + 13 + 13 + 13 + 11 + 13 = 65 bytes).
     .initialStandardInterfacesLength = 80,
+    .standardInterfacesPrintPanels = AuxiliaryPortPrintPanels,
     .printedStandardInterfacesSettings = 47,
     .altNumericKeypadCaption = "Enable Alternate Num Keypad",
     .ignoreUnknownCharsCaption = "Ignore Unknown Characters",

@@ -1,5 +1,8 @@
 #include "print/core/StandardInterfacesPrintRows.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 using Control = StandardInterfacesControl;
@@ -238,4 +241,94 @@ std::vector<StandardInterfacesPrintPanel> StandardInterfacesPrintPanels()
 {
     return {WedgePrintPanel(), SingleRS232PrintPanel(), USBConfigPrintPanel(), IBM46xxPrintPanel(),
             WandEmulationPrintPanel()};
+}
+
+// The auxiliary-port build's USB Configuration panel: four device types,
+// twelve countries (the twelfth has no code of its own and prints the first
+// one's), no status handshake, whose longer step falls to Caps Lock
+// Override.
+StandardInterfacesPrintPanel AuxiliaryPortUSBConfigPrintPanel()
+{
+    StandardInterfacesPrintPanel panel = USBConfigPrintPanel();
+    std::vector<StandardInterfacesPrintRow> rows;
+    for (StandardInterfacesPrintRow &row : panel.rows) {
+        const std::string from = row.stateFrom;
+        if (from == "USBConfigSSHCheckBox")
+            continue;
+        if (from == "USBConfigUSBTComboBox")
+            row.states = {{0, "Hardware Default", "00", true},
+                          {1, "IBM Handheld", "01"},
+                          {2, "IBM Table Top", "02"},
+                          {3, "HID Keyoard", "03"}};
+        else if (from == "USBConfigCCComboBox")
+            row.states = {{0, "North American", "00", true},
+                          {1, "Windows French", "09"},
+                          {2, "Windows German", "0A"},
+                          {3, "French Canadian Win95/98", "0B"},
+                          {4, "Windows Canadian", "0C"},
+                          {5, "Windows Spanish", "0D"},
+                          {6, "Windows Italian", "0E"},
+                          {7, "Windows Swedish", "0F"},
+                          {8, "Windows UK", "10"},
+                          {9, "Windows Japanese", "11"},
+                          {10, "Portuguese Brazilian", "12"},
+                          {11, "French Canadian Win2000/XP", "00"}};
+        else if (from == "USBConfigCapLockCheckBox")
+            row.stepWithoutBarcodes = 300;
+        rows.push_back(std::move(row));
+    }
+    panel.rows = std::move(rows);
+    return panel;
+}
+
+StandardInterfacesPrintPanel AuxRS232PrintPanel()
+{
+    return {
+        "AuxRS232MainPanel",
+        13,
+        200,
+        {
+            // "9600 Baud" prints 07 though the block holds 0 for it; an
+            // unlisted index or none prints the 1200-baud row.
+            Combo("AuxRS232BRLabel", "AuxRS232BRComboBox", "SASPH200",
+                  {{0, "1200 Baud", "04", true},
+                   {1, "2400 Baud", "05"},
+                   {2, "4800 Baud", "06"},
+                   {3, "9600 Baud", "07"},
+                   {4, "19200 Baud", "08"},
+                   {5, "38400 Baud", "09"},
+                   {6, "57600 Baud", "0A"}}),
+            Combo(
+                "AuxRS232ParityLabel", "AuxRS232ParityComboBox", "SASPH10143",
+                {{0, "None", "00", true}, {1, "Even", "01"}, {2, "Odd", "02"}, {3, "Mark", "03"}, {4, "Space", "04"}}),
+            // "2 Sec" prints 00, though the block holds 20 (14 hex).
+            Combo("AuxRS232SRTLabel", "AuxRS232SRTComboBox", "SASPH203",
+                  {{0, "2 Sec", "00", true},
+                   {1, "2.5 Sec", "19"},
+                   {2, "5 Sec", "32"},
+                   {3, "7.5 Sec", "4B"},
+                   {4, "9.9 Sec", "63"}}),
+            Combo("AuxRS232HHLabel", "AuxRS232HHComboBox", "SASPH10204",
+                  {{0, "None", "00", true},
+                   {1, "Standard", "01"},
+                   {2, "Option 1", "02"},
+                   {3, "Option 2", "03"},
+                   {4, "Option 3", "04"}}),
+            Combo("AuxRS232SHLabel", "AuxRS232SHComboBox", "SASPH10244",
+                  {{0, "None", "00", true},
+                   {1, "ACK/NAK", "01"},
+                   {2, "ACK/NAK with ENQ", "02"},
+                   {3, "ENQ Only", "03"},
+                   {4, "XON/XOFF", "04"}}),
+            Radio("AuxRS232StopBitLabel", "AuxRS232SBOneRadioButton", "SASPH10171", "One", "00", "Two", "01"),
+            Radio("AuxRS232AFLabel", "AuxRS232AF7RadioButton", "SASPH10131", "Seven", "01", "Eight", "00"),
+            Radio("AuxRS232RTSStateLabel", "AuxRS232RTSLRadioButton", "SASPH10431", "Low", "00", "High", "01"),
+            Check("AuxRS232CheckParityCheckBox", "SASPH10101", TickedIsZero()),
+        }};
+}
+
+std::vector<StandardInterfacesPrintPanel> AuxiliaryPortPrintPanels()
+{
+    return {WedgePrintPanel(), SingleRS232PrintPanel(), AuxiliaryPortUSBConfigPrintPanel(), IBM46xxPrintPanel(),
+            AuxRS232PrintPanel()};
 }

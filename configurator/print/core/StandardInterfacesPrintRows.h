@@ -55,3 +55,10 @@ StandardInterfacesPrintPanel USBConfigPrintPanel();
 StandardInterfacesPrintPanel IBM46xxPrintPanel();
 StandardInterfacesPrintPanel WandEmulationPrintPanel();
 std::vector<StandardInterfacesPrintPanel> StandardInterfacesPrintPanels();
+
+// The panels of the auxiliary-port build in print order: Wedge, Single
+// RS232C, its own USB Configuration, IBM 46xx and the auxiliary RS232 port
+// where the full build has Wand Emulation.
+StandardInterfacesPrintPanel AuxiliaryPortUSBConfigPrintPanel();
+StandardInterfacesPrintPanel AuxRS232PrintPanel();
+std::vector<StandardInterfacesPrintPanel> AuxiliaryPortPrintPanels();
