@@ -74,7 +74,8 @@ constexpr int HelpContextQuickStartup = 3;
 constexpr int ToolButtonWidth = 47;
 constexpr int ToolButtonHeight = 46;
 constexpr int ToolButtonCount = 8;
-// Tool button pictures 37 x 40, main tabs 165 x 40 with 35 x 35 pictures.
+// Tool button pictures 37 x 40, main tabs 40 high (the build's width) with
+// 35 x 35 pictures.
 const QSize ToolButtonPictureSize(37, 40);
 const QSize MainTabPictureSize(35, 35);
 // How long the first activation waits for the window manager to maximise.
@@ -152,8 +153,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     // On the tab bar alone: a style sheet higher up would stop the pages
     // built later from inheriting the window's font.
     ui->MainPageControl->tabBar()->setStyleSheet(
-        "QTabBar::tab { min-width: 165px; max-width: 165px; min-height: 40px; max-height: 40px;"
-        " padding: 0px; }");
+        QString("QTabBar::tab { min-width: %1px; max-width: %1px; min-height: 40px; max-height: 40px;"
+                " padding: 0px; }")
+            .arg(ThisBuild.mainTabWidth));
     SetMainTabPictures();
     ui->DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->FileInfoScrollBox->installEventFilter(this);

@@ -15,9 +15,10 @@
 #define QUILLET_FULL_BUILD_VERSION "1.0.13.0"
 #define QUILLET_AUX_BUILD_VERSION "1.0.7.0"
 
-// The print-out's Standard Interfaces panels of each build
-// (print/core/StandardInterfacesPrintRows.h); declared here alone, as that
-// header's names would meet the files subsystem's.
+// The print-out's Standard Interfaces panels of each build, defined in
+// print/core/StandardInterfacesPrintRows.h. Only declared here: that
+// header's state type shares its name with the codec state of the panels'
+// glue, which includes this file.
 struct StandardInterfacesPrintPanel;
 std::vector<StandardInterfacesPrintPanel> StandardInterfacesPrintPanels();
 std::vector<StandardInterfacesPrintPanel> AuxiliaryPortPrintPanels();

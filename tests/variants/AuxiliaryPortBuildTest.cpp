@@ -25,6 +25,8 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,8 @@ TEST_F(AuxiliaryPortWindowTest, USBPanelCountryListMenuAndCaptions)
         EXPECT_NE(action->text(), "S&imulator");
 
     EXPECT_EQ(ui->IBMWedgeEKCheckBox->text(), "Enable Alternate Num Keypad");
+    // Main tabs 145 wide (the full build's are 165).
+    EXPECT_EQ(ui->MainPageControl->tabBar()->tabRect(0).width(), 145);
     EXPECT_EQ(ui->SingleRS232ICCheckBox->text(), "Ignore Unknown Characters");
 }
 
