@@ -134,9 +134,7 @@ class StandardInterfacesCodec {
 public:
     static constexpr int HeadSize = 6;
 
-    explicit StandardInterfacesCodec(const StandardInterfacesLayout &layout) : layout(&layout)
-    {
-    }
+    explicit StandardInterfacesCodec(const StandardInterfacesLayout &layout) : layout(&layout) {}
 
     // Whether the layout codes the tag's panel (XSA and SSI are no panel).
     bool CodesPanel(StandardInterfacesTag tag) const;
