@@ -237,7 +237,6 @@ TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
 {
     const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
     ASSERT_EQ(files.size(), 1u);
-    std::system(("cp " + files[0] + " /tmp/zx/com.pdf").c_str());
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
     std::vector<Pair> expected;
@@ -599,6 +598,8 @@ TEST_F(PrintFormTest, DialogStartsUntickedWithPrinterSelected)
     EXPECT_TRUE(Print().PrinterRadioButton->isChecked());
     EXPECT_EQ(print->windowTitle(), "Print");
     EXPECT_EQ(print->size(), QSize(389, 224));
+    EXPECT_EQ(print->font().family(), "Arial");
+    EXPECT_EQ(print->font().pixelSize(), 11);
 }
 
 TEST_F(PrintFormTest, HelpShowsThePrintTopic)
