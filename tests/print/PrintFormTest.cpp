@@ -429,6 +429,24 @@ TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The notes lines the File Info job prints, as the configuration file keeps
+// them: no line for an empty memo, none after a final line break, but an
+// empty line between two breaks.
+TEST_F(PrintFormTest, NotesLinesOfTheMemo)
+{
+    const std::pair<QString, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"First note", {"First note"}},
+        {"First note\n", {"First note"}},
+        {"First note\n\nThird note", {"First note", "", "Third note"}},
+        {"First note\n\n", {"First note", ""}},
+    };
+    for (const auto &[text, lines] : cases) {
+        Main().NotesMemo->setPlainText(text);
+        EXPECT_EQ(ReadMainWindowForPrint(Main()).notes, lines) << text.toStdString();
+    }
+}
+
 TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
 {
     Main().NotesMemo->setPlainText(QString("A line of notes\n").repeated(120));
