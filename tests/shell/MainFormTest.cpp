@@ -219,6 +219,30 @@ TEST_F(MainFormTest, ShowProgressWidths)
     EXPECT_EQ(ProgressBarSpan(main).second, 95);
 }
 
+TEST_F(MainFormTest, LastStatusPanelReachesTheRightEdge)
+{
+    // Panels 0 to 2 keep their widths 280, 150 and 320; the last one, 150 at
+    // design, takes the rest of the bar, as a status bar's last part does,
+    // so the buffer text of a fresh rule is shown whole.
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    main.SetStatusPanelText(3, "Available ADF Buffer Size  :  100 %");
+    // The bar as wide as the window at its design width and on a wider
+    // screen (the offscreen screen itself is narrower).
+    QWidget *bar = main.ui->MainStatusBar;
+    for (int width : {1028, 1280}) {
+        bar->resize(width, bar->height());
+        const QWidget *last = main.StatusPanel(3);
+        EXPECT_EQ(main.StatusPanel(2)->geometry(), QRect(430, 0, 320, 24)) << width;
+        EXPECT_EQ(last->x(), 750) << width;
+        EXPECT_EQ(last->x() + last->width(), width);
+        EXPECT_LE(last->fontMetrics().horizontalAdvance(QString::fromLatin1("Available ADF Buffer Size  :  100 %")),
+                  last->contentsRect().width())
+            << width;
+    }
+}
+
 TEST_F(MainFormTest, ResizeIndentsTheToolBarAndCentresTheOutline)
 {
     // Laid out without being shown: the offscreen screen is narrower than
