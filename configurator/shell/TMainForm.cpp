@@ -153,6 +153,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
         "QTabBar::tab { min-width: 165px; max-width: 165px; min-height: 40px; max-height: 40px;"
         " padding: 0px; }");
     SetMainTabPictures();
+    // The File Info captions look like the settings blocks' titles: bold on
+    // the tool-tip colour.
+    for (QLabel *caption : {ui->FileNamePanel, ui->DatePanel, ui->NotesPanel})
+        caption->setBackgroundRole(QPalette::ToolTipBase);
     ui->DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -240,6 +241,24 @@ TEST_F(MainFormTest, LastStatusPanelReachesTheRightEdge)
         EXPECT_LE(last->fontMetrics().horizontalAdvance(QString::fromLatin1("Available ADF Buffer Size  :  100 %")),
                   last->contentsRect().width())
             << width;
+    }
+}
+
+TEST_F(MainFormTest, FileInfoCaptionsAreBoldOnTheToolTipColour)
+{
+    // "File Name: ", "Date: " and "Notes: " as drawn: inside the bevel the
+    // caption's ground is the tool-tip colour, as on a block's title.
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    const QColor toolTip = QApplication::palette().color(QPalette::ToolTipBase);
+    ASSERT_NE(toolTip, QApplication::palette().color(QPalette::Window));
+    for (QLabel *caption : {main.ui->FileNamePanel, main.ui->DatePanel, main.ui->NotesPanel}) {
+        EXPECT_TRUE(caption->font().bold()) << caption->objectName().toStdString();
+        const QImage image = caption->grab().toImage();
+        EXPECT_EQ(image.pixelColor(4, 4), toolTip) << caption->objectName().toStdString();
+        EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), toolTip)
+            << caption->objectName().toStdString();
     }
 }
 
