@@ -135,8 +135,18 @@ void TSelectProductForm::FormCreate()
 bool TSelectProductForm::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+    if (event->type() == QEvent::WindowDeactivate) {
+        countedActive = false;
+    } else if (event->type() == QEvent::WindowActivate) {
+        // An activation is the window becoming active. Where the first
+        // showing already stood for it (no window manager), the window
+        // system's first report of focus comes later, often when a pop-up
+        // such as the product drop-down closes; it is not a new activation,
+        // and reading the list again there would undo the user's choice.
+        if (!countedActive)
+            FormActivate();
+        countedActive = true;
+    }
     return result;
 }
 
@@ -169,8 +179,10 @@ void TSelectProductForm::showEvent(QShowEvent *event)
     // Where no window manager hands out the activation (a bare X server, an
     // offscreen run), the first showing stands for it.
     QTimer::singleShot(0, this, [this]() {
-        if (!everActivated)
+        if (!everActivated) {
             FormActivate();
+            countedActive = true;
+        }
     });
 }
 

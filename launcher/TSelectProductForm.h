@@ -47,6 +47,9 @@ private:
     unsigned OnlyOneMessage = 0;
     bool activating = false;
     bool everActivated = false;
+    // Active as far as the product list goes: set by an activation, cleared
+    // when the window loses the activation.
+    bool countedActive = false;
     bool closing = false;
     bool destroyed = false;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 
@@ -107,6 +108,10 @@ HelpResult ShowHelpContext(int context)
         helpBrowser = new QTextBrowser();
         helpBrowser->setObjectName("HelpBrowser");
         helpBrowser->setAttribute(Qt::WA_QuitOnClose, false);
+        // Escape closes it: where no window manager gives it a title bar,
+        // there is no other way to.
+        auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), helpBrowser);
+        QObject::connect(closeKey, &QShortcut::activated, helpBrowser, &QWidget::close);
         // The topics line up their columns with blanks.
         // Courier New is Liberation Mono under fontconfig, as Arial is
         // Liberation Sans; any fixed-pitch face stands in where it is missing.

@@ -17,7 +17,7 @@ namespace Platform {
 namespace {
 
 // A PDF stands in for a printer of 600 dots per inch whose print head cannot
-// reach the outer quarter inch of the paper.
+// reach the outer sixth of an inch of the paper.
 constexpr int PdfResolution = 600;
 constexpr double PdfUnprintableMarginInch = 1.0 / 6.0;
 

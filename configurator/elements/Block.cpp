@@ -52,6 +52,10 @@ BlockControls MakeBlockControls(QWidget *parent, int left, int top, int width, i
 {
     const QPalette system = QApplication::palette();
     BlockControls controls;
+    // Every panel keeps a panel's usual raised outer bevel. The frame and the
+    // title panel add a lowered inner bevel inside it, which together draw as
+    // a ridge (a raised box); the inner panel has no inner bevel, so it shows
+    // the raised outer one alone.
 
     controls.frame = new QFrame(parent);
     controls.frame->setGeometry(left, top, width, height);

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -91,6 +92,10 @@ TPrintForm::TPrintForm(QWidget *parent)
     : QDialog(parent), ui(new Ui::TPrintForm), printer(std::make_unique<Platform::Printer>())
 {
     ui->setupUi(this);
+    // The form's font: Arial, 11 pixels high whatever the screen's resolution.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(389, 224);
     ui->OKToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));

@@ -157,6 +157,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
                 " padding: 0px; }")
             .arg(ThisBuild.mainTabWidth));
     SetMainTabPictures();
+    // The File Info captions look like the settings blocks' titles: bold on
+    // the tool-tip colour.
+    for (QLabel *caption : {ui->FileNamePanel, ui->DatePanel, ui->NotesPanel})
+        caption->setBackgroundRole(QPalette::ToolTipBase);
     ui->DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
@@ -239,6 +243,15 @@ void TMainForm::CreateStatusBar()
         statusPanels[panel] = label;
     }
     statusPanels[0]->setText("Ready");
+    ui->MainStatusBar->installEventFilter(this);
+}
+
+void TMainForm::LayOutStatusPanels()
+{
+    // The last panel of a status bar reaches to the bar's right edge, so the
+    // ADF buffer text is never cut off at its design width.
+    QLabel *last = statusPanels[3];
+    last->resize(std::max(StatusPanelWidths[3], ui->MainStatusBar->width() - last->x()), StatusBarHeight);
 }
 
 void TMainForm::CreatePopUpMenus()
@@ -716,6 +729,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->FileInfoScrollBox && event->type() == QEvent::Resize) {
         FormResize();
+        return false;
+    }
+    if (watched == ui->MainStatusBar && event->type() == QEvent::Resize) {
+        LayOutStatusPanels();
         return false;
     }
     // Key preview: the window sees F1 before its controls, and leaves it to them.

@@ -130,6 +130,7 @@ protected:
 private:
     void CreateToolBar();
     void CreateStatusBar();
+    void LayOutStatusPanels();
     void CreatePopUpMenus();
     void ConnectHandlers();
     void SelectPage(QWidget *page, bool adfEditEnabled);

@@ -512,6 +512,26 @@ TEST_F(SelectProductFormTest, ChoosingFromTheDropDownKeepsTheChoice)
     EXPECT_EQ(Combo()->currentIndex(), 1);
 }
 
+TEST_F(SelectProductFormTest, LateFirstFocusKeepsTheChoice)
+{
+    // Without a window manager the first showing stands for the activation;
+    // the window system reports the focus only later, for instance when the
+    // drop-down closes over the user's choice. That report is no new
+    // activation; losing the activation and getting it back is one.
+    WriteProductList("A|a|0\r\nB|b|0\r\nC|c|0\r\n");
+    form->show();
+    QApplication::processEvents();
+    ASSERT_EQ(Items().size(), 3u);
+    Combo()->setCurrentIndex(2);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form, &activate);
+    EXPECT_EQ(Combo()->currentIndex(), 2);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(form, &deactivate);
+    QApplication::sendEvent(form, &activate);
+    EXPECT_EQ(Combo()->currentIndex(), 0);
+}
+
 TEST_F(SelectProductFormTest, InfoButtonOpensTheMenuAtItsCorner)
 {
     WriteProductList("A|a|0\r\n");

@@ -88,6 +88,12 @@ TEST(HelpWindowTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
     const QFontMetrics metrics(browser->font());
     EXPECT_EQ(metrics.horizontalAdvance("iiii    "), metrics.horizontalAdvance("MMMMWWWW"))
         << QFontInfo(browser->font()).family().toStdString();
+    // Escape closes it, the one way out where no window manager draws a
+    // title bar with a close button.
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser));
+    QTest::keyClick(browser->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(browser->isVisible());
     browser->hide();
 }
 

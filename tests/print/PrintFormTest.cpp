@@ -36,6 +36,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,7 +237,6 @@ TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
 {
     const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
     ASSERT_EQ(files.size(), 1u);
-    std::system(("cp " + files[0] + " /tmp/zx/com.pdf").c_str());
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
     std::vector<Pair> expected;
@@ -292,6 +292,58 @@ TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
     EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+}
+
+TEST_F(PrintFormTest, StandardInterfacesWithoutBarcodesStandInOneColumn)
+{
+    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+
+    // Each setting's line in print order: its page, left edge and top, in
+    // pixels at 300 dpi, where a layout unit is half a pixel.
+    struct Placed {
+        std::size_t page;
+        double x;
+        double y;
+    };
+    std::vector<Placed> settings;
+    double titleX = -1;
+    const std::vector<std::vector<PageLine>> pages = PageLines(files[0]);
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        std::vector<PageLine> lines = pages[page];
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const PageLine &a, const PageLine &b) { return a.yMin < b.yMin; });
+        for (const PageLine &line : lines) {
+            if (line.text == "Standard Interfaces")
+                titleX = line.xMin * 300.0 / 72.0;
+            if (titleX >= 0 && settings.size() < StandardInterfacesAtDefaults.size() &&
+                line.text == Collapsed(StandardInterfacesAtDefaults[settings.size()].first))
+                settings.push_back({page, line.xMin * 300.0 / 72.0, line.yMin * 300.0 / 72.0});
+        }
+    }
+    ASSERT_EQ(settings.size(), 45u);
+
+    // Steps without barcodes: 125 units, 300 after settings 12, 24, 25, 32
+    // to 36 and 45, 400 after setting 39; a panel's last setting is followed
+    // by the next panel's title and the 200 units under it.
+    const std::set<std::size_t> longer = {12, 24, 25, 32, 33, 34, 35, 36, 45};
+    const std::set<std::size_t> panelEnds = {12, 26, 37, 39};
+    for (std::size_t setting = 1; setting <= 45; ++setting) {
+        const Placed &line = settings[setting - 1];
+        // Every line at L + 300 units, 100 right of the titles at L + 200.
+        EXPECT_NEAR(line.x - titleX, 50.0, 1.0) << "setting " << setting;
+        if (setting == 45)
+            break;
+        const Placed &below = settings[setting];
+        if (below.page != line.page)
+            continue;
+        const int step = (setting == 39           ? 400
+                          : longer.count(setting) ? 300
+                                                  : 125) +
+                         (panelEnds.count(setting) ? 200 : 0);
+        EXPECT_NEAR(below.y - line.y, step / 2.0, 1.0) << "after setting " << setting;
+    }
 }
 
 TEST_F(PrintFormTest, StandardInterfacesOnlyWhileTheirTabIsShown)
@@ -375,6 +427,24 @@ TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
     EXPECT_EQ(Texts(PageLines(files[5]))[0], "SPCI Barcode");
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The notes lines the File Info job prints, as the configuration file keeps
+// them: no line for an empty memo, none after a final line break, but an
+// empty line between two breaks.
+TEST_F(PrintFormTest, NotesLinesOfTheMemo)
+{
+    const std::pair<QString, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"First note", {"First note"}},
+        {"First note\n", {"First note"}},
+        {"First note\n\nThird note", {"First note", "", "Third note"}},
+        {"First note\n\n", {"First note", ""}},
+    };
+    for (const auto &[text, lines] : cases) {
+        Main().NotesMemo->setPlainText(text);
+        EXPECT_EQ(ReadMainWindowForPrint(Main()).notes, lines) << text.toStdString();
+    }
 }
 
 TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
@@ -546,6 +616,8 @@ TEST_F(PrintFormTest, DialogStartsUntickedWithPrinterSelected)
     EXPECT_TRUE(Print().PrinterRadioButton->isChecked());
     EXPECT_EQ(print->windowTitle(), "Print");
     EXPECT_EQ(print->size(), QSize(389, 224));
+    EXPECT_EQ(print->font().family(), "Arial");
+    EXPECT_EQ(print->font().pixelSize(), 11);
 }
 
 TEST_F(PrintFormTest, HelpShowsThePrintTopic)

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -217,6 +218,48 @@ TEST_F(MainFormTest, ShowProgressWidths)
     main.ShowProgress(66);
     main.ui->MainStatusBar->repaint();
     EXPECT_EQ(ProgressBarSpan(main).second, 95);
+}
+
+TEST_F(MainFormTest, LastStatusPanelReachesTheRightEdge)
+{
+    // Panels 0 to 2 keep their widths 280, 150 and 320; the last one, 150 at
+    // design, takes the rest of the bar, as a status bar's last part does,
+    // so the buffer text of a fresh rule is shown whole.
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    main.SetStatusPanelText(3, "Available ADF Buffer Size  :  100 %");
+    // The bar as wide as the window at its design width and on a wider
+    // screen (the offscreen screen itself is narrower).
+    QWidget *bar = main.ui->MainStatusBar;
+    for (int width : {1028, 1280}) {
+        bar->resize(width, bar->height());
+        const QWidget *last = main.StatusPanel(3);
+        EXPECT_EQ(main.StatusPanel(2)->geometry(), QRect(430, 0, 320, 24)) << width;
+        EXPECT_EQ(last->x(), 750) << width;
+        EXPECT_EQ(last->x() + last->width(), width);
+        EXPECT_LE(last->fontMetrics().horizontalAdvance(QString::fromLatin1("Available ADF Buffer Size  :  100 %")),
+                  last->contentsRect().width())
+            << width;
+    }
+}
+
+TEST_F(MainFormTest, FileInfoCaptionsAreBoldOnTheToolTipColour)
+{
+    // "File Name: ", "Date: " and "Notes: " as drawn: inside the bevel the
+    // caption's ground is the tool-tip colour, as on a block's title.
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    const QColor toolTip = QApplication::palette().color(QPalette::ToolTipBase);
+    ASSERT_NE(toolTip, QApplication::palette().color(QPalette::Window));
+    for (QLabel *caption : {main.ui->FileNamePanel, main.ui->DatePanel, main.ui->NotesPanel}) {
+        EXPECT_TRUE(caption->font().bold()) << caption->objectName().toStdString();
+        const QImage image = caption->grab().toImage();
+        EXPECT_EQ(image.pixelColor(4, 4), toolTip) << caption->objectName().toStdString();
+        EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), toolTip)
+            << caption->objectName().toStdString();
+    }
 }
 
 TEST_F(MainFormTest, ResizeIndentsTheToolBarAndCentresTheOutline)
