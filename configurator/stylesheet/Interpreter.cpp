@@ -78,6 +78,10 @@ constexpr int RangeStep = 1;
 // new pages' tabs are hidden as they come, so that a layout passes over
 // hidden tabs only; at the end, whatever way the reading ends, the new tabs
 // and the bars are shown again and laid out once.
+// Adding a tab still costs a pass over all the bar's tabs, hidden or not (the
+// bar lays them out again to find the tab under the mouse and renumbers
+// each one's previous-tab link), so many pages under one tab stay
+// quadratic; the hiding keeps each pass cheap.
 // Hiding the tab that is the bar's first or last shown one makes the bar
 // look through all its tabs for the next shown one. So a page control keeps
 // one shown tab ahead of the new ones (its first new tab when it had none
