@@ -74,10 +74,18 @@ constexpr int RangeStep = 1;
 
 // A tab bar lays out all its shown tabs again, measuring each caption, for
 // every tab added or renamed, which makes adding pages quadratic. While the
-// sheet is read, the bars of the settings page controls are hidden and each
-// new page's tab is hidden as soon as it is added, so that a layout passes
-// over hidden tabs only; at the end, whatever way the reading ends, the new
-// tabs and the bars are shown again and laid out once.
+// sheet is read, the bars of the settings page controls are hidden and the
+// new pages' tabs are hidden as they come, so that a layout passes over
+// hidden tabs only; at the end, whatever way the reading ends, the new tabs
+// and the bars are shown again and laid out once.
+// Adding a tab still costs a pass over all the bar's tabs, hidden or not (the
+// bar lays them out again to find the tab under the mouse and renumbers
+// each one's previous-tab link), so many pages under one tab stay
+// quadratic; the hiding keeps each pass cheap.
+// Hiding the tab that is the bar's first or last shown one makes the bar
+// look through all its tabs for the next shown one. So a page control keeps
+// one shown tab ahead of the new ones (its first new tab when it had none
+// shown) and the newest tab stays shown until the next one comes.
 class QuietTabBars {
 public:
     explicit QuietTabBars(const SettingsPageControls &controls)
@@ -90,10 +98,22 @@ public:
                 bar->hide();
                 hiddenBars.push_back(bar);
             }
+            Quieted quieted;
+            quieted.pageControl = pageControl;
+            for (int index = 0; index < pageControl->count() && !quieted.hasShownTab; ++index)
+                quieted.hasShownTab = pageControl->isTabVisible(index);
+            quietedControls.push_back(quieted);
         }
     }
     ~QuietTabBars()
     {
+        for (const Quieted &quieted : quietedControls) {
+            // Showing a tab while the current one is hidden makes it the
+            // current one: the first new tab, as if all were shown in turn.
+            QTabWidget *pageControl = quieted.pageControl;
+            if (quieted.firstNew >= 0 && !pageControl->isTabVisible(pageControl->currentIndex()))
+                pageControl->setCurrentIndex(quieted.firstNew);
+        }
         for (const auto &[pageControl, index] : hiddenTabs)
             pageControl->setTabVisible(index, true);
         for (QTabBar *bar : hiddenBars)
@@ -108,12 +128,33 @@ public:
         const int index = pageControl->count() - 1;
         if (index < 0 || pageControl->widget(index) != tabSheet)
             return;
-        pageControl->setTabVisible(index, false);
-        hiddenTabs.emplace_back(pageControl, index);
+        for (Quieted &quieted : quietedControls) {
+            if (quieted.pageControl != pageControl)
+                continue;
+            if (quieted.firstNew < 0)
+                quieted.firstNew = index;
+            if (!quieted.hasShownTab) {
+                quieted.hasShownTab = true;
+                return;
+            }
+            if (quieted.newest >= 0) {
+                pageControl->setTabVisible(quieted.newest, false);
+                hiddenTabs.emplace_back(pageControl, quieted.newest);
+            }
+            quieted.newest = index;
+            return;
+        }
     }
 
 private:
+    struct Quieted {
+        QTabWidget *pageControl = nullptr;
+        bool hasShownTab = false; // one shown tab ahead of the new ones
+        int firstNew = -1;
+        int newest = -1; // shown until the next new tab comes
+    };
     std::vector<QTabBar *> hiddenBars;
+    std::vector<Quieted> quietedControls;
     std::vector<std::pair<QTabWidget *, int>> hiddenTabs;
 };
 

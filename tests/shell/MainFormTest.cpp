@@ -111,7 +111,7 @@ TEST_F(MainFormTest, HiddenStandardInterfacesNeverStaysTheCurrentPage)
     WriteFile(StyleSheetPath, WithTrailer("generic\r\ncorvaneenbld=0\r\ntab name=\"Com Options\"\r\n"
                                           "page caption=\"Serial Host\"\r\ngroup caption=\"Baud\"\r\n"
                                           "check caption=\"Fast\" param=1 index=1 print=C001VV\r\n"
-                                          "page caption=\"Second\"\r\n"));
+                                          "page caption=\"Second\"\r\npage caption=\"Third\"\r\n"));
     TMainForm &main = Form();
     main.show();
     QApplication::processEvents();
@@ -121,7 +121,8 @@ TEST_F(MainFormTest, HiddenStandardInterfacesNeverStaysTheCurrentPage)
     EXPECT_TRUE(pages->isTabVisible(pages->currentIndex()));
     EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
     // Every tab the sheet made is shown again after the build.
-    EXPECT_TRUE(pages->isTabVisible(pages->count() - 1));
+    for (int index = pages->indexOf(main.ui->CorvaneTabSheet) + 1; index < pages->count(); ++index)
+        EXPECT_TRUE(pages->isTabVisible(index)) << index;
     EXPECT_TRUE(pages->tabBar()->isVisible() || !pages->isVisible());
 
     main.ui->ComOptionsMenuItem->trigger();
