@@ -139,50 +139,53 @@ bool ScannerCycles::Unsupported(const char *line, const char *failedLine)
     return false;
 }
 
-bool ScannerCycles::ReadFromScanner(std::uint8_t which)
+bool ScannerCycles::ConnectAndIdentify(const char *failedLine)
 {
-    ReadCycleActive = true;
+    // Reading and writing open the same way: connect, then learn the
+    // scanner's revision before any parameters move.
     StartTimeouts();
     Status(ConnectingText);
     host_.ShowProgress(10);
     Log(ConnectingText);
     Log("");
     if (!OpenAndInitialise())
-        return Fail(ReadFailedText);
+        return Fail(failedLine);
     host_.ShowProgress(33);
     if (!link_.IsSupported(OpRevisionRequest, SubRevisionRequest))
-        return Unsupported(RevisionUnsupportedLine, ReadFailedText);
+        return Unsupported(RevisionUnsupportedLine, failedLine);
     if (!RequestRevision())
-        return Fail(ReadFailedText);
+        return Fail(failedLine);
     host_.ShowProgress(66);
+    return true;
+}
+
+bool ScannerCycles::Succeed(const char *succeededLine)
+{
+    EndCycle();
+    Status(succeededLine);
+    host_.ShowProgress(100);
+    Log(succeededLine);
+    return true;
+}
+
+bool ScannerCycles::ReadFromScanner(std::uint8_t which)
+{
+    ReadCycleActive = true;
+    if (!ConnectAndIdentify(ReadFailedText))
+        return false;
     Status(ReadingText);
     if (!link_.IsSupported(OpParamRequest, SubParamRequest))
         return Unsupported(ParamRequestUnsupportedLine, ReadFailedText);
     if (!RequestParameters(which))
         return Fail(ReadFailedText);
-    EndCycle();
-    Status(ReadSucceededText);
-    host_.ShowProgress(100);
-    Log(ReadSucceededText);
-    return true;
+    return Succeed(ReadSucceededText);
 }
 
 bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int mode)
 {
     WriteCycleActive = true;
-    StartTimeouts();
-    Status(ConnectingText);
-    host_.ShowProgress(10);
-    Log(ConnectingText);
-    Log("");
-    if (!OpenAndInitialise())
-        return Fail(WriteFailedText);
-    host_.ShowProgress(33);
-    if (!link_.IsSupported(OpRevisionRequest, SubRevisionRequest))
-        return Unsupported(RevisionUnsupportedLine, WriteFailedText);
-    if (!RequestRevision())
-        return Fail(WriteFailedText);
-    host_.ShowProgress(66);
+    if (!ConnectAndIdentify(WriteFailedText))
+        return false;
     Status(WritingText);
     if (mode == 2 && !link_.IsSupported(OpSetDefaults, SubSetDefaults))
         return Unsupported(SetDefaultsUnsupportedLine, WriteFailedText);
@@ -193,11 +196,7 @@ bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int m
     link_.SendParametersActive = false;
     if (!sent)
         return Fail(WriteFailedText);
-    EndCycle();
-    Status(WriteSucceededText);
-    host_.ShowProgress(100);
-    Log(WriteSucceededText);
-    return true;
+    return Succeed(WriteSucceededText);
 }
 
 bool ScannerCycles::OpenAndInitialise()

@@ -111,6 +111,8 @@ private:
     void Sleep(int milliseconds) { link_.Clock().SleepMs(milliseconds); }
     bool Fail(const char *failedLine);
     bool Unsupported(const char *line, const char *failedLine);
+    bool ConnectAndIdentify(const char *failedLine);
+    bool Succeed(const char *succeededLine);
     bool RevisionMatches() const;
     bool CheckADFSizes();
     // Awaits the answer of a request that went out; the answer windows wait
