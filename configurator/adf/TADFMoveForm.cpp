@@ -6,6 +6,7 @@
 #include "adf/ADFRuleCommands.h"
 #include "adf/ADFRulePage.h"
 #include "adf/core/ADFBudget.h"
+#include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/UpDown.h"
 #include "platform/Win1252.h"
@@ -24,8 +25,6 @@ TADFMoveForm *ADFMoveForm = nullptr;
 namespace {
 
 constexpr int HelpContextMove = 12;
-constexpr int KeyEnter = 13;
-constexpr int KeyEscape = 27;
 
 std::array<std::string, 210> BuildRuleLabels()
 {
@@ -133,23 +132,18 @@ void TADFMoveForm::HelpToolButtonClick()
 
 void TADFMoveForm::FormKeyPress(int key)
 {
-    if (key == KeyEnter)
+    if (key == Platform::FormKeyEnter)
         OKToolButtonClick();
-    else if (key == KeyEscape)
+    else if (key == Platform::FormKeyEscape)
         reject();
 }
 
 void TADFMoveForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        FormKeyPress(KeyEnter);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(KeyEscape);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (const int key = Platform::FormKeyOf(*event))
+        FormKeyPress(key);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void MoveADFRuleRecord(int rule, int target)

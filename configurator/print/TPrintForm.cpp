@@ -14,6 +14,7 @@
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
 #include "platform/Dialogs.h"
+#include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
 #include "platform/Win1252.h"
@@ -122,27 +123,17 @@ QWidget *TPrintForm::StandardInterfacesControl(const char *name) const
 
 void TPrintForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        FormKeyPress(13);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (const int key = Platform::FormKeyOf(*event))
+        FormKeyPress(key);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 bool TPrintForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            FormKeyPress(13);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            FormKeyPress(27);
+        if (const int key = Platform::FormKeyOf(static_cast<const QKeyEvent &>(*event))) {
+            FormKeyPress(key);
             return true;
         }
     }
@@ -151,9 +142,9 @@ bool TPrintForm::eventFilter(QObject *watched, QEvent *event)
 
 void TPrintForm::FormKeyPress(int key)
 {
-    if (key == 13)
+    if (key == Platform::FormKeyEnter)
         OKToolButtonClick();
-    else if (key == 27)
+    else if (key == Platform::FormKeyEscape)
         close();
 }
 
