@@ -55,24 +55,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One setting of each kind: a radio group (byte 0x20), a combo (byte 0x21),
-// a check box (byte 0x23), a range (word 0x4025) and a byte range (0x24).
 // The product is the simulator's: revision "QV210", variants A, B and C.
-const char CommDemoSheet[] = "product revision=\"QV210\" variant1=\"A\" variant2=\"B-C\" variant3=\"C\"\r\n"
-                             "adfbuffer size=1024 actionsize=200 criteriasize=60\r\n"
-                             "corvaneenbld=1\r\n"
-                             "tab name=\"Com Options\"\r\n"
-                             "page caption=\"Serial\"\r\n"
-                             "group caption=\"Baud\"\r\n"
-                             "radio caption=\"1200\" param=20h index=0\r\n"
-                             "radio caption=\"9600\" param=20h index=3\r\n"
-                             "group caption=\"Format\"\r\n"
-                             "combo caption=\"Parity\" param=21h name=parity\r\n"
-                             "comboitem combo=parity item=\"None\" index=0\r\n"
-                             "comboitem combo=parity item=\"Odd\" index=2\r\n"
-                             "check caption=\"Two Stop Bits\" param=23h index=1\r\n"
-                             "range caption=\"Timeout\" param=4025h min=-500 max=3000 units=10\r\n"
-                             "range caption=\"Delay\" param=24h min=0 max=99\r\n";
+const std::string CommDemoSheet =
+    std::string("product revision=\"QV210\" variant1=\"A\" variant2=\"B-C\" variant3=\"C\"\r\n") +
+    DemoSettingsSheetBody;
 
 enum Operation { WriteDefaults = 0, WriteCurrent = 1, ReadDefaults = 2, ReadCurrent = 3 };
 enum Choice { ParametersOnly = 0, ADFOnly = 1, Both = 2 };
