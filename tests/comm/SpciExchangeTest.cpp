@@ -1,5 +1,6 @@
 #include "comm/core/SpciLink.h"
 
+#include "LinkTestLog.h"
 #include "MemoryPort.h"
 #include "ScannerSimulator.h"
 
@@ -26,44 +27,18 @@ protected:
         link.MaxPacketCount = 400;
     }
 
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> result;
-        std::istringstream text(lines.str());
-        for (std::string line; std::getline(text, line);)
-            result.push_back(line);
-        return result;
-    }
-    int Count(const std::string &line) const
-    {
-        const auto all = Lines();
-        return static_cast<int>(std::count(all.begin(), all.end(), line));
-    }
+    std::vector<std::string> Lines() const { return linktest::LogLines(lines); }
+    int Count(const std::string &line) const { return linktest::LogCount(lines, line); }
     bool Logged(const std::string &line) const { return Count(line) > 0; }
-    // The log without the packet dumps.
-    std::vector<std::string> StepLines() const
-    {
-        std::vector<std::string> steps;
-        for (const std::string &line : Lines())
-            if (line.rfind("0x", 0) != 0)
-                steps.push_back(line);
-        return steps;
-    }
+    std::vector<std::string> StepLines() const { return linktest::LogStepLines(lines); }
 
     // Packets the scanner received of one kind (opcode, sub-code).
     std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
     {
-        std::vector<Bytes> result;
-        for (const Bytes &packet : engine.Received)
-            if (packet[2] == 1 && packet[3] == opcode && packet[4] == subCode)
-                result.push_back(packet);
-        return result;
+        return linktest::ReceivedPackets(engine, opcode, subCode);
     }
 
-    Bytes Payload() const
-    {
-        return Bytes(link.ReceivedPayload(), link.ReceivedPayload() + link.ReceivedPayloadLength());
-    }
+    Bytes Payload() const { return linktest::ReceivedPayload(link); }
 
     bool InitSpci()
     {
