@@ -30,6 +30,7 @@
 #include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "DemoSettings.h"
 #include "ProgramState.h"
 #include "ScannerSimulator.h"
 #include "TestSupport.h"
@@ -140,30 +141,18 @@ protected:
     BaseClass &Element(int param, int nth = 0)
     {
         Form();
-        for (BaseClass *element : ElementList->Elements())
-            if (element->GetParam() == param && nth-- == 0)
-                return *element;
-        ADD_FAILURE() << "no element " << param;
-        return *ElementList->Elements().front();
+        return DemoElement(param, nth);
     }
 
-    // The five settings; the radio group as the index of its checked button.
     std::vector<int> Values()
     {
-        int radio = -1;
-        for (BaseClass *element : ElementList->Elements())
-            if (auto *button = dynamic_cast<RadioButton *>(element); button && button->IsChecked())
-                radio = button->GetValue();
-        return {radio, Element(0x21).GetValue(), Element(0x23).GetValue(), Element(0x4025).GetValue(),
-                Element(0x24).GetValue()};
+        Form();
+        return DemoSettingValues();
     }
     void ChangeSettings()
     {
-        Element(0x20, 1).SetValue(3);
-        Element(0x21).SetValue(2);
-        Element(0x23).SetValue(1);
-        Element(0x4025).SetValue(300);
-        Element(0x24).SetValue(99);
+        Form();
+        ChangeDemoSettings();
     }
 
     // Tools > Communicate, the operation chosen, OK.

@@ -23,6 +23,7 @@
 #include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "DemoSettings.h"
 #include "ProgramState.h"
 #include "TestSupport.h"
 
@@ -84,11 +85,7 @@ protected:
     BaseClass &Element(int param, int nth = 0)
     {
         Form();
-        for (BaseClass *element : ElementList->Elements())
-            if (element->GetParam() == param && nth-- == 0)
-                return *element;
-        ADD_FAILURE() << "no element " << param;
-        return *ElementList->Elements().front();
+        return DemoElement(param, nth);
     }
 
     // The configuration's name as an open or a save would show it.
