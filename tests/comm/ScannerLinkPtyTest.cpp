@@ -2,6 +2,7 @@
 // pseudo-terminal, the scanner simulator on the master side.
 
 #include "comm/SerialPortDriver.h"
+#include "comm/core/ScannerCycles.h"
 #include "comm/core/SpciLink.h"
 
 #include "LinkTestLog.h"
@@ -29,17 +30,6 @@ extern char **environ;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
-                                "Receiving Capabilities reply message"};
-const AttemptLines RevisionLines = {"Sending Revision Request message", "Retrying Revision Request message",
-                                    "Receiving Reply Revision message"};
-const AttemptLines ParamRequestLines = {"Sending Param Request message", "Retrying Param Request message",
-                                        "Receiving Param Send message"};
-const AttemptLines ParamSendLines = {"Sending Param Send message", "Retrying Param Send message",
-                                     "Receiving Param Send message"};
-const AttemptLines SetDefaultsLines = {"Sending Set Defaults message", "Retrying Set Defaults message",
-                                       "Receiving Response from Scanner"};
 
 std::filesystem::path TemporaryFolder()
 {

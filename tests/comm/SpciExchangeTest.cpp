@@ -1,3 +1,4 @@
+#include "comm/core/ScannerCycles.h"
 #include "comm/core/SpciLink.h"
 
 #include "LinkTestLog.h"
@@ -14,9 +15,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
-                                "Receiving Capabilities reply message"};
 
 class SpciExchangeTest : public ::testing::Test {
 protected:

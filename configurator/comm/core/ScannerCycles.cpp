@@ -44,17 +44,6 @@ const char ParamRequestDoneLine[] = "Param Request Successfull!";
 const char SetDefaultsDoneLine[] = "Set Defaults successfull!";
 const char ParamSendDoneLine[] = "Param Send cycle successfull!";
 
-const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
-                                "Receiving Capabilities reply message"};
-const AttemptLines RevisionLines = {"Sending Revision Request message", "Retrying Revision Request message",
-                                    "Receiving Reply Revision message"};
-const AttemptLines ParamRequestLines = {"Sending Param Request message", "Retrying Param Request message",
-                                        "Receiving Param Send message"};
-const AttemptLines ParamSendLines = {"Sending Param Send message", "Retrying Param Send message",
-                                     "Receiving Param Send message"};
-const AttemptLines SetDefaultsLines = {"Sending Set Defaults message", "Retrying Set Defaults message",
-                                       "Receiving Response from Scanner"};
-
 // Each step pauses this long after it repaints and after a failed send.
 constexpr int StepPauseMs = 25;
 
