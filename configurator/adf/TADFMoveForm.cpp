@@ -6,6 +6,7 @@
 #include "adf/ADFRuleCommands.h"
 #include "adf/ADFRulePage.h"
 #include "adf/core/ADFBudget.h"
+#include "platform/FormFont.h"
 #include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/UpDown.h"
@@ -59,9 +60,7 @@ const std::array<std::string, 211> MoveTargetLabels = BuildTargetLabels();
 TADFMoveForm::TADFMoveForm(QWidget *parent) : QDialog(parent), ui(new Ui::TADFMoveForm)
 {
     ui->setupUi(this);
-    QFont font("Arial");
-    font.setPixelSize(11);
-    setFont(font);
+    Platform::SetFormFont(*this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     setFixedSize(217, 201);
     SetColour(ui->ADFSwapToolBar, QColor(152, 180, 199));

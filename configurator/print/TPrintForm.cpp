@@ -14,6 +14,7 @@
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
 #include "platform/Dialogs.h"
+#include "platform/FormFont.h"
 #include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
@@ -92,10 +93,7 @@ TPrintForm::TPrintForm(QWidget *parent)
     : QDialog(parent), ui(new Ui::TPrintForm), printer(std::make_unique<Platform::Printer>())
 {
     ui->setupUi(this);
-    // The form's font: Arial, 11 pixels high whatever the screen's resolution.
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    setFont(font);
+    Platform::SetFormFont(*this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(389, 224);
     ui->OKToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
