@@ -3,8 +3,7 @@
 
 #include "comm/core/ScannerCycles.h"
 
-#include "LinkTestLog.h"
-#include "MemoryPort.h"
+#include "MemoryLinkTest.h"
 #include "ScannerSimulator.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +57,10 @@ private:
 // The in-memory port is not closed by the cycle's Close: it only notes it.
 int CountCloses = 0;
 
-class ScannerCyclesTest : public ::testing::Test {
+class ScannerCyclesTest : public MemoryLinkTest {
 protected:
-    ScannerCyclesTest() : port(engine, clock), link(log, clock), host(port), cycles(link, host, readCycleActive)
+    ScannerCyclesTest() : host(port), cycles(link, host, readCycleActive)
     {
-        log.UseStream(&lines);
         port.Port()->Operations.Close = [](SerialPort *) {
             ++CountCloses;
             return 0;
@@ -72,14 +70,6 @@ protected:
         cycles.Settings.portIndex = 2;
     }
 
-    std::vector<std::string> Lines() const { return linktest::LogLines(lines); }
-    std::vector<std::string> StepLines() const { return linktest::LogStepLines(lines); }
-    int Count(const std::string &line) const { return linktest::LogCount(lines, line); }
-    std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
-    {
-        return linktest::ReceivedPackets(engine, opcode, subCode);
-    }
-    Bytes Payload() const { return linktest::ReceivedPayload(link); }
     static Bytes ADFBlock(int payload)
     {
         Bytes block = {0x21, 0x88, static_cast<std::uint8_t>(payload & 0xFF), static_cast<std::uint8_t>(payload >> 8),
@@ -96,12 +86,6 @@ protected:
         return cycles.WriteToScanner(image, 1);
     }
 
-    sim::Engine engine;
-    FakeClock clock;
-    MemoryPort port;
-    std::ostringstream lines;
-    ErrorLog log;
-    SpciLink link;
     FakeHost host;
     bool readCycleActive = false;
     ScannerCycles cycles;

@@ -1,8 +1,7 @@
 #include "comm/core/ScannerCycles.h"
 #include "comm/core/SpciLink.h"
 
-#include "LinkTestLog.h"
-#include "MemoryPort.h"
+#include "MemoryLinkTest.h"
 #include "ScannerSimulator.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +15,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class SpciExchangeTest : public ::testing::Test {
+class SpciExchangeTest : public MemoryLinkTest {
 protected:
-    SpciExchangeTest() : port(engine, clock), link(log, clock)
+    SpciExchangeTest()
     {
-        log.UseStream(&lines);
         link.Port = port.Port();
         link.MaxPacketCount = 400;
     }
-
-    std::vector<std::string> Lines() const { return linktest::LogLines(lines); }
-    int Count(const std::string &line) const { return linktest::LogCount(lines, line); }
-    bool Logged(const std::string &line) const { return Count(line) > 0; }
-    std::vector<std::string> StepLines() const { return linktest::LogStepLines(lines); }
-
-    // Packets the scanner received of one kind (opcode, sub-code).
-    std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
-    {
-        return linktest::ReceivedPackets(engine, opcode, subCode);
-    }
-
-    Bytes Payload() const { return linktest::ReceivedPayload(link); }
 
     bool InitSpci()
     {
@@ -60,13 +45,6 @@ protected:
             record.push_back(static_cast<std::uint8_t>(0xA0 + i));
         return record;
     }
-
-    sim::Engine engine;
-    FakeClock clock;
-    MemoryPort port;
-    std::ostringstream lines;
-    ErrorLog log;
-    SpciLink link;
 };
 
 // ------------------------------------------------------------ one request
