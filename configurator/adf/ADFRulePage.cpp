@@ -194,6 +194,16 @@ void ReleaseAction(const std::string &text)
     AddActionCost(text);
 }
 
+// Gives the budget back for the text of an action field when it holds an
+// action, not the position's empty text; true when it did.
+bool ReleaseHeldAction(const std::string &text, int position)
+{
+    if (!HoldsAction(text, position))
+        return false;
+    ReleaseAction(text);
+    return true;
+}
+
 void ChargeCriterion(const std::string &kind, int amount)
 {
     AddCriteriaCost(kind, amount);
@@ -572,9 +582,7 @@ void ADFRulePage::ActionPanelClick(int position)
     if (!ShowADFActionDialog())
         return;
     const std::string previous = ActionField(rule, position);
-    const bool released = HoldsAction(previous, position);
-    if (released)
-        ReleaseAction(previous);
+    const bool released = ReleaseHeldAction(previous, position);
     AddActionCost(ADFActionResult);
     if (generic || ADFBudget.ActionAccepted) {
         ActionField(rule, position) = ADFActionResult;
@@ -602,9 +610,7 @@ void ADFRulePage::ADFPanelPopUpEditEnterClick()
     if (!ValidPosition(position) || !page)
         return;
     const std::string previous = ActionField(rule, position);
-    const bool wasAction = HoldsAction(previous, position);
-    if (wasAction)
-        ReleaseAction(previous);
+    const bool wasAction = ReleaseHeldAction(previous, position);
     if (ShowADFActionDialog()) {
         ActionField(rule, position) = ADFActionResult;
         AddActionCost(ADFActionResult);
@@ -632,8 +638,7 @@ void ADFRulePage::ADFPanelPopUpDeleteClick()
     if (!ValidPosition(position) || !page)
         return;
     const std::string previous = ActionField(rule, position);
-    if (HoldsAction(previous, position))
-        ReleaseAction(previous);
+    ReleaseHeldAction(previous, position);
     std::string &placeholder = ADFActionPlaceholders[static_cast<std::size_t>(position - 1)];
     placeholder = ADFEmptyActionText(position);
     page->SetActionCaption(position, placeholder);
@@ -663,8 +668,7 @@ void ADFRulePage::ADFPanelPopUpPasteClick()
     if (!ValidPosition(position) || !page)
         return;
     const std::string previous = ActionField(rule, position);
-    if (HoldsAction(previous, position))
-        ReleaseAction(previous);
+    ReleaseHeldAction(previous, position);
     const std::string pasted = RenumberADFActionText(ADFActionClipboard, position);
     ADFActionResult = pasted;
     AddActionCost(ADFActionResult);
@@ -705,8 +709,7 @@ void ADFRulePage::ADFPanelPopUpInsertClick()
     // The action that falls out at position 20 leaves the rule, and its
     // bytes leave the budget with it: the budget follows the actions held.
     const std::string &dropped = old[ADFActionsPerRule];
-    if (HoldsAction(dropped, ADFActionsPerRule))
-        ReleaseAction(dropped);
+    ReleaseHeldAction(dropped, ADFActionsPerRule);
     ADFActionInserted = true;
     ADFSelectedAction = 0;
 }
