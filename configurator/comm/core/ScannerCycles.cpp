@@ -128,6 +128,17 @@ bool ScannerCycles::Unsupported(const char *line, const char *failedLine)
     return false;
 }
 
+bool ScannerCycles::StepDone(const char *doneLine)
+{
+    // A finished step logs its line and a blank one, lets the window repaint
+    // and pauses before the next.
+    Log(doneLine);
+    Log("");
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    return true;
+}
+
 bool ScannerCycles::ConnectAndIdentify(const char *failedLine)
 {
     // Reading and writing open the same way: connect, then learn the
@@ -225,11 +236,7 @@ bool ScannerCycles::OpenAndInitialise()
         Log(PacketCountTooSmallLine);
         return false;
     }
-    Log(InitialisedLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(InitialisedLine);
 }
 
 bool ScannerCycles::RevisionMatches() const
@@ -293,11 +300,7 @@ bool ScannerCycles::RequestRevision()
     if (WriteCycleActive && Settings.operation == CommOperation::WriteCurrent &&
         Settings.choice != TransferChoice::ParametersOnly && !CheckADFSizes())
         return false;
-    Log(RevisionDoneLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(RevisionDoneLine);
 }
 
 bool ScannerCycles::AwaitAnswer(bool longWindow)
@@ -342,11 +345,7 @@ bool ScannerCycles::RequestParameters(std::uint8_t which)
     }
     if (!done)
         return false;
-    Log(ParamRequestDoneLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(ParamRequestDoneLine);
 }
 
 bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int length, int mode)
@@ -411,11 +410,7 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
     }
     if (!done)
         return false;
-    Log(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);
 }
 
 void ScannerCycles::EndCycle()

@@ -126,6 +126,7 @@ private:
     bool Unsupported(const char *line, const char *failedLine);
     bool ConnectAndIdentify(const char *failedLine);
     bool Succeed(const char *succeededLine);
+    bool StepDone(const char *doneLine);
     bool RevisionMatches() const;
     bool CheckADFSizes();
     // Awaits the answer of a request that went out; the answer windows wait
