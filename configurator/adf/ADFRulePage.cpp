@@ -194,6 +194,16 @@ void ReleaseAction(const std::string &text)
     AddActionCost(text);
 }
 
+// Gives the budget back for the text of an action field when it holds an
+// action, not the position's empty text; true when it did.
+bool ReleaseHeldAction(const std::string &text, int position)
+{
+    if (!HoldsAction(text, position))
+        return false;
+    ReleaseAction(text);
+    return true;
+}
+
 void ChargeCriterion(const std::string &kind, int amount)
 {
     AddCriteriaCost(kind, amount);
@@ -370,6 +380,39 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
         SetBackground(widget, InfoBackground);
     };
 
+    // A three-digit number edit, off until its criterion is chosen, with its
+    // up-down; the arrow keys step the edit like the up-down.
+    using Handler = void (ADFRulePage::*)();
+    auto addNumberEdit = [&](QLineEdit *&edit, const char *editName, int editTop, UpDown *&upDown,
+                             const char *upDownName, const QRect &upDownPlace, int lower, int upper, int increment,
+                             bool &typed, Handler change, Handler keyDown, Handler click) {
+        edit = new QLineEdit(CriteriaPanel);
+        placeEdit(edit, editName, 328, editTop, 49, 21);
+        edit->setMaxLength(3);
+        edit->setText("0");
+        edit->setEnabled(false);
+        upDown = new UpDown(CriteriaPanel);
+        upDown->setObjectName(upDownName);
+        upDown->setGeometry(upDownPlace);
+        upDown->SetMin(lower);
+        upDown->SetMax(upper);
+        upDown->SetIncrement(increment);
+        upDown->SetAssociate(edit);
+        QObject::connect(edit, &QLineEdit::textChanged, RuleTabSheet, [this, change] { (this->*change)(); });
+        QLineEdit *const numberEdit = edit;
+        UpDown *const numberUpDown = upDown;
+        edit->installEventFilter(
+            new KeyDownFilter(edit, [this, numberEdit, numberUpDown, &typed, keyDown](QKeyEvent *event) {
+                (this->*keyDown)();
+                if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+                    StepNumberEdit(numberEdit, numberUpDown, typed, event->key() == Qt::Key_Up ? 1 : -1);
+                    return true;
+                }
+                return false;
+            }));
+        upDown->SetClickHandler([this, click](UpDown::Button) { (this->*click)(); });
+    };
+
     addLabel("Criteria", 8, 8, ActiveCaption);
     addLabel("Code Type", 30, 26, Qt::white);
 
@@ -391,28 +434,9 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
         LengthComboBox->addItem(FromAnsi(item));
     QObject::connect(LengthComboBox, &QComboBox::activated, RuleTabSheet, [this] { CodeLengthComboBoxChange(); });
 
-    LengthEdit = new QLineEdit(CriteriaPanel);
-    placeEdit(LengthEdit, "LengthEdit", 328, 44, 49, 21);
-    LengthEdit->setMaxLength(3);
-    LengthEdit->setText("0");
-    LengthEdit->setEnabled(false);
-    LengthUpDown = new UpDown(CriteriaPanel);
-    LengthUpDown->setObjectName("LengthUpDown");
-    LengthUpDown->setGeometry(376, 45, 16, 21);
-    LengthUpDown->SetMin(LengthMin);
-    LengthUpDown->SetMax(LengthMax);
-    LengthUpDown->SetIncrement(LengthIncrement);
-    LengthUpDown->SetAssociate(LengthEdit);
-    QObject::connect(LengthEdit, &QLineEdit::textChanged, RuleTabSheet, [this] { CodeLengthEditChange(); });
-    LengthEdit->installEventFilter(new KeyDownFilter(LengthEdit, [this](QKeyEvent *event) {
-        CodeLengthEditKeyDown();
-        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-            StepNumberEdit(LengthEdit, LengthUpDown, CodeLengthTyped, event->key() == Qt::Key_Up ? 1 : -1);
-            return true;
-        }
-        return false;
-    }));
-    LengthUpDown->SetClickHandler([this](UpDown::Button) { CodeLengthUpDownClick(); });
+    addNumberEdit(LengthEdit, "LengthEdit", 44, LengthUpDown, "LengthUpDown", QRect(376, 45, 16, 21), LengthMin,
+                  LengthMax, LengthIncrement, CodeLengthTyped, &ADFRulePage::CodeLengthEditChange,
+                  &ADFRulePage::CodeLengthEditKeyDown, &ADFRulePage::CodeLengthUpDownClick);
 
     addLabel("String", 30, 72, Qt::white);
     StringEdit =
@@ -429,28 +453,10 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
     QObject::connect(StringEdit, &QLineEdit::textChanged, RuleTabSheet, [this] { MatchStringEditChange(); });
 
     addLabel("Starting at position", 30, 94, Qt::white);
-    PositionEdit = new QLineEdit(CriteriaPanel);
-    placeEdit(PositionEdit, "PositionEdit", 328, 94, 49, 21);
-    PositionEdit->setMaxLength(3);
-    PositionEdit->setText("0");
-    PositionEdit->setEnabled(false);
-    PositionUpDown = new UpDown(CriteriaPanel);
-    PositionUpDown->setObjectName("PositionUpDown");
-    PositionUpDown->setGeometry(376, 88, 16, 24);
-    PositionUpDown->SetMin(PositionMin);
-    PositionUpDown->SetMax(PositionMax);
-    PositionUpDown->SetIncrement(PositionIncrement);
-    PositionUpDown->SetAssociate(PositionEdit);
-    QObject::connect(PositionEdit, &QLineEdit::textChanged, RuleTabSheet, [this] { StartPositionEditChange(); });
-    PositionEdit->installEventFilter(new KeyDownFilter(PositionEdit, [this](QKeyEvent *event) {
-        StartPositionEditKeyDown();
-        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-            StepNumberEdit(PositionEdit, PositionUpDown, StartPositionTyped, event->key() == Qt::Key_Up ? 1 : -1);
-            return true;
-        }
-        return false;
-    }));
-    PositionUpDown->SetClickHandler([this](UpDown::Button) { StartPositionUpDownClick(); });
+    addNumberEdit(PositionEdit, "PositionEdit", 94, PositionUpDown, "PositionUpDown", QRect(376, 88, 16, 24),
+                  PositionMin, PositionMax, PositionIncrement, StartPositionTyped,
+                  &ADFRulePage::StartPositionEditChange, &ADFRulePage::StartPositionEditKeyDown,
+                  &ADFRulePage::StartPositionUpDownClick);
 
     addLabel("Actions", 8, 115, ActiveCaption);
 
@@ -576,9 +582,7 @@ void ADFRulePage::ActionPanelClick(int position)
     if (!ShowADFActionDialog())
         return;
     const std::string previous = ActionField(rule, position);
-    const bool released = HoldsAction(previous, position);
-    if (released)
-        ReleaseAction(previous);
+    const bool released = ReleaseHeldAction(previous, position);
     AddActionCost(ADFActionResult);
     if (generic || ADFBudget.ActionAccepted) {
         ActionField(rule, position) = ADFActionResult;
@@ -606,9 +610,7 @@ void ADFRulePage::ADFPanelPopUpEditEnterClick()
     if (!ValidPosition(position) || !page)
         return;
     const std::string previous = ActionField(rule, position);
-    const bool wasAction = HoldsAction(previous, position);
-    if (wasAction)
-        ReleaseAction(previous);
+    const bool wasAction = ReleaseHeldAction(previous, position);
     if (ShowADFActionDialog()) {
         ActionField(rule, position) = ADFActionResult;
         AddActionCost(ADFActionResult);
@@ -636,8 +638,7 @@ void ADFRulePage::ADFPanelPopUpDeleteClick()
     if (!ValidPosition(position) || !page)
         return;
     const std::string previous = ActionField(rule, position);
-    if (HoldsAction(previous, position))
-        ReleaseAction(previous);
+    ReleaseHeldAction(previous, position);
     std::string &placeholder = ADFActionPlaceholders[static_cast<std::size_t>(position - 1)];
     placeholder = ADFEmptyActionText(position);
     page->SetActionCaption(position, placeholder);
@@ -667,8 +668,7 @@ void ADFRulePage::ADFPanelPopUpPasteClick()
     if (!ValidPosition(position) || !page)
         return;
     const std::string previous = ActionField(rule, position);
-    if (HoldsAction(previous, position))
-        ReleaseAction(previous);
+    ReleaseHeldAction(previous, position);
     const std::string pasted = RenumberADFActionText(ADFActionClipboard, position);
     ADFActionResult = pasted;
     AddActionCost(ADFActionResult);
@@ -709,8 +709,7 @@ void ADFRulePage::ADFPanelPopUpInsertClick()
     // The action that falls out at position 20 leaves the rule, and its
     // bytes leave the budget with it: the budget follows the actions held.
     const std::string &dropped = old[ADFActionsPerRule];
-    if (HoldsAction(dropped, ADFActionsPerRule))
-        ReleaseAction(dropped);
+    ReleaseHeldAction(dropped, ADFActionsPerRule);
     ADFActionInserted = true;
     ADFSelectedAction = 0;
 }
@@ -870,19 +869,20 @@ void ADFRulePage::StepNumberEdit(QLineEdit *edit, UpDown *upDown, bool &typed, i
 
 void ADFRulePage::CodeLengthUpDownClick()
 {
-    const int index = ActiveADFRule;
-    if (!ValidRule(index))
-        return;
-    ADFRuleField(index + 1, ADFFieldLength) = std::to_string(LengthUpDown->Position());
-    ADFModified = true;
+    StoreUpDownPosition(LengthUpDown, ADFFieldLength);
 }
 
 void ADFRulePage::StartPositionUpDownClick()
 {
+    StoreUpDownPosition(PositionUpDown, ADFFieldPosition);
+}
+
+void ADFRulePage::StoreUpDownPosition(const UpDown *upDown, int field)
+{
     const int index = ActiveADFRule;
     if (!ValidRule(index))
         return;
-    ADFRuleField(index + 1, ADFFieldPosition) = std::to_string(PositionUpDown->Position());
+    ADFRuleField(index + 1, field) = std::to_string(upDown->Position());
     ADFModified = true;
 }
 

@@ -115,6 +115,7 @@ private:
     void ColourPanels(int highlighted);
     void NumberEditChange(QLineEdit *edit, bool &typed, int field, int lower, int upper);
     void StepNumberEdit(QLineEdit *edit, UpDown *upDown, bool &typed, int step);
+    void StoreUpDownPosition(const UpDown *upDown, int field);
     void EnableLength(bool enabled);
     void ResetLength();
     void EnablePosition(bool enabled);

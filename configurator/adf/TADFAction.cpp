@@ -9,6 +9,7 @@
 #include "adf/core/ADFRuleStore.h"
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
+#include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/Win1252.h"
 
@@ -274,9 +275,9 @@ void TADFAction::ADFActionAsciiButtonClick()
 
 void TADFAction::FormKeyPress(int key)
 {
-    if (key == 13)
+    if (key == Platform::FormKeyEnter)
         ToolButton1Click();
-    else if (key == 27)
+    else if (key == Platform::FormKeyEscape)
         reject();
 }
 
@@ -336,10 +337,8 @@ void TADFAction::showEvent(QShowEvent *event)
 
 void TADFAction::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        FormKeyPress(13);
-    else if (event->key() == Qt::Key_Escape)
-        FormKeyPress(27);
+    if (const int key = Platform::FormKeyOf(*event))
+        FormKeyPress(key);
     else
         QDialog::keyPressEvent(event);
 }
@@ -348,12 +347,8 @@ bool TADFAction::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto &key = static_cast<const QKeyEvent &>(*event);
-        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
-            FormKeyPress(13);
-            return true;
-        }
-        if (key.key() == Qt::Key_Escape) {
-            FormKeyPress(27);
+        if (const int formKey = Platform::FormKeyOf(key)) {
+            FormKeyPress(formKey);
             return true;
         }
         if (watched == ui->ADFActionEditNoOfChar)

@@ -2,6 +2,7 @@
 
 #include "adf/TADFAction.h"
 #include "adf/core/ADFActionText.h"
+#include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 
 #include "ui_TADFAction.h"
@@ -115,9 +116,9 @@ void TADFAction_SplChar_Form::HelpToolButtonClick()
 
 void TADFAction_SplChar_Form::FormKeyPress(int key)
 {
-    if (key == 13)
+    if (key == Platform::FormKeyEnter)
         OKToolButtonClick();
-    else if (key == 27)
+    else if (key == Platform::FormKeyEscape)
         reject();
 }
 
@@ -130,10 +131,8 @@ void TADFAction_SplChar_Form::showEvent(QShowEvent *event)
 
 void TADFAction_SplChar_Form::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        FormKeyPress(13);
-    else if (event->key() == Qt::Key_Escape)
-        FormKeyPress(27);
+    if (const int key = Platform::FormKeyOf(*event))
+        FormKeyPress(key);
     else
         QDialog::keyPressEvent(event);
 }
@@ -141,13 +140,8 @@ void TADFAction_SplChar_Form::keyPressEvent(QKeyEvent *event)
 bool TADFAction_SplChar_Form::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            FormKeyPress(13);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            FormKeyPress(27);
+        if (const int key = Platform::FormKeyOf(static_cast<const QKeyEvent &>(*event))) {
+            FormKeyPress(key);
             return true;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "adf/core/ADFRuleNames.h"
 #include "adf/core/ADFRuleStore.h"
+#include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "state/DisabledCodeTypes.h"
 
@@ -22,8 +23,6 @@ const std::array<int, 43> ADFCodeTypeParams = {
 namespace {
 
 constexpr int HelpContextCodeTypes = 36;
-constexpr int KeyEnter = 13;
-constexpr int KeyEscape = 27;
 
 void SetColour(QWidget *widget, const QColor &colour)
 {
@@ -170,23 +169,18 @@ void TADFCodeTypePopupMenu::HelpToolButtonClick()
 
 void TADFCodeTypePopupMenu::FormKeyPress(int key)
 {
-    if (key == KeyEnter)
+    if (key == Platform::FormKeyEnter)
         OKToolButtonClick();
-    else if (key == KeyEscape)
+    else if (key == Platform::FormKeyEscape)
         CancelToolButtonClick();
 }
 
 void TADFCodeTypePopupMenu::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        FormKeyPress(KeyEnter);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(KeyEscape);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (const int key = Platform::FormKeyOf(*event))
+        FormKeyPress(key);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void TADFCodeTypePopupMenu::done(int result)

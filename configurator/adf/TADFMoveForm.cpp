@@ -6,6 +6,8 @@
 #include "adf/ADFRuleCommands.h"
 #include "adf/ADFRulePage.h"
 #include "adf/core/ADFBudget.h"
+#include "platform/FormFont.h"
+#include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/UpDown.h"
 #include "platform/Win1252.h"
@@ -24,8 +26,6 @@ TADFMoveForm *ADFMoveForm = nullptr;
 namespace {
 
 constexpr int HelpContextMove = 12;
-constexpr int KeyEnter = 13;
-constexpr int KeyEscape = 27;
 
 std::array<std::string, 210> BuildRuleLabels()
 {
@@ -60,9 +60,7 @@ const std::array<std::string, 211> MoveTargetLabels = BuildTargetLabels();
 TADFMoveForm::TADFMoveForm(QWidget *parent) : QDialog(parent), ui(new Ui::TADFMoveForm)
 {
     ui->setupUi(this);
-    QFont font("Arial");
-    font.setPixelSize(11);
-    setFont(font);
+    Platform::SetFormFont(*this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     setFixedSize(217, 201);
     SetColour(ui->ADFSwapToolBar, QColor(152, 180, 199));
@@ -133,23 +131,18 @@ void TADFMoveForm::HelpToolButtonClick()
 
 void TADFMoveForm::FormKeyPress(int key)
 {
-    if (key == KeyEnter)
+    if (key == Platform::FormKeyEnter)
         OKToolButtonClick();
-    else if (key == KeyEscape)
+    else if (key == Platform::FormKeyEscape)
         reject();
 }
 
 void TADFMoveForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        FormKeyPress(KeyEnter);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(KeyEscape);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (const int key = Platform::FormKeyOf(*event))
+        FormKeyPress(key);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void MoveADFRuleRecord(int rule, int target)

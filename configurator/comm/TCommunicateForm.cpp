@@ -13,13 +13,13 @@
 #include "files/TSaveAsForm.h"
 #include "files/core/ADFBlockSeam.h"
 #include "platform/Dialogs.h"
+#include "platform/FormFont.h"
 #include "platform/HelpWindow.h"
 #include "platform/StoredPort.h"
 #include "state/CycleFlags.h"
 #include "state/ProductGlobals.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QKeyEvent>
 #include <QStatusBar>
 
@@ -79,10 +79,7 @@ bool CommunicateADFOnlySelected()
 TCommunicateForm::TCommunicateForm(QWidget *parent) : QDialog(parent), ui(new Ui::TCommunicateForm)
 {
     ui->setupUi(this);
-    // The form's font: Arial, 11 pixels high whatever the screen's resolution.
-    QFont font("Arial");
-    font.setPixelSize(11);
-    setFont(font);
+    Platform::SetFormFont(*this);
     // A dialog border without a system menu; centred on the desktop.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());

@@ -5,19 +5,15 @@
 #include "comm/ScannerLink.h"
 #include "files/FileDialogSupport.h"
 #include "platform/FileBytes.h"
+#include "platform/FormFont.h"
 #include "platform/Win1252.h"
-
-#include <QFont>
 
 TLogDialogForm *LogDialogForm = nullptr;
 
 TLogDialogForm::TLogDialogForm(QWidget *parent) : QDialog(parent), ui(new Ui::TLogDialogForm)
 {
     ui->setupUi(this);
-    // The form's font: Arial, 11 pixels high whatever the screen's resolution.
-    QFont font("Arial");
-    font.setPixelSize(11);
-    setFont(font);
+    Platform::SetFormFont(*this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     SetFileDialogToolButtonIcons(*this);

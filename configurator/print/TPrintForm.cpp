@@ -14,6 +14,8 @@
 #include "elements/RadioButton.h"
 #include "elements/Range.h"
 #include "platform/Dialogs.h"
+#include "platform/FormFont.h"
+#include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
 #include "platform/Win1252.h"
@@ -92,10 +94,7 @@ TPrintForm::TPrintForm(QWidget *parent)
     : QDialog(parent), ui(new Ui::TPrintForm), printer(std::make_unique<Platform::Printer>())
 {
     ui->setupUi(this);
-    // The form's font: Arial, 11 pixels high whatever the screen's resolution.
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    setFont(font);
+    Platform::SetFormFont(*this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(389, 224);
     ui->OKToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -123,27 +122,17 @@ QWidget *TPrintForm::StandardInterfacesControl(const char *name) const
 
 void TPrintForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        FormKeyPress(13);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (const int key = Platform::FormKeyOf(*event))
+        FormKeyPress(key);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 bool TPrintForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            FormKeyPress(13);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            FormKeyPress(27);
+        if (const int key = Platform::FormKeyOf(static_cast<const QKeyEvent &>(*event))) {
+            FormKeyPress(key);
             return true;
         }
     }
@@ -152,9 +141,9 @@ bool TPrintForm::eventFilter(QObject *watched, QEvent *event)
 
 void TPrintForm::FormKeyPress(int key)
 {
-    if (key == 13)
+    if (key == Platform::FormKeyEnter)
         OKToolButtonClick();
-    else if (key == 27)
+    else if (key == Platform::FormKeyEscape)
         close();
 }
 

@@ -30,6 +30,7 @@
 #include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "DemoSettings.h"
 #include "ProgramState.h"
 #include "ScannerSimulator.h"
 #include "TestSupport.h"
@@ -55,24 +56,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One setting of each kind: a radio group (byte 0x20), a combo (byte 0x21),
-// a check box (byte 0x23), a range (word 0x4025) and a byte range (0x24).
 // The product is the simulator's: revision "QV210", variants A, B and C.
-const char CommDemoSheet[] = "product revision=\"QV210\" variant1=\"A\" variant2=\"B-C\" variant3=\"C\"\r\n"
-                             "adfbuffer size=1024 actionsize=200 criteriasize=60\r\n"
-                             "corvaneenbld=1\r\n"
-                             "tab name=\"Com Options\"\r\n"
-                             "page caption=\"Serial\"\r\n"
-                             "group caption=\"Baud\"\r\n"
-                             "radio caption=\"1200\" param=20h index=0\r\n"
-                             "radio caption=\"9600\" param=20h index=3\r\n"
-                             "group caption=\"Format\"\r\n"
-                             "combo caption=\"Parity\" param=21h name=parity\r\n"
-                             "comboitem combo=parity item=\"None\" index=0\r\n"
-                             "comboitem combo=parity item=\"Odd\" index=2\r\n"
-                             "check caption=\"Two Stop Bits\" param=23h index=1\r\n"
-                             "range caption=\"Timeout\" param=4025h min=-500 max=3000 units=10\r\n"
-                             "range caption=\"Delay\" param=24h min=0 max=99\r\n";
+const std::string CommDemoSheet =
+    std::string("product revision=\"QV210\" variant1=\"A\" variant2=\"B-C\" variant3=\"C\"\r\n") +
+    DemoSettingsSheetBody;
 
 enum Operation { WriteDefaults = 0, WriteCurrent = 1, ReadDefaults = 2, ReadCurrent = 3 };
 enum Choice { ParametersOnly = 0, ADFOnly = 1, Both = 2 };
@@ -154,30 +141,18 @@ protected:
     BaseClass &Element(int param, int nth = 0)
     {
         Form();
-        for (BaseClass *element : ElementList->Elements())
-            if (element->GetParam() == param && nth-- == 0)
-                return *element;
-        ADD_FAILURE() << "no element " << param;
-        return *ElementList->Elements().front();
+        return DemoElement(param, nth);
     }
 
-    // The five settings; the radio group as the index of its checked button.
     std::vector<int> Values()
     {
-        int radio = -1;
-        for (BaseClass *element : ElementList->Elements())
-            if (auto *button = dynamic_cast<RadioButton *>(element); button && button->IsChecked())
-                radio = button->GetValue();
-        return {radio, Element(0x21).GetValue(), Element(0x23).GetValue(), Element(0x4025).GetValue(),
-                Element(0x24).GetValue()};
+        Form();
+        return DemoSettingValues();
     }
     void ChangeSettings()
     {
-        Element(0x20, 1).SetValue(3);
-        Element(0x21).SetValue(2);
-        Element(0x23).SetValue(1);
-        Element(0x4025).SetValue(300);
-        Element(0x24).SetValue(99);
+        Form();
+        ChangeDemoSettings();
     }
 
     // Tools > Communicate, the operation chosen, OK.

@@ -3,7 +3,7 @@
 
 #include "comm/core/ScannerCycles.h"
 
-#include "MemoryPort.h"
+#include "MemoryLinkTest.h"
 #include "ScannerSimulator.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +57,10 @@ private:
 // The in-memory port is not closed by the cycle's Close: it only notes it.
 int CountCloses = 0;
 
-class ScannerCyclesTest : public ::testing::Test {
+class ScannerCyclesTest : public MemoryLinkTest {
 protected:
-    ScannerCyclesTest() : port(engine, clock), link(log, clock), host(port), cycles(link, host, readCycleActive)
+    ScannerCyclesTest() : host(port), cycles(link, host, readCycleActive)
     {
-        log.UseStream(&lines);
         port.Port()->Operations.Close = [](SerialPort *) {
             ++CountCloses;
             return 0;
@@ -71,40 +70,6 @@ protected:
         cycles.Settings.portIndex = 2;
     }
 
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> result;
-        std::istringstream text(lines.str());
-        for (std::string line; std::getline(text, line);)
-            result.push_back(line);
-        return result;
-    }
-    // The log without the packet dumps.
-    std::vector<std::string> StepLines() const
-    {
-        std::vector<std::string> steps;
-        for (const std::string &line : Lines())
-            if (line.rfind("0x", 0) != 0)
-                steps.push_back(line);
-        return steps;
-    }
-    int Count(const std::string &line) const
-    {
-        const auto all = Lines();
-        return static_cast<int>(std::count(all.begin(), all.end(), line));
-    }
-    std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
-    {
-        std::vector<Bytes> result;
-        for (const Bytes &packet : engine.Received)
-            if (packet[2] == 1 && packet[3] == opcode && packet[4] == subCode)
-                result.push_back(packet);
-        return result;
-    }
-    Bytes Payload() const
-    {
-        return Bytes(link.ReceivedPayload(), link.ReceivedPayload() + link.ReceivedPayloadLength());
-    }
     static Bytes ADFBlock(int payload)
     {
         Bytes block = {0x21, 0x88, static_cast<std::uint8_t>(payload & 0xFF), static_cast<std::uint8_t>(payload >> 8),
@@ -121,12 +86,6 @@ protected:
         return cycles.WriteToScanner(image, 1);
     }
 
-    sim::Engine engine;
-    FakeClock clock;
-    MemoryPort port;
-    std::ostringstream lines;
-    ErrorLog log;
-    SpciLink link;
     FakeHost host;
     bool readCycleActive = false;
     ScannerCycles cycles;

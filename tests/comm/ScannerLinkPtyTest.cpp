@@ -2,8 +2,10 @@
 // pseudo-terminal, the scanner simulator on the master side.
 
 #include "comm/SerialPortDriver.h"
+#include "comm/core/ScannerCycles.h"
 #include "comm/core/SpciLink.h"
 
+#include "LinkTestLog.h"
 #include "ScannerSimulator.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +30,6 @@ extern char **environ;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
-                                "Receiving Capabilities reply message"};
-const AttemptLines RevisionLines = {"Sending Revision Request message", "Retrying Revision Request message",
-                                    "Receiving Reply Revision message"};
-const AttemptLines ParamRequestLines = {"Sending Param Request message", "Retrying Param Request message",
-                                        "Receiving Param Send message"};
-const AttemptLines ParamSendLines = {"Sending Param Send message", "Retrying Param Send message",
-                                     "Receiving Param Send message"};
-const AttemptLines SetDefaultsLines = {"Sending Set Defaults message", "Retrying Set Defaults message",
-                                       "Receiving Response from Scanner"};
 
 std::filesystem::path TemporaryFolder()
 {
@@ -83,39 +74,20 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> result;
-        std::istringstream text(lines.str());
-        for (std::string line; std::getline(text, line);)
-            result.push_back(line);
-        return result;
-    }
-    int Count(const std::string &line) const
-    {
-        const auto all = Lines();
-        return static_cast<int>(std::count(all.begin(), all.end(), line));
-    }
+    std::vector<std::string> Lines() const { return linktest::LogLines(lines); }
+    int Count(const std::string &line) const { return linktest::LogCount(lines, line); }
 
     std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode)
     {
-        return simulator->WithEngine([&](sim::Engine &engine) {
-            std::vector<Bytes> result;
-            for (const Bytes &packet : engine.Received)
-                if (packet[2] == 1 && packet[3] == opcode && packet[4] == subCode)
-                    result.push_back(packet);
-            return result;
-        });
+        return simulator->WithEngine(
+            [&](sim::Engine &engine) { return linktest::ReceivedPackets(engine, opcode, subCode); });
     }
     void AddFault(sim::Fault fault)
     {
         simulator->WithEngine([&](sim::Engine &engine) { engine.AddFault(fault); });
     }
 
-    Bytes Payload() const
-    {
-        return Bytes(link.ReceivedPayload(), link.ReceivedPayload() + link.ReceivedPayloadLength());
-    }
+    Bytes Payload() const { return linktest::ReceivedPayload(link); }
 
     bool Initialise()
     {

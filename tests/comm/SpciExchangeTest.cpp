@@ -1,6 +1,7 @@
+#include "comm/core/ScannerCycles.h"
 #include "comm/core/SpciLink.h"
 
-#include "MemoryPort.h"
+#include "MemoryLinkTest.h"
 #include "ScannerSimulator.h"
 
 #include <gtest/gtest.h>
@@ -14,55 +15,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
-                                "Receiving Capabilities reply message"};
-
-class SpciExchangeTest : public ::testing::Test {
+class SpciExchangeTest : public MemoryLinkTest {
 protected:
-    SpciExchangeTest() : port(engine, clock), link(log, clock)
+    SpciExchangeTest()
     {
-        log.UseStream(&lines);
         link.Port = port.Port();
         link.MaxPacketCount = 400;
-    }
-
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> result;
-        std::istringstream text(lines.str());
-        for (std::string line; std::getline(text, line);)
-            result.push_back(line);
-        return result;
-    }
-    int Count(const std::string &line) const
-    {
-        const auto all = Lines();
-        return static_cast<int>(std::count(all.begin(), all.end(), line));
-    }
-    bool Logged(const std::string &line) const { return Count(line) > 0; }
-    // The log without the packet dumps.
-    std::vector<std::string> StepLines() const
-    {
-        std::vector<std::string> steps;
-        for (const std::string &line : Lines())
-            if (line.rfind("0x", 0) != 0)
-                steps.push_back(line);
-        return steps;
-    }
-
-    // Packets the scanner received of one kind (opcode, sub-code).
-    std::vector<Bytes> ReceivedOf(std::uint8_t opcode, std::uint8_t subCode) const
-    {
-        std::vector<Bytes> result;
-        for (const Bytes &packet : engine.Received)
-            if (packet[2] == 1 && packet[3] == opcode && packet[4] == subCode)
-                result.push_back(packet);
-        return result;
-    }
-
-    Bytes Payload() const
-    {
-        return Bytes(link.ReceivedPayload(), link.ReceivedPayload() + link.ReceivedPayloadLength());
     }
 
     bool InitSpci()
@@ -87,13 +45,6 @@ protected:
             record.push_back(static_cast<std::uint8_t>(0xA0 + i));
         return record;
     }
-
-    sim::Engine engine;
-    FakeClock clock;
-    MemoryPort port;
-    std::ostringstream lines;
-    ErrorLog log;
-    SpciLink link;
 };
 
 // ------------------------------------------------------------ one request

@@ -23,6 +23,7 @@
 #include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "DemoSettings.h"
 #include "ProgramState.h"
 #include "TestSupport.h"
 
@@ -33,24 +34,9 @@
 #include <filesystem>
 #include <string>
 
-// One setting of each kind: a radio group (byte 0x20), a combo (byte 0x21),
-// a check box (byte 0x23), a range that goes negative (word 0x4025) and a
-// byte range (0x24).
-inline const char FilesDemoSheet[] = "product revision=\"DEMO1\" variant1=\"A-B\" variant2=\"C\" variant3=\"D\"\r\n"
-                                     "adfbuffer size=1024 actionsize=200 criteriasize=60\r\n"
-                                     "corvaneenbld=1\r\n"
-                                     "tab name=\"Com Options\"\r\n"
-                                     "page caption=\"Serial\"\r\n"
-                                     "group caption=\"Baud\"\r\n"
-                                     "radio caption=\"1200\" param=20h index=0\r\n"
-                                     "radio caption=\"9600\" param=20h index=3\r\n"
-                                     "group caption=\"Format\"\r\n"
-                                     "combo caption=\"Parity\" param=21h name=parity\r\n"
-                                     "comboitem combo=parity item=\"None\" index=0\r\n"
-                                     "comboitem combo=parity item=\"Odd\" index=2\r\n"
-                                     "check caption=\"Two Stop Bits\" param=23h index=1\r\n"
-                                     "range caption=\"Timeout\" param=4025h min=-500 max=3000 units=10\r\n"
-                                     "range caption=\"Delay\" param=24h min=0 max=99\r\n";
+inline const std::string FilesDemoSheet =
+    std::string("product revision=\"DEMO1\" variant1=\"A-B\" variant2=\"C\" variant3=\"D\"\r\n") +
+    DemoSettingsSheetBody;
 
 inline ConfigDate FixedToday()
 {
@@ -99,11 +85,7 @@ protected:
     BaseClass &Element(int param, int nth = 0)
     {
         Form();
-        for (BaseClass *element : ElementList->Elements())
-            if (element->GetParam() == param && nth-- == 0)
-                return *element;
-        ADD_FAILURE() << "no element " << param;
-        return *ElementList->Elements().front();
+        return DemoElement(param, nth);
     }
 
     // The configuration's name as an open or a save would show it.

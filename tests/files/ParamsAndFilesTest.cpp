@@ -25,27 +25,16 @@ std::string GoldenPath()
 
 class ParamsAndFilesTest : public FilesWindowTest {
 protected:
-    // Every setting away from its default: radio 9600, parity Odd, two stop
-    // bits, time-out 300, delay 99.
     void ChangeSettings()
     {
-        Element(0x20, 1).SetValue(3);
-        Element(0x21).SetValue(2);
-        Element(0x23).SetValue(1);
-        Element(0x4025).SetValue(300);
-        Element(0x24).SetValue(99);
+        Form();
+        ChangeDemoSettings();
     }
 
-    // The values the five settings show, the radio group as the index of
-    // its checked button.
     std::vector<int> Values()
     {
-        int radio = -1;
-        for (BaseClass *element : ElementList->Elements())
-            if (auto *button = dynamic_cast<RadioButton *>(element); button && button->IsChecked())
-                radio = button->GetValue();
-        return {radio, Element(0x21).GetValue(), Element(0x23).GetValue(), Element(0x4025).GetValue(),
-                Element(0x24).GetValue()};
+        Form();
+        return DemoSettingValues();
     }
 
     // Opens a file of UserFiles through the Open dialog's OK.

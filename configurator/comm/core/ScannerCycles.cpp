@@ -44,17 +44,6 @@ const char ParamRequestDoneLine[] = "Param Request Successfull!";
 const char SetDefaultsDoneLine[] = "Set Defaults successfull!";
 const char ParamSendDoneLine[] = "Param Send cycle successfull!";
 
-const AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
-                                "Receiving Capabilities reply message"};
-const AttemptLines RevisionLines = {"Sending Revision Request message", "Retrying Revision Request message",
-                                    "Receiving Reply Revision message"};
-const AttemptLines ParamRequestLines = {"Sending Param Request message", "Retrying Param Request message",
-                                        "Receiving Param Send message"};
-const AttemptLines ParamSendLines = {"Sending Param Send message", "Retrying Param Send message",
-                                     "Receiving Param Send message"};
-const AttemptLines SetDefaultsLines = {"Sending Set Defaults message", "Retrying Set Defaults message",
-                                       "Receiving Response from Scanner"};
-
 // Each step pauses this long after it repaints and after a failed send.
 constexpr int StepPauseMs = 25;
 
@@ -139,50 +128,64 @@ bool ScannerCycles::Unsupported(const char *line, const char *failedLine)
     return false;
 }
 
-bool ScannerCycles::ReadFromScanner(std::uint8_t which)
+bool ScannerCycles::StepDone(const char *doneLine)
 {
-    ReadCycleActive = true;
+    // A finished step logs its line and a blank one, lets the window repaint
+    // and pauses before the next.
+    Log(doneLine);
+    Log("");
+    host_.RepaintMainWindow();
+    Sleep(StepPauseMs);
+    return true;
+}
+
+bool ScannerCycles::ConnectAndIdentify(const char *failedLine)
+{
+    // Reading and writing open the same way: connect, then learn the
+    // scanner's revision before any parameters move.
     StartTimeouts();
     Status(ConnectingText);
     host_.ShowProgress(10);
     Log(ConnectingText);
     Log("");
     if (!OpenAndInitialise())
-        return Fail(ReadFailedText);
+        return Fail(failedLine);
     host_.ShowProgress(33);
     if (!link_.IsSupported(OpRevisionRequest, SubRevisionRequest))
-        return Unsupported(RevisionUnsupportedLine, ReadFailedText);
+        return Unsupported(RevisionUnsupportedLine, failedLine);
     if (!RequestRevision())
-        return Fail(ReadFailedText);
+        return Fail(failedLine);
     host_.ShowProgress(66);
+    return true;
+}
+
+bool ScannerCycles::Succeed(const char *succeededLine)
+{
+    EndCycle();
+    Status(succeededLine);
+    host_.ShowProgress(100);
+    Log(succeededLine);
+    return true;
+}
+
+bool ScannerCycles::ReadFromScanner(std::uint8_t which)
+{
+    ReadCycleActive = true;
+    if (!ConnectAndIdentify(ReadFailedText))
+        return false;
     Status(ReadingText);
     if (!link_.IsSupported(OpParamRequest, SubParamRequest))
         return Unsupported(ParamRequestUnsupportedLine, ReadFailedText);
     if (!RequestParameters(which))
         return Fail(ReadFailedText);
-    EndCycle();
-    Status(ReadSucceededText);
-    host_.ShowProgress(100);
-    Log(ReadSucceededText);
-    return true;
+    return Succeed(ReadSucceededText);
 }
 
 bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int mode)
 {
     WriteCycleActive = true;
-    StartTimeouts();
-    Status(ConnectingText);
-    host_.ShowProgress(10);
-    Log(ConnectingText);
-    Log("");
-    if (!OpenAndInitialise())
-        return Fail(WriteFailedText);
-    host_.ShowProgress(33);
-    if (!link_.IsSupported(OpRevisionRequest, SubRevisionRequest))
-        return Unsupported(RevisionUnsupportedLine, WriteFailedText);
-    if (!RequestRevision())
-        return Fail(WriteFailedText);
-    host_.ShowProgress(66);
+    if (!ConnectAndIdentify(WriteFailedText))
+        return false;
     Status(WritingText);
     if (mode == 2 && !link_.IsSupported(OpSetDefaults, SubSetDefaults))
         return Unsupported(SetDefaultsUnsupportedLine, WriteFailedText);
@@ -193,11 +196,7 @@ bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int m
     link_.SendParametersActive = false;
     if (!sent)
         return Fail(WriteFailedText);
-    EndCycle();
-    Status(WriteSucceededText);
-    host_.ShowProgress(100);
-    Log(WriteSucceededText);
-    return true;
+    return Succeed(WriteSucceededText);
 }
 
 bool ScannerCycles::OpenAndInitialise()
@@ -237,11 +236,7 @@ bool ScannerCycles::OpenAndInitialise()
         Log(PacketCountTooSmallLine);
         return false;
     }
-    Log(InitialisedLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(InitialisedLine);
 }
 
 bool ScannerCycles::RevisionMatches() const
@@ -305,11 +300,7 @@ bool ScannerCycles::RequestRevision()
     if (WriteCycleActive && Settings.operation == CommOperation::WriteCurrent &&
         Settings.choice != TransferChoice::ParametersOnly && !CheckADFSizes())
         return false;
-    Log(RevisionDoneLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(RevisionDoneLine);
 }
 
 bool ScannerCycles::AwaitAnswer(bool longWindow)
@@ -354,11 +345,7 @@ bool ScannerCycles::RequestParameters(std::uint8_t which)
     }
     if (!done)
         return false;
-    Log(ParamRequestDoneLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(ParamRequestDoneLine);
 }
 
 bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int length, int mode)
@@ -423,11 +410,7 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
     }
     if (!done)
         return false;
-    Log(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);
-    Log("");
-    host_.RepaintMainWindow();
-    Sleep(StepPauseMs);
-    return true;
+    return StepDone(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);
 }
 
 void ScannerCycles::EndCycle()

@@ -8,6 +8,19 @@
 #include <string>
 #include <vector>
 
+// The log lines of each request's attempts: the first send, a retry, and
+// the wait for the answer.
+inline constexpr AttemptLines InitLines = {"Sending Init SPCI message", "Retrying Init SPCI message",
+                                           "Receiving Capabilities reply message"};
+inline constexpr AttemptLines RevisionLines = {"Sending Revision Request message", "Retrying Revision Request message",
+                                               "Receiving Reply Revision message"};
+inline constexpr AttemptLines ParamRequestLines = {"Sending Param Request message", "Retrying Param Request message",
+                                                   "Receiving Param Send message"};
+inline constexpr AttemptLines ParamSendLines = {"Sending Param Send message", "Retrying Param Send message",
+                                                "Receiving Param Send message"};
+inline constexpr AttemptLines SetDefaultsLines = {"Sending Set Defaults message", "Retrying Set Defaults message",
+                                                  "Receiving Response from Scanner"};
+
 // The four operations of the Communicate dialog, in the order of its
 // Operation group.
 enum class CommOperation { WriteDefaults = 0, WriteCurrent = 1, ReadDefaults = 2, ReadCurrent = 3 };
@@ -111,6 +124,9 @@ private:
     void Sleep(int milliseconds) { link_.Clock().SleepMs(milliseconds); }
     bool Fail(const char *failedLine);
     bool Unsupported(const char *line, const char *failedLine);
+    bool ConnectAndIdentify(const char *failedLine);
+    bool Succeed(const char *succeededLine);
+    bool StepDone(const char *doneLine);
     bool RevisionMatches() const;
     bool CheckADFSizes();
     // Awaits the answer of a request that went out; the answer windows wait
