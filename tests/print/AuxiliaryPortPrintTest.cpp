@@ -12,9 +12,7 @@
 #include "state/ProductGlobals.h"
 #include "variants/BuildVariant.h"
 
-#include "PrintTestSupport.h"
-#include "ProgramState.h"
-#include "TestSupport.h"
+#include "PrintFormFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,38 +86,9 @@ const std::vector<Pair> AuxiliaryPortAtDefaults = {
     {"Check Receive Errors: Enable", "SASPH1010100"},
 };
 
-class AuxiliaryPortPrintTest : public ::testing::Test {
+class AuxiliaryPortPrintTest : public PrintFormFixture {
 protected:
-    void SetUp() override
-    {
-        for (const char *tool : {"pdftoppm", "pdftotext", "pdfinfo", "zbarimg", "ZXingReader"})
-            if (!ToolAvailable(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        ResetProgramState();
-        BaseDir = work.Path();
-        ProductDisplayName = "Sarnet LX-40 (Aux Port)";
-        StyleSheetFileName = "SarnetLX40Aux.sss";
-        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
-        std::filesystem::create_directories(BaseDir + StyleSheetFolder);
-        std::filesystem::create_directories(BaseDir + UserFolder);
-        std::filesystem::copy_file(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40Aux.sss",
-                                   StyleSheetPath);
-        setenv("QUILLET_PRINT_PDF", pdfFolder.Path().c_str(), 1);
-        main = new TMainForm();
-        MainForm = main;
-        main->FormActivate();
-        print = new TPrintForm(main);
-        PrintForm = print;
-        ConnectPrintForm(*print, *main->ui);
-    }
-
-    void TearDown() override
-    {
-        unsetenv("QUILLET_PRINT_PDF");
-        ResetProgramState();
-    }
-
-    Ui::TMainForm &Main() { return *main->ui; }
+    void SetUp() override { OpenMainWindow("Sarnet LX-40 (Aux Port)", "SarnetLX40Aux.sss"); }
 
     // The Standard Interfaces rows of the Com Options job with barcodes.
     std::vector<Pair> PrintedRows()
@@ -129,36 +98,18 @@ protected:
         print->OKToolButtonClick();
         const std::vector<std::string> files = print->PrintedFiles();
         EXPECT_EQ(files.size(), 1u);
-        std::vector<Pair> pairs;
         if (files.empty())
-            return pairs;
-        for (const PrintedBarcode &barcode : ReadPrintedBarcodes(files[0])) {
-            EXPECT_TRUE(barcode.readerInit) << "no FNC3 in " << barcode.data;
-            EXPECT_TRUE(barcode.zbarRead) << "zbarimg did not read " << barcode.data;
-            if (!barcode.data.empty() && barcode.data[0] == 'S')
-                pairs.emplace_back(barcode.caption, barcode.data);
-        }
-        return pairs;
+            return {};
+        const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
+        ExpectEveryReaderAgrees(barcodes);
+        return Pairs(barcodes, 'S');
     }
-
-    static std::vector<Pair> Expected(std::vector<Pair> rows)
-    {
-        for (Pair &row : rows)
-            row.first = Collapsed(row.first);
-        return rows;
-    }
-
-    TempDir work;
-    TempDir pdfFolder;
-    ScriptedDialogs dialogs;
-    TMainForm *main = nullptr;
-    TPrintForm *print = nullptr;
 };
 
 TEST_F(AuxiliaryPortPrintTest, AtStartUpEveryRowDecodesBesideItsLine)
 {
     ASSERT_EQ(AuxiliaryPortAtDefaults.size(), static_cast<std::size_t>(ThisBuild.printedStandardInterfacesSettings));
-    EXPECT_EQ(PrintedRows(), Expected(AuxiliaryPortAtDefaults));
+    EXPECT_EQ(PrintedRows(), CollapsedRows(AuxiliaryPortAtDefaults));
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
@@ -189,7 +140,7 @@ TEST_F(AuxiliaryPortPrintTest, AfterChanges)
     expected[44] = {"ASCII Format: Seven", "SASPH1013101"};
     expected[45] = {"RTS State: High", "SASPH1043101"};
     expected[46] = {"Check Receive Errors: Disable", "SASPH1010101"};
-    EXPECT_EQ(PrintedRows(), Expected(expected));
+    EXPECT_EQ(PrintedRows(), CollapsedRows(expected));
 }
 
 } // namespace

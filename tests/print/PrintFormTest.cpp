@@ -14,9 +14,7 @@
 #include "state/ChangeFlags.h"
 #include "state/ProductGlobals.h"
 
-#include "PrintTestSupport.h"
-#include "ProgramState.h"
-#include "TestSupport.h"
+#include "PrintFormFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -147,42 +145,16 @@ const std::vector<Pair> OtherSettingsAtDefaults = {
     {"Illumination Off after (s): 0", "C42030000"},
 };
 
-class PrintFormTest : public ::testing::Test {
+class PrintFormTest : public PrintFormFixture {
 protected:
-    void SetUp() override
-    {
-        for (const char *tool : {"pdftoppm", "pdftotext", "pdfinfo", "zbarimg", "ZXingReader"})
-            if (!ToolAvailable(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        ResetProgramState();
-        BaseDir = work.Path();
-        ProductDisplayName = "Sarnet LX-40";
-        StyleSheetFileName = "SarnetLX40.sss";
-        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
-        std::filesystem::create_directories(BaseDir + StyleSheetFolder);
-        std::filesystem::create_directories(BaseDir + UserFolder);
-        std::filesystem::copy_file(std::string(QUILLET_SAMPLES_DIR) + "/StyleSheetFiles/SarnetLX40.sss",
-                                   StyleSheetPath);
-        setenv("QUILLET_PRINT_PDF", pdfFolder.Path().c_str(), 1);
-        main = new TMainForm();
-        MainForm = main;
-        main->FormActivate();
-        // The Print dialog is the main window's child, as at start-up.
-        print = new TPrintForm(main);
-        PrintForm = print;
-        ConnectPrintForm(*print, *main->ui);
-    }
+    void SetUp() override { OpenMainWindow("Sarnet LX-40", "SarnetLX40.sss"); }
 
     void TearDown() override
     {
         ADFRulesForPrint = RuleStorePrintSource();
         Platform::SetPrinterBitmapSupportHandler(nullptr);
-        unsetenv("QUILLET_PRINT_PDF");
-        ResetProgramState();
+        PrintFormFixture::TearDown();
     }
-
-    Ui::TPrintForm &Print() { return *print->ui; }
-    Ui::TMainForm &Main() { return *main->ui; }
 
     // Prints the ticked jobs; returns the PDF files written.
     std::vector<std::string> PrintJobs(std::initializer_list<QCheckBox *> jobs, bool barcodes)
@@ -192,23 +164,6 @@ protected:
         Print().ProgrammingBarCodesCheckBox->setChecked(barcodes);
         print->OKToolButtonClick();
         return print->PrintedFiles();
-    }
-
-    static std::vector<Pair> Pairs(const std::vector<PrintedBarcode> &barcodes, char lead)
-    {
-        std::vector<Pair> pairs;
-        for (const PrintedBarcode &barcode : barcodes)
-            if (!barcode.data.empty() && barcode.data[0] == lead)
-                pairs.emplace_back(barcode.caption, barcode.data);
-        return pairs;
-    }
-
-    static void ExpectEveryReaderAgrees(const std::vector<PrintedBarcode> &barcodes)
-    {
-        for (const PrintedBarcode &barcode : barcodes) {
-            EXPECT_TRUE(barcode.readerInit) << "no FNC3 in " << barcode.data;
-            EXPECT_TRUE(barcode.zbarRead) << "zbarimg did not read " << barcode.data;
-        }
     }
 
     // Dark pixels outside the printable area of a page rendered at 300 dpi:
@@ -225,12 +180,6 @@ protected:
             }
         return outside;
     }
-
-    TempDir work;
-    TempDir pdfFolder;
-    ScriptedDialogs dialogs;
-    TMainForm *main = nullptr;
-    TPrintForm *print = nullptr;
 };
 
 TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
@@ -239,10 +188,7 @@ TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
     ASSERT_EQ(files.size(), 1u);
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
-    std::vector<Pair> expected;
-    for (const Pair &row : StandardInterfacesAtDefaults)
-        expected.emplace_back(Collapsed(row.first), row.second);
-    EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+    EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(StandardInterfacesAtDefaults));
     EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
     EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -284,14 +230,12 @@ TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
     expected[37] = {"Port Address: Port 5B", "SXPAB10002013"};
     expected[40] = {"Leading Margin: 140 ms", "SXGAF2018C"};
     expected[41] = {"Wand Bar Out: Low", "SXGAF1031101"};
-    for (Pair &row : expected)
-        row.first = Collapsed(row.first);
 
     const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
     ASSERT_EQ(files.size(), 1u);
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
-    EXPECT_EQ(Pairs(barcodes, 'S'), expected);
+    EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(expected));
 }
 
 TEST_F(PrintFormTest, StandardInterfacesWithoutBarcodesStandInOneColumn)
