@@ -5,7 +5,7 @@
 
 #include "files/core/StandardInterfaces.h"
 
-#include "StandardInterfacesTestSupport.h"
+#include "StandardInterfacesCodecFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +21,9 @@ Bytes DefaultASP()
     return {0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00};
 }
 
-class AuxStandardInterfacesCodecTest : public ::testing::Test {
+class AuxStandardInterfacesCodecTest : public StandardInterfacesCodecFixture {
 protected:
-    Bytes Encode(const StandardInterfacesPanels &panels, int payloadLength = 80, int *returned = nullptr)
-    {
-        Bytes image(6 + payloadLength, 0xEE);
-        const int end = codec.Encode(panels, payloadLength, image.data(), static_cast<int>(image.size()), 0);
-        if (returned)
-            *returned = end;
-        return image;
-    }
-
-    StandardInterfacesPanels Decode(const Bytes &block)
-    {
-        GuardedBytes guarded(block);
-        return codec.Decode(guarded.Data(), guarded.Size(), 0);
-    }
-
-    StandardInterfacesCodec codec{AuxiliaryPortStandardInterfaces};
+    AuxStandardInterfacesCodecTest() : StandardInterfacesCodecFixture(AuxiliaryPortStandardInterfaces) {}
 };
 
 TEST_F(AuxStandardInterfacesCodecTest, StartUpBlockIsTheHeadAndEightyZeros)

@@ -1,6 +1,6 @@
 #include "files/core/StandardInterfaces.h"
 
-#include "StandardInterfacesTestSupport.h"
+#include "StandardInterfacesCodecFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +9,9 @@
 
 namespace {
 
-class StandardInterfacesCodecTest : public ::testing::Test {
+class StandardInterfacesCodecTest : public StandardInterfacesCodecFixture {
 protected:
-    Bytes Encode(const StandardInterfacesPanels &panels, int payloadLength, int *returned = nullptr)
-    {
-        Bytes image(6 + payloadLength, 0xEE);
-        const int end = codec.Encode(panels, payloadLength, image.data(), static_cast<int>(image.size()), 0);
-        if (returned)
-            *returned = end;
-        return image;
-    }
-
-    StandardInterfacesPanels Decode(const Bytes &block)
-    {
-        GuardedBytes guarded(block);
-        return codec.Decode(guarded.Data(), guarded.Size(), 0);
-    }
-
-    StandardInterfacesCodec codec{FullBuildStandardInterfaces};
+    StandardInterfacesCodecTest() : StandardInterfacesCodecFixture(FullBuildStandardInterfaces) {}
 };
 
 TEST_F(StandardInterfacesCodecTest, AllPanelsAtDefaultsAndNothingDecoded)
