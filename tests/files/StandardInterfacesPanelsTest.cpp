@@ -13,6 +13,7 @@
 #include "state/ProductGlobals.h"
 
 #include "DemoProduct.h"
+#include "PanelsWindowFixture.h"
 #include "ProgramState.h"
 #include "StandardInterfacesTestSupport.h"
 #include "TestSupport.h"
@@ -41,25 +42,10 @@ TEST(StandardInterfacesLengthTest, FullBuildStartsAtZero)
     EXPECT_EQ(StandardInterfacesLength, 0);
 }
 
-class StandardInterfacesPanelsTest : public ::testing::Test {
+class StandardInterfacesPanelsTest : public PanelsWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ResetProgramState();
-        InstallDemoProduct(folder, "; demo\r\n");
-        // The encoder is handed the length a scanner gave.
-        CapabilitiesReceived = true;
-        form = new TMainForm();
-        MainForm = form;
-        ui = form->ui;
-        files = new ParamsAndFiles(ui);
-    }
-
-    void TearDown() override
-    {
-        delete files;
-        ResetProgramState();
-    }
+    // The encoder is handed the length a scanner gave.
+    void SetUp() override { OpenMainWindow(true); }
 
     // Shows the page as the user would see it.
     void ShowPage()
@@ -92,12 +78,6 @@ protected:
         return files->WandEmulationAtDefaults() && files->SingleRS232AtDefaults() && files->WedgeAtDefaults() &&
                files->USBConfigAtDefaults() && files->IBM46xxAtDefaults();
     }
-
-    TempDir folder;
-    ScriptedDialogs dialogs;
-    TMainForm *form = nullptr;
-    Ui::TMainForm *ui = nullptr;
-    ParamsAndFiles *files = nullptr;
 };
 
 struct ComboRow {

@@ -15,6 +15,7 @@
 #include "ui_TMainForm.h"
 
 #include "DemoProduct.h"
+#include "PanelsWindowFixture.h"
 #include "ProgramState.h"
 #include "TestSupport.h"
 #include "TimeoutWindows.h"
@@ -52,24 +53,8 @@ TEST(AuxiliaryPortBuildTest, TheProgramLinksTheAuxiliaryTable)
     EXPECT_EQ(timeouts.answerWindow, 20000);
 }
 
-class AuxiliaryPortWindowTest : public ::testing::Test {
+class AuxiliaryPortWindowTest : public PanelsWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ResetProgramState();
-        InstallDemoProduct(folder, "; demo\r\n");
-        form = new TMainForm();
-        MainForm = form;
-        ui = form->ui;
-        files = new ParamsAndFiles(ui);
-    }
-
-    void TearDown() override
-    {
-        delete files;
-        ResetProgramState();
-    }
-
     QStringList Items(QComboBox *combo) const
     {
         QStringList items;
@@ -77,12 +62,6 @@ protected:
             items << combo->itemText(i);
         return items;
     }
-
-    ScriptedDialogs dialogs;
-    TempDir folder;
-    TMainForm *form = nullptr;
-    Ui::TMainForm *ui = nullptr;
-    ParamsAndFiles *files = nullptr;
 };
 
 TEST_F(AuxiliaryPortWindowTest, TheAuxiliaryPortPanelInPlaceOfWandEmulation)
