@@ -183,6 +183,20 @@ std::string &ActionField(int rule, int position)
     return ADFRuleField(rule, ADFFieldFirstAction - 1 + position);
 }
 
+// The action field a pop-up command works on: the active rule's field at
+// the position, on the page that shows it. No page where the position names
+// no field or no page shows the active rule.
+struct ActionTarget {
+    int rule;
+    int position;
+    ADFRulePage *page;
+};
+
+ActionTarget ActionTargetAt(int position)
+{
+    return {ActiveADFRule + 1, position, ValidPosition(position) ? ActiveADFRulePage() : nullptr};
+}
+
 bool HoldsAction(const std::string &text, int position)
 {
     return text != ADFEmptyActionText(position);
@@ -604,10 +618,8 @@ void ADFRulePage::ADFPanelPopUpEditEnterClick()
 {
     if (!ActionBudgetGate(BufferExceeded, BufferExceeded))
         return;
-    const int position = ADFSelectedAction;
-    const int rule = ActiveADFRule + 1;
-    ADFRulePage *page = ActiveADFRulePage();
-    if (!ValidPosition(position) || !page)
+    const auto [rule, position, page] = ActionTargetAt(ADFSelectedAction);
+    if (!page)
         return;
     const std::string previous = ActionField(rule, position);
     const bool wasAction = ReleaseHeldAction(previous, position);
@@ -632,10 +644,8 @@ void ADFRulePage::ADFPanelPopUpEditEnterClick()
 void ADFRulePage::ADFPanelPopUpDeleteClick()
 {
     ADFBudget.BufferFull = false;
-    const int position = ADFPopUpSelectedAction;
-    const int rule = ActiveADFRule + 1;
-    ADFRulePage *page = ActiveADFRulePage();
-    if (!ValidPosition(position) || !page)
+    const auto [rule, position, page] = ActionTargetAt(ADFPopUpSelectedAction);
+    if (!page)
         return;
     const std::string previous = ActionField(rule, position);
     ReleaseHeldAction(previous, position);
@@ -662,10 +672,8 @@ void ADFRulePage::ADFPanelPopUpPasteClick()
 {
     if (!ActionBudgetGate(BufferExceeded, PopUpActionExceeded))
         return;
-    const int position = ADFPopUpSelectedAction;
-    const int rule = ActiveADFRule + 1;
-    ADFRulePage *page = ActiveADFRulePage();
-    if (!ValidPosition(position) || !page)
+    const auto [rule, position, page] = ActionTargetAt(ADFPopUpSelectedAction);
+    if (!page)
         return;
     const std::string previous = ActionField(rule, position);
     ReleaseHeldAction(previous, position);
@@ -683,10 +691,8 @@ void ADFRulePage::ADFPanelPopUpInsertClick()
 {
     if (!ActionBudgetGate(BufferExceeded, PopUpActionExceeded))
         return;
-    const int position = ADFSelectedAction;
-    const int rule = ActiveADFRule + 1;
-    ADFRulePage *page = ActiveADFRulePage();
-    if (!ValidPosition(position) || !page)
+    const auto [rule, position, page] = ActionTargetAt(ADFSelectedAction);
+    if (!page)
         return;
     if (!ShowADFActionDialog())
         return;
