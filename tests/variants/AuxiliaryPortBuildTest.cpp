@@ -122,6 +122,30 @@ TEST_F(AuxiliaryPortWindowTest, USBPanelCountryListMenuAndCaptions)
     EXPECT_EQ(ui->SingleRS232ICCheckBox->text(), "Ignore Unknown Characters");
 }
 
+TEST_F(AuxiliaryPortWindowTest, ThePanelsStandWhereThisBuildPutsThem)
+{
+    // Single RS232C on top, Wedge and the auxiliary port across the full
+    // width below it, USB Configuration beside IBM 46xx at the bottom; each
+    // frame's border overlaps its neighbour's by two pixels, as the page was
+    // drawn. On screen each block's heading makes it 40 taller and pushes
+    // every row below it down by 40.
+    const struct {
+        const char *frame;
+        QRect drawn;
+        int rowsAbove;
+    } panels[] = {
+        {"SingleRS232MainPanelFrame", {100, 25, 778, 267}, 0}, {"IBMWedgeMainPanelFrame", {100, 290, 778, 166}, 1},
+        {"AuxRS232MainPanelFrame", {100, 454, 778, 224}, 2},   {"USBConfigMainPanelFrame", {100, 676, 390, 224}, 3},
+        {"IBM46xxMainPanelFrame", {488, 676, 390, 225}, 3},
+    };
+    for (const auto &row : panels) {
+        SCOPED_TRACE(row.frame);
+        const QWidget *frame = form->findChild<QWidget *>(row.frame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->geometry(), row.drawn.adjusted(0, 40 * row.rowsAbove, 0, 40 * row.rowsAbove + 40));
+    }
+}
+
 // Each of the nine controls away from its default, and back.
 struct AuxControlCase {
     const char *name;
