@@ -111,7 +111,6 @@ public:
     static void ADFPanelPopUpInsertClick();
 
 private:
-    void CreateControls();
     void ColourPanels(int highlighted);
     void NumberEditChange(QLineEdit *edit, bool &typed, int field, int lower, int upper);
     void StepNumberEdit(QLineEdit *edit, UpDown *upDown, bool &typed, int step);
