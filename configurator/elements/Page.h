@@ -3,8 +3,9 @@
 #include "elements/BaseClass.h"
 #include "platform/ScrollBox.h"
 
+#include "platform/PageControl.h"
+
 #include <QPointer>
-#include <QTabWidget>
 
 // A settings page: a tab sheet on one of the settings page controls with a
 // scroll box that holds the page's blocks. Made without an owner it is a
@@ -12,7 +13,7 @@
 // one of the main window's tabs begin.
 class Page : public BaseClass {
 public:
-    explicit Page(QWidget *owner = nullptr, QTabWidget *pageControl = nullptr);
+    explicit Page(QWidget *owner = nullptr, PageControl *pageControl = nullptr);
     ~Page() override;
 
     void SetCaption(const std::string &text) override;
@@ -27,6 +28,6 @@ private:
     QWidget *owner = nullptr;
     std::string caption;
     QPointer<ScrollBox> scrollBox;
-    QPointer<QTabWidget> pageControl;
+    QPointer<PageControl> pageControl;
     int tabIndex = -1;
 };

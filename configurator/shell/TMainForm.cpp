@@ -381,7 +381,7 @@ void TMainForm::FormActivate()
         return;
     }
     // A hidden Standard Interfaces tab must not stay the current page.
-    for (QTabWidget *pageControl :
+    for (PageControl *pageControl :
          {ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl})
         ShowFirstVisiblePage(pageControl);
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
@@ -414,7 +414,7 @@ void TMainForm::Maximise()
     Platform::WaitUntil([this, area] { return width() >= area.width() - MaximisedFrameAllowance; }, MaximiseWaitMs);
 }
 
-void TMainForm::ShowFirstVisiblePage(QTabWidget *pageControl)
+void TMainForm::ShowFirstVisiblePage(PageControl *pageControl)
 {
     if (!pageControl || pageControl->isTabVisible(pageControl->currentIndex()))
         return;

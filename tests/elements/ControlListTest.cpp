@@ -164,7 +164,7 @@ TEST_F(ControlListTest, FreesLastToFirst)
 TEST_F(ControlListTest, ItemsAreFreedBeforeTheirBlockAndPage)
 {
     // The page's controls outlive nothing that still points into them.
-    QTabWidget pageControl(&host);
+    PageControl pageControl(&host);
     auto *page = new Page(&host, &pageControl);
     ElementList->Add(page);
     auto *block = new Block(&host, page->GetScrollBox()->Client(), 100, 25, 390, 130);

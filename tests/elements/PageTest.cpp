@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/PageControl.h"
 #include <QLabel>
-#include <QTabWidget>
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(Page, MainTabHasNoControlButACaption)
 TEST(Page, SheetComesAfterTheTabsThePageControlHas)
 {
     HostWindow host;
-    QTabWidget pageControl(&host);
+    PageControl pageControl(&host);
     pageControl.setGeometry(0, 0, 1000, 600);
     auto *standardInterfaces = new QWidget();
     pageControl.addTab(standardInterfaces, "Standard Interfaces");
@@ -50,7 +50,7 @@ TEST(Page, SheetComesAfterTheTabsThePageControlHas)
 TEST(Page, FreeingThePageRemovesItsTab)
 {
     HostWindow host;
-    QTabWidget pageControl(&host);
+    PageControl pageControl(&host);
     auto *page = new Page(&host, &pageControl);
     EXPECT_EQ(pageControl.count(), 1);
     delete page;
