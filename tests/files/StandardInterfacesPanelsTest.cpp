@@ -263,6 +263,8 @@ TEST_F(StandardInterfacesPanelsTest, PanelsAreBuiltLikeStyleSheetBlocks)
         EXPECT_EQ(panel->title(), caption);
         EXPECT_FALSE(box->verticalScrollBar()->isVisible()) << caption;
         EXPECT_FALSE(box->horizontalScrollBar()->isVisible()) << caption;
+        // The panel is the box's visible area: nothing is cut off.
+        EXPECT_EQ(ControlsOutOfSight(panel), std::vector<std::string>()) << caption;
     }
     // Rows do not overlap by more than the blocks' two pixels.
     for (std::size_t a = 0; a < frames.size(); ++a)

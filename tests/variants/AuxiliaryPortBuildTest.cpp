@@ -143,6 +143,10 @@ TEST_F(AuxiliaryPortWindowTest, ThePanelsStandWhereThisBuildPutsThem)
         const QWidget *frame = form->findChild<QWidget *>(row.frame);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->geometry(), row.drawn.adjusted(0, 40 * row.rowsAbove, 0, 40 * row.rowsAbove + 40));
+        // Every control of the panel in sight, none cut off at its edge.
+        const auto *panel = form->findChild<QWidget *>(QString(row.frame).remove("Frame"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(ControlsOutOfSight(panel), std::vector<std::string>());
     }
 }
 
