@@ -7,13 +7,9 @@
 #include "comm/CommunicationRun.h"
 #include "comm/core/ScannerCycles.h"
 
-#include "MemoryPort.h"
-#include "ScannerSimulator.h"
+#include "MemoryLinkTest.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <sstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,26 +31,16 @@ private:
     MemoryPort &port_;
 };
 
-class TimeoutWindowsTest : public ::testing::Test {
+class TimeoutWindowsTest : public MemoryLinkTest {
 protected:
-    TimeoutWindowsTest() : port(engine, clock), link(log, clock), host(port), cycles(link, host, readCycleActive)
+    TimeoutWindowsTest() : host(port), cycles(link, host, readCycleActive)
     {
-        log.UseStream(&lines);
         port.Port()->Operations.Close = [](SerialPort *) { return 0; };
         cycles.Settings.product = {false, "QV210", "A", "XB", "C"};
         // What the Communicate dialog hands the cycles: this build's numbers.
         const ResponseTimeouts timeouts = CommunicationTimeouts();
         cycles.Settings.normalResponseTimeout = timeouts.normal;
         cycles.Settings.longResponseTimeout = timeouts.answerWindow;
-    }
-
-    int Count(const std::string &line) const
-    {
-        std::istringstream text(lines.str());
-        int count = 0;
-        for (std::string logged; std::getline(text, logged);)
-            count += logged == line;
-        return count;
     }
 
     // The scanner's n-th answer of the run (0 Capabilities, 1 Reply
@@ -92,12 +78,6 @@ protected:
 
     bool newMultipacketing = false;
     const std::vector<std::uint8_t> Parameters = {0x00, 0x10, 0x07, 0x40, 0x05, 0x34, 0x12, 0x00, 0x13, 0x01};
-    sim::Engine engine;
-    FakeClock clock;
-    MemoryPort port;
-    std::ostringstream lines;
-    ErrorLog log;
-    SpciLink link;
     TimeoutHost host;
     bool readCycleActive = false;
     ScannerCycles cycles;
