@@ -85,6 +85,9 @@ void TabStrip::paintEvent(QPaintEvent *)
         option.text = tab.text;
         option.shape = QTabBar::RoundedNorth;
         option.row = 0;
+        // Drawn as the tab of a framed page area, as a tab widget's bar is.
+        option.features |= QStyleOptionTab::HasFrame;
+        option.tabIndex = index;
         const bool isCurrent = index == control->current;
         if (isCurrent) {
             option.state |= QStyle::State_Selected;
@@ -330,6 +333,10 @@ QStyleOptionTabWidgetFrame PageControl::FrameOption() const
     option.shape = QTabBar::RoundedNorth;
     option.tabBarSize = QSize(width(), StripHeight());
     option.tabBarRect = strip->geometry();
+    // An option's sizes start out invalid, -1 by -1, which would put the
+    // strip a pixel left of the frame.
+    option.leftCornerWidgetSize = QSize(0, 0);
+    option.rightCornerWidgetSize = QSize(0, 0);
     return option;
 }
 

@@ -214,8 +214,9 @@ TEST_F(PageControlTest, MnemonicSelectsItsTab)
 
 // The strip and the page area fall where a tab widget puts its tab bar and
 // its pages, and the tabs are as wide as a tab bar makes them, so the page
-// layout measured on a page is the same as with a tab widget.
-TEST_F(PageControlTest, LaidOutAsATabWidget)
+// layout measured on a page is the same as with a tab widget; and the two
+// look the same, pixel for pixel.
+TEST_F(PageControlTest, LaidOutAndDrawnAsATabWidget)
 {
     QFont font("Arial");
     font.setPointSize(8);
@@ -228,6 +229,8 @@ TEST_F(PageControlTest, LaidOutAsATabWidget)
         reference.addTab(new QWidget(), caption);
         pages->addTab(new QWidget(), caption);
     }
+    reference.setCurrentIndex(1);
+    pages->setCurrentIndex(1);
     host->show();
     QApplication::processEvents();
     auto *referencePages = reference.findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
@@ -235,9 +238,11 @@ TEST_F(PageControlTest, LaidOutAsATabWidget)
     ASSERT_NE(referencePages, nullptr);
     ASSERT_NE(ownPages, nullptr);
     EXPECT_EQ(ownPages->geometry(), referencePages->geometry());
+    EXPECT_EQ(pages->tabStrip()->geometry().topLeft(), reference.tabBar()->geometry().topLeft());
     EXPECT_EQ(pages->tabStrip()->height(), reference.tabBar()->height());
     for (int index = 0; index < static_cast<int>(captions.size()); ++index)
         EXPECT_EQ(pages->tabRect(index).width(), reference.tabBar()->tabRect(index).width()) << index;
+    EXPECT_TRUE(pages->grab().toImage() == reference.grab().toImage());
 }
 
 } // namespace
