@@ -251,8 +251,12 @@ void PageControl::setTabVisible(int index, bool visible)
                 setCurrentIndex(next);
         }
     } else if (!currentWasVisible) {
-        // With nothing shown current, the tab that comes back takes its place.
+        // With nothing shown current, the tab that comes back takes its
+        // place; its page, hidden with it, shows again also where it was
+        // the current one all along.
         setCurrentIndex(index);
+        if (QWidget *page = widget(index))
+            page->show();
     }
 }
 
@@ -430,6 +434,7 @@ void PageControl::PageRemoved(int index)
     if (index < current) {
         --current;
         stack->setCurrentIndex(current);
+        emit currentChanged(current);
         return;
     }
     if (index != current)

@@ -80,6 +80,7 @@ TEST_F(PageControlTest, HidingAndShowingChoosesTheCurrentTabAsATabWidget)
         {"AllHiddenLeavesCurrentWhereItWas", 0, {{1, false}, {2, false}, {3, false}, {0, false}}, 0},
         {"ShownTabTakesTheHiddenCurrentsPlace", 0, {{1, false}, {2, false}, {3, false}, {0, false}, {2, true}}, 2},
         {"ShowingWithAShownCurrentLeavesIt", 0, {{2, false}, {2, true}}, 0},
+        {"ShowingTheHiddenCurrentAgainKeepsIt", 0, {{1, false}, {2, false}, {3, false}, {0, false}, {0, true}}, 0},
     };
     for (const Row &row : rows) {
         SetUp();
@@ -89,6 +90,8 @@ TEST_F(PageControlTest, HidingAndShowingChoosesTheCurrentTabAsATabWidget)
             pages->setTabVisible(step.index, step.visible);
         EXPECT_EQ(pages->currentIndex(), row.expected) << row.name;
         EXPECT_EQ(pages->currentWidget(), pages->widget(row.expected)) << row.name;
+        // The current page shows exactly while its tab does.
+        EXPECT_EQ(pages->currentWidget()->isHidden(), !pages->isTabVisible(row.expected)) << row.name;
     }
 }
 
@@ -97,14 +100,18 @@ TEST_F(PageControlTest, DeletedPageTakesItsTabAlong)
     AddPages({"A", "B", "C"});
     QWidget *last = pages->widget(2);
     pages->setCurrentIndex(1);
+    QSignalSpy changes(pages, &PageControl::currentChanged);
     delete pages->widget(1);
     EXPECT_EQ(pages->count(), 2);
     EXPECT_EQ(pages->tabText(1), "C");
     // The tab after the one that went is current, and shown.
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(pages->currentWidget(), last);
+    // A tab going before the current one moves it, and says so.
     delete pages->widget(0);
     EXPECT_EQ(pages->currentIndex(), 0);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(1).at(0).toInt(), 0);
     EXPECT_EQ(pages->tabText(0), "C");
     QWidget *kept = pages->widget(0);
     pages->removeTab(0);
