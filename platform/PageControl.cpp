@@ -453,17 +453,22 @@ void PageControl::PageRemoved(int index)
 void PageControl::InvalidateTabsFrom(int index)
 {
     dirtyFrom = std::min(dirtyFrom, index);
+    // A tab that grows, comes or goes can push the current one out of view,
+    // or make the row scroll and the arrows cover it.
+    bringCurrentIntoView = true;
     strip->update();
 }
 
 void PageControl::LayOutTabs()
 {
-    if (dirtyFrom >= count() && !placeButtons && !bringCurrentIntoView)
+    if (dirtyFrom > count() && !placeButtons && !bringCurrentIntoView)
         return;
     placeButtons = false;
     // Tabs before the first changed one keep their places, so that pages
-    // added one at a time are each laid out once.
-    if (dirtyFrom < count()) {
+    // added one at a time are each laid out once. Where tabs at the end
+    // went, the first changed one is one past the last: only the row's
+    // width changes.
+    if (dirtyFrom <= count()) {
         int left = 0;
         if (dirtyFrom > 0) {
             const Tab &before = tabs[dirtyFrom - 1];
@@ -479,8 +484,6 @@ void PageControl::LayOutTabs()
             left += tab.width;
         }
         rowWidth = left;
-    } else if (count() == 0) {
-        rowWidth = 0;
     }
     dirtyFrom = std::numeric_limits<int>::max();
     const bool scrolls = rowWidth > strip->width();
@@ -495,6 +498,14 @@ void PageControl::LayOutTabs()
     if (bringCurrentIntoView) {
         bringCurrentIntoView = false;
         ScrollToShow(current);
+    }
+    if (scrolls) {
+        // No room left at the row's end while tabs before it are out of
+        // view, as after the strip has grown.
+        const int available = AvailableStripWidth();
+        for (int before = NextVisible(firstShown - 1, -1, false);
+             before >= 0 && rowWidth - tabs[before].left <= available; before = NextVisible(firstShown - 1, -1, false))
+            firstShown = before;
     }
     UpdateScrollButtons();
 }

@@ -192,6 +192,14 @@ TEST_F(PageControlTest, MoreTabsThanRoomScrollTheStrip)
     EXPECT_FALSE(right->isEnabled());
     QTest::mouseClick(pages->tabStrip(), Qt::LeftButton, {}, CentreOf(59));
     EXPECT_EQ(pages->currentIndex(), 59);
+    // Widened, the row leaves no room at its end for a tab that is out of
+    // view at its start (the captions' digits are all as wide).
+    pages->resize(900, 400);
+    const QRect widened = pages->tabRect(59);
+    ASSERT_FALSE(widened.isEmpty());
+    EXPECT_LT(left->geometry().left() - widened.right() - 1, widened.width());
+    EXPECT_TRUE(pages->tabRect(0).isEmpty());
+    pages->resize(600, 400);
 
     left->click();
     EXPECT_TRUE(right->isEnabled());
@@ -200,6 +208,21 @@ TEST_F(PageControlTest, MoreTabsThanRoomScrollTheStrip)
     EXPECT_FALSE(pages->tabRect(0).isEmpty());
     EXPECT_EQ(pages->tabRect(0).left(), 0);
     EXPECT_EQ(pages->currentIndex(), 59);
+
+    // With the tabs at the end gone the rest fit, and the arrows go.
+    while (pages->count() > 3)
+        delete pages->widget(pages->count() - 1);
+    EXPECT_FALSE(pages->tabRect(2).isEmpty());
+    EXPECT_FALSE(left->isVisible());
+    // A tab before the current one grows past the room: the current tab
+    // stays in view, left of the arrows.
+    pages->setCurrentIndex(2);
+    pages->tabRect(2);
+    pages->setTabText(0, QString(200, QLatin1Char('W')));
+    const QRect current = pages->tabRect(2);
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_LE(current.right(), left->geometry().left());
 }
 
 TEST_F(PageControlTest, MnemonicSelectsItsTab)
