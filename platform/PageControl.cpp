@@ -85,6 +85,9 @@ void TabStrip::paintEvent(QPaintEvent *)
         option.text = tab.text;
         option.shape = QTabBar::RoundedNorth;
         option.row = 0;
+        // Drawn as the tab of a framed page area, as a tab widget's bar is.
+        option.features |= QStyleOptionTab::HasFrame;
+        option.tabIndex = index;
         const bool isCurrent = index == control->current;
         if (isCurrent) {
             option.state |= QStyle::State_Selected;
@@ -248,8 +251,12 @@ void PageControl::setTabVisible(int index, bool visible)
                 setCurrentIndex(next);
         }
     } else if (!currentWasVisible) {
-        // With nothing shown current, the tab that comes back takes its place.
+        // With nothing shown current, the tab that comes back takes its
+        // place; its page, hidden with it, shows again also where it was
+        // the current one all along.
         setCurrentIndex(index);
+        if (QWidget *page = widget(index))
+            page->show();
     }
 }
 
@@ -330,6 +337,10 @@ QStyleOptionTabWidgetFrame PageControl::FrameOption() const
     option.shape = QTabBar::RoundedNorth;
     option.tabBarSize = QSize(width(), StripHeight());
     option.tabBarRect = strip->geometry();
+    // An option's sizes start out invalid, -1 by -1, which would put the
+    // strip a pixel left of the frame.
+    option.leftCornerWidgetSize = QSize(0, 0);
+    option.rightCornerWidgetSize = QSize(0, 0);
     return option;
 }
 
@@ -423,6 +434,7 @@ void PageControl::PageRemoved(int index)
     if (index < current) {
         --current;
         stack->setCurrentIndex(current);
+        emit currentChanged(current);
         return;
     }
     if (index != current)
@@ -441,17 +453,22 @@ void PageControl::PageRemoved(int index)
 void PageControl::InvalidateTabsFrom(int index)
 {
     dirtyFrom = std::min(dirtyFrom, index);
+    // A tab that grows, comes or goes can push the current one out of view,
+    // or make the row scroll and the arrows cover it.
+    bringCurrentIntoView = true;
     strip->update();
 }
 
 void PageControl::LayOutTabs()
 {
-    if (dirtyFrom >= count() && !placeButtons && !bringCurrentIntoView)
+    if (dirtyFrom > count() && !placeButtons && !bringCurrentIntoView)
         return;
     placeButtons = false;
     // Tabs before the first changed one keep their places, so that pages
-    // added one at a time are each laid out once.
-    if (dirtyFrom < count()) {
+    // added one at a time are each laid out once. Where tabs at the end
+    // went, the first changed one is one past the last: only the row's
+    // width changes.
+    if (dirtyFrom <= count()) {
         int left = 0;
         if (dirtyFrom > 0) {
             const Tab &before = tabs[dirtyFrom - 1];
@@ -467,8 +484,6 @@ void PageControl::LayOutTabs()
             left += tab.width;
         }
         rowWidth = left;
-    } else if (count() == 0) {
-        rowWidth = 0;
     }
     dirtyFrom = std::numeric_limits<int>::max();
     const bool scrolls = rowWidth > strip->width();
@@ -483,6 +498,14 @@ void PageControl::LayOutTabs()
     if (bringCurrentIntoView) {
         bringCurrentIntoView = false;
         ScrollToShow(current);
+    }
+    if (scrolls) {
+        // No room left at the row's end while tabs before it are out of
+        // view, as after the strip has grown.
+        const int available = AvailableStripWidth();
+        for (int before = NextVisible(firstShown - 1, -1, false);
+             before >= 0 && rowWidth - tabs[before].left <= available; before = NextVisible(firstShown - 1, -1, false))
+            firstShown = before;
     }
     UpdateScrollButtons();
 }

@@ -80,6 +80,7 @@ TEST_F(PageControlTest, HidingAndShowingChoosesTheCurrentTabAsATabWidget)
         {"AllHiddenLeavesCurrentWhereItWas", 0, {{1, false}, {2, false}, {3, false}, {0, false}}, 0},
         {"ShownTabTakesTheHiddenCurrentsPlace", 0, {{1, false}, {2, false}, {3, false}, {0, false}, {2, true}}, 2},
         {"ShowingWithAShownCurrentLeavesIt", 0, {{2, false}, {2, true}}, 0},
+        {"ShowingTheHiddenCurrentAgainKeepsIt", 0, {{1, false}, {2, false}, {3, false}, {0, false}, {0, true}}, 0},
     };
     for (const Row &row : rows) {
         SetUp();
@@ -89,6 +90,8 @@ TEST_F(PageControlTest, HidingAndShowingChoosesTheCurrentTabAsATabWidget)
             pages->setTabVisible(step.index, step.visible);
         EXPECT_EQ(pages->currentIndex(), row.expected) << row.name;
         EXPECT_EQ(pages->currentWidget(), pages->widget(row.expected)) << row.name;
+        // The current page shows exactly while its tab does.
+        EXPECT_EQ(pages->currentWidget()->isHidden(), !pages->isTabVisible(row.expected)) << row.name;
     }
 }
 
@@ -97,14 +100,18 @@ TEST_F(PageControlTest, DeletedPageTakesItsTabAlong)
     AddPages({"A", "B", "C"});
     QWidget *last = pages->widget(2);
     pages->setCurrentIndex(1);
+    QSignalSpy changes(pages, &PageControl::currentChanged);
     delete pages->widget(1);
     EXPECT_EQ(pages->count(), 2);
     EXPECT_EQ(pages->tabText(1), "C");
     // The tab after the one that went is current, and shown.
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(pages->currentWidget(), last);
+    // A tab going before the current one moves it, and says so.
     delete pages->widget(0);
     EXPECT_EQ(pages->currentIndex(), 0);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(1).at(0).toInt(), 0);
     EXPECT_EQ(pages->tabText(0), "C");
     QWidget *kept = pages->widget(0);
     pages->removeTab(0);
@@ -185,6 +192,14 @@ TEST_F(PageControlTest, MoreTabsThanRoomScrollTheStrip)
     EXPECT_FALSE(right->isEnabled());
     QTest::mouseClick(pages->tabStrip(), Qt::LeftButton, {}, CentreOf(59));
     EXPECT_EQ(pages->currentIndex(), 59);
+    // Widened, the row leaves no room at its end for a tab that is out of
+    // view at its start (the captions' digits are all as wide).
+    pages->resize(900, 400);
+    const QRect widened = pages->tabRect(59);
+    ASSERT_FALSE(widened.isEmpty());
+    EXPECT_LT(left->geometry().left() - widened.right() - 1, widened.width());
+    EXPECT_TRUE(pages->tabRect(0).isEmpty());
+    pages->resize(600, 400);
 
     left->click();
     EXPECT_TRUE(right->isEnabled());
@@ -193,6 +208,21 @@ TEST_F(PageControlTest, MoreTabsThanRoomScrollTheStrip)
     EXPECT_FALSE(pages->tabRect(0).isEmpty());
     EXPECT_EQ(pages->tabRect(0).left(), 0);
     EXPECT_EQ(pages->currentIndex(), 59);
+
+    // With the tabs at the end gone the rest fit, and the arrows go.
+    while (pages->count() > 3)
+        delete pages->widget(pages->count() - 1);
+    EXPECT_FALSE(pages->tabRect(2).isEmpty());
+    EXPECT_FALSE(left->isVisible());
+    // A tab before the current one grows past the room: the current tab
+    // stays in view, left of the arrows.
+    pages->setCurrentIndex(2);
+    pages->tabRect(2);
+    pages->setTabText(0, QString(200, QLatin1Char('W')));
+    const QRect current = pages->tabRect(2);
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_LE(current.right(), left->geometry().left());
 }
 
 TEST_F(PageControlTest, MnemonicSelectsItsTab)
@@ -214,8 +244,9 @@ TEST_F(PageControlTest, MnemonicSelectsItsTab)
 
 // The strip and the page area fall where a tab widget puts its tab bar and
 // its pages, and the tabs are as wide as a tab bar makes them, so the page
-// layout measured on a page is the same as with a tab widget.
-TEST_F(PageControlTest, LaidOutAsATabWidget)
+// layout measured on a page is the same as with a tab widget; and the two
+// look the same, pixel for pixel.
+TEST_F(PageControlTest, LaidOutAndDrawnAsATabWidget)
 {
     QFont font("Arial");
     font.setPointSize(8);
@@ -228,6 +259,8 @@ TEST_F(PageControlTest, LaidOutAsATabWidget)
         reference.addTab(new QWidget(), caption);
         pages->addTab(new QWidget(), caption);
     }
+    reference.setCurrentIndex(1);
+    pages->setCurrentIndex(1);
     host->show();
     QApplication::processEvents();
     auto *referencePages = reference.findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
@@ -235,9 +268,11 @@ TEST_F(PageControlTest, LaidOutAsATabWidget)
     ASSERT_NE(referencePages, nullptr);
     ASSERT_NE(ownPages, nullptr);
     EXPECT_EQ(ownPages->geometry(), referencePages->geometry());
+    EXPECT_EQ(pages->tabStrip()->geometry().topLeft(), reference.tabBar()->geometry().topLeft());
     EXPECT_EQ(pages->tabStrip()->height(), reference.tabBar()->height());
     for (int index = 0; index < static_cast<int>(captions.size()); ++index)
         EXPECT_EQ(pages->tabRect(index).width(), reference.tabBar()->tabRect(index).width()) << index;
+    EXPECT_TRUE(pages->grab().toImage() == reference.grab().toImage());
 }
 
 } // namespace
