@@ -173,6 +173,15 @@ TEST_F(MainFormTest, MainTabsAndToolButtonsHaveTheirSizes)
         ++toolButtons;
     }
     EXPECT_EQ(toolButtons, 8);
+    // The page controls inside the main tabs are in the window's Arial 8,
+    // not in the main tabs' bold.
+    for (QWidget *pageControl :
+         std::initializer_list<QWidget *>{main.ui->ComOptionsPageControl, main.ui->SymbologiesPageControl,
+                                          main.ui->ADFRulePageControl, main.ui->OtherSettingsPageControl}) {
+        EXPECT_EQ(pageControl->font().family(), "Arial") << pageControl->objectName().toStdString();
+        EXPECT_EQ(pageControl->font().pointSize(), 8) << pageControl->objectName().toStdString();
+        EXPECT_FALSE(pageControl->font().bold()) << pageControl->objectName().toStdString();
+    }
 }
 
 // Counts the highlight pixels on one row of the status bar.
