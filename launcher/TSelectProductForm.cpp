@@ -44,6 +44,9 @@ const char ProductInfoMark[] = "%PRODUCTINFO";
 const char SupportFile[] = "ProductSupport.txt";
 const char CannotOpenSupport[] = "Cannot open %s";
 const char CannotDisplaySupport[] = "Could not display ";
+// A viewer still running after this long is taken to show the file.
+constexpr int ViewerCheckIntervalMs = 100;
+constexpr int ViewerChecks = 50;
 
 void ShowLauncherError(const std::string &text)
 {
@@ -314,8 +317,38 @@ void TSelectProductForm::SupportedProductInfoClick()
     }
     // The viewer is not remembered: it stays open when the launcher ends.
     Platform::ReapEndedProcesses(LastProcessId);
-    if (Platform::StartTextViewer(path) == 0)
+    const long viewer = Platform::StartTextViewer(path);
+    if (viewer == 0) {
         ShowLauncherError(CannotDisplaySupport + path);
+        return;
+    }
+    WatchTextViewer(viewer, path);
+}
+
+void TSelectProductForm::WatchTextViewer(long processId, const std::string &path)
+{
+    if (!viewerWatch) {
+        viewerWatch = new QTimer(this);
+        viewerWatch->setObjectName("ViewerWatch");
+        viewerWatch->setInterval(ViewerCheckIntervalMs);
+        connect(viewerWatch, &QTimer::timeout, this, &TSelectProductForm::CheckTextViewer);
+    }
+    watchedViewer = processId;
+    watchedPath = path;
+    viewerChecksLeft = ViewerChecks;
+    viewerWatch->start();
+}
+
+void TSelectProductForm::CheckTextViewer()
+{
+    const Platform::ProcessEnd end = Platform::CheckProcessEnd(watchedViewer);
+    if (end == Platform::ProcessEnd::Running && --viewerChecksLeft > 0)
+        return;
+    viewerWatch->stop();
+    // A failed end showed nothing: so ends xdg-open that finds no program
+    // for text files, or one it cannot start.
+    if (end == Platform::ProcessEnd::Failed)
+        ShowLauncherError(CannotDisplaySupport + watchedPath);
 }
 
 bool TSelectProductForm::AppHook(unsigned message)

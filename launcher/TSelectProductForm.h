@@ -6,6 +6,7 @@
 #include <vector>
 
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class TSelectProductForm;
@@ -44,6 +45,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // xdg-open reports a file it finds no viewer for only by its exit
+    // status, soon after it started; the viewer is watched that long.
+    void WatchTextViewer(long processId, const std::string &path);
+    void CheckTextViewer();
+
+    QTimer *viewerWatch = nullptr;
+    long watchedViewer = 0;
+    int viewerChecksLeft = 0;
+    std::string watchedPath;
     unsigned OnlyOneMessage = 0;
     bool activating = false;
     bool everActivated = false;

@@ -171,6 +171,20 @@ std::string SystemMessageText(int errorCode)
     return text && *text ? text : "Error " + std::to_string(errorCode) + ".";
 }
 
+ProcessEnd CheckProcessEnd(long processId)
+{
+    if (processId <= 0 || StartedProcesses().count(processId) == 0)
+        return ProcessEnd::Unknown;
+    int status = 0;
+    const pid_t result = ::waitpid(static_cast<pid_t>(processId), &status, WNOHANG);
+    if (result == 0)
+        return ProcessEnd::Running;
+    StartedProcesses().erase(processId);
+    if (result < 0)
+        return ProcessEnd::Unknown;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ProcessEnd::Succeeded : ProcessEnd::Failed;
+}
+
 void ReapEndedProcesses(long keptProcessId)
 {
     const std::set<long> processes = StartedProcesses();

@@ -33,6 +33,16 @@ std::string FindProgramFile(const std::string &name, const std::string &ownFolde
 // 0 when the viewer could not be started (LastError() holds the reason).
 long StartTextViewer(const std::string &filePath);
 
+// How a program started here stands. An ended one is collected, and then
+// Unknown, as is a process that was never started here.
+enum class ProcessEnd {
+    Running,
+    Succeeded, // exit status 0
+    Failed,    // another exit status, or ended by a signal
+    Unknown,
+};
+ProcessEnd CheckProcessEnd(long processId);
+
 // The reason of the last failed start of this thread, as an errno value.
 int LastError();
 

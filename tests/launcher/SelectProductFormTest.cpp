@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sstream>
@@ -451,6 +452,42 @@ TEST_F(SelectProductFormTest, SupportTextMessages)
     // The message names the file's real path.
     EXPECT_EQ(dialogs.Messages()[1].text,
               "Could not display " + std::filesystem::current_path().string() + "/ProductSupport.txt");
+}
+
+TEST_F(SelectProductFormTest, SupportViewerThatEndsInFailureIsReported)
+{
+    WriteFile(work.File("ProductSupport.txt"), "Support desk\r\n");
+    struct ViewerCase {
+        const char *tail;
+        bool reported;
+    };
+    const ViewerCase rows[] = {
+        {"exit 3\n", true}, // xdg-open with no program for text files
+        {"exit 0\n", false},
+    };
+    for (const ViewerCase &row : rows) {
+        WriteRecorder("viewer.sh", row.tail);
+        setenv("QUILLET_TEXT_VIEWER", work.File("viewer.sh").c_str(), 1);
+        ScriptedDialogs dialogs;
+        form->SupportedProductInfoClick();
+        unsetenv("QUILLET_TEXT_VIEWER");
+        // Started, so nothing is said yet; the end decides.
+        EXPECT_TRUE(dialogs.Messages().empty()) << row.tail;
+        auto *watch = form->findChild<QTimer *>("ViewerWatch");
+        ASSERT_NE(watch, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (watch->isActive() && std::chrono::steady_clock::now() < deadline)
+            QTest::qWait(10);
+        EXPECT_FALSE(watch->isActive()) << row.tail;
+        if (!row.reported) {
+            EXPECT_TRUE(dialogs.Messages().empty()) << row.tail;
+            continue;
+        }
+        ASSERT_EQ(dialogs.Messages().size(), 1u) << row.tail;
+        EXPECT_EQ(dialogs.Messages()[0].caption, "Error");
+        EXPECT_EQ(dialogs.Messages()[0].text,
+                  "Could not display " + std::filesystem::current_path().string() + "/ProductSupport.txt");
+    }
 }
 
 TEST_F(SelectProductFormTest, SupportTextPathWithBlanksIsOneArgument)

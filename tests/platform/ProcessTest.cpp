@@ -162,6 +162,42 @@ TEST_F(StartProcessTest, TextViewerGetsTheFileAsItsOneArgument)
     unsetenv("QUILLET_TEXT_VIEWER");
 }
 
+struct EndCase {
+    const char *script;
+    Platform::ProcessEnd end;
+};
+
+TEST_F(StartProcessTest, EndOfAProgramTellsSuccessFromFailure)
+{
+    // Rows: the wait status as POSIX defines it; xdg-open ends with 3 when
+    // it has no program for the file's type.
+    const EndCase rows[] = {
+        {"exit 0", Platform::ProcessEnd::Succeeded},
+        {"exit 3", Platform::ProcessEnd::Failed},
+        {"kill -TERM $$", Platform::ProcessEnd::Failed},
+    };
+    const std::string program = work.File("ends.sh");
+    for (const EndCase &row : rows) {
+        WriteFile(program, std::string("#!/bin/sh\n") + row.script + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        const long processId = Platform::StartProcess(program, {});
+        ASSERT_GT(processId, 0);
+        // Wait for its end without collecting it: that is the check's job.
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOWAIT), 0);
+        EXPECT_EQ(Platform::CheckProcessEnd(processId), row.end) << row.script;
+        // Collected by the first check: its id is no longer ours.
+        EXPECT_EQ(Platform::CheckProcessEnd(processId), Platform::ProcessEnd::Unknown) << row.script;
+    }
+    WriteFile(program, "#!/bin/sh\nexec sleep 30\n");
+    const long running = Platform::StartProcess(program, {});
+    ASSERT_GT(running, 0);
+    EXPECT_EQ(Platform::CheckProcessEnd(running), Platform::ProcessEnd::Running);
+    ::kill(static_cast<pid_t>(running), SIGKILL);
+    WaitFor(running);
+    EXPECT_EQ(Platform::CheckProcessEnd(1), Platform::ProcessEnd::Unknown);
+}
+
 TEST_F(StartProcessTest, CloseRequestGoesOnlyToARunningProgramOfOurOwn)
 {
     TempDir runtime;
