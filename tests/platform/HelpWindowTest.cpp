@@ -98,3 +98,44 @@ TEST(HelpWindowTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
 }
 
 } // namespace
+
+namespace {
+
+// The demo working directory's help file answers every help context that
+// the windows and dialogs open, so that no Help button there meets a
+// "no topic" message.
+TEST(HelpWindowTest, DemoHelpFileHasATopicForEveryContextTheProgramOpens)
+{
+    struct Row {
+        int context;
+        const char *openedBy;
+    };
+    const Row rows[] = {
+        {1, "Help > Help Topics"},
+        {2, "Help > Quillet Overview"},
+        {3, "Quick Startup"},
+        {12, "ADF Rule Move"},
+        {18, "Save As"},
+        {21, "F1 on ADF Rules"},
+        {22, "F1 on Com Options"},
+        {23, "F1 on File Info"},
+        {24, "F1 on Other Settings"},
+        {26, "F1 on Symbologies"},
+        {27, "ADF rule action"},
+        {28, "New File"},
+        {29, "Open File"},
+        {30, "Print"},
+        {32, "Communicate"},
+        {36, "ADF Rule Criteria"},
+        {90, "Special character table"},
+    };
+    const std::string helpFile = std::string(QUILLET_SAMPLES_DIR) + "/HelpFiles/QUILLET.HLP";
+    for (const Row &row : rows) {
+        Platform::HelpTopic topic;
+        EXPECT_EQ(Platform::LoadHelpTopic(helpFile, row.context, topic), Platform::HelpResult::Shown)
+            << row.context << " " << row.openedBy;
+        EXPECT_FALSE(topic.text.empty()) << row.context << " " << row.openedBy;
+    }
+}
+
+} // namespace
