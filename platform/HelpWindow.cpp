@@ -147,6 +147,12 @@ HelpResult ShowHelpContext(int context)
     }
     helpBrowser->show();
     helpBrowser->raise();
+    // It takes the keyboard, so that Escape closes it at once; where no
+    // window manager hands out the focus, nobody else would give it. Above
+    // an open modal dialog it would take the keys from the dialog, which
+    // holds the input until it closes.
+    if (!QGuiApplication::modalWindow())
+        helpBrowser->activateWindow();
     return result;
 }
 

@@ -54,6 +54,8 @@ protected:
         ADFActionResult.clear();
         ActiveADFRule = 0;
         Platform::SetModalHandler([this](QDialog &dialog) {
+            // Modal, as the program shows it: it keeps the keyboard.
+            dialog.setWindowModality(Qt::ApplicationModal);
             dialog.show();
             QApplication::processEvents();
             const auto &person = &dialog == ADFAction ? inDialog : inPicker;
