@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QStyleOptionTabWidgetFrame>
 #include <QWidget>
 
 #include <vector>
 
 class QStackedWidget;
+class QStyleOptionTabWidgetFrame;
 class QToolButton;
 class TabStrip;
 

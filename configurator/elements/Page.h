@@ -1,9 +1,8 @@
 #pragma once
 
 #include "elements/BaseClass.h"
-#include "platform/ScrollBox.h"
-
 #include "platform/PageControl.h"
+#include "platform/ScrollBox.h"
 
 #include <QPointer>
 
