@@ -39,6 +39,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo > /dev/null; then
+      echo "setup.sh: these packages are missing and only root can install them; run this script as root, or install sudo." >&2
+      exit 1
+    fi
     sudo_cmd=(sudo)
   fi
   export DEBIAN_FRONTEND=noninteractive
