@@ -10,6 +10,9 @@
 
 ScrollBox::ScrollBox(QWidget *parent) : QScrollArea(parent)
 {
+    // A box only holds controls: Tab goes from control to control, never
+    // to a box.
+    setFocusPolicy(Qt::NoFocus);
     auto *client = new QWidget();
     setWidget(client);
     client->installEventFilter(this);

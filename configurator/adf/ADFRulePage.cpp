@@ -338,6 +338,8 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
     RuleScrollBox = new QScrollArea(RuleTabSheet);
     RuleScrollBox->setObjectName("RuleScrollBox");
     RuleScrollBox->setFrameShape(QFrame::NoFrame);
+    // The box holds the rule's controls; Tab goes between those.
+    RuleScrollBox->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(RuleScrollBox);
     auto *content = new QWidget;
     content->setObjectName("RuleScrollBoxContent");

@@ -1,13 +1,18 @@
 #include "ElementTestSupport.h"
 
+#include "elements/Block.h"
+#include "elements/CheckBox.h"
 #include "elements/Label.h"
 #include "elements/Page.h"
+#include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
 
-#include <gtest/gtest.h>
-
-#include "platform/PageControl.h"
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,6 +50,32 @@ TEST(Page, SheetComesAfterTheTabsThePageControlHas)
     EXPECT_EQ(page.GetScrollBox()->parentWidget(), page.GetTabSheet());
     EXPECT_EQ(page.GetScrollBox()->geometry(), page.GetTabSheet()->rect());
     EXPECT_GT(page.GetScrollBox()->width(), 900);
+}
+
+// The scroll boxes of a page and of its blocks are no tab stops: Tab goes
+// from a setting in one block to the setting in the next.
+TEST(Page, TabGoesFromSettingToSettingPastTheScrollBoxes)
+{
+    HostWindow host;
+    host.resize(1000, 600);
+    PageControl pageControl(&host);
+    pageControl.setGeometry(0, 0, 1000, 600);
+    Page page(&host, &pageControl);
+    QWidget *pageClient = page.GetScrollBox()->Client();
+    // Made in the order a style sheet makes them.
+    Block first(&host, pageClient, 100, 25, 390, 130);
+    CheckBox firstCheck(&host, first.GetScrollBox()->Client(), 10, 10, 20);
+    Block second(&host, pageClient, 500, 25, 390, 130);
+    CheckBox secondCheck(&host, second.GetScrollBox()->Client(), 10, 10, 20);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    firstCheck.GetControl()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), firstCheck.GetControl());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), secondCheck.GetControl())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
 
 TEST(Page, FreeingThePageRemovesItsTab)
