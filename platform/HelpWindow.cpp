@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QWindow>
 
 #include <cstdlib>
 #include <fstream>
@@ -145,14 +146,16 @@ HelpResult ShowHelpContext(int context)
             helpBrowser->move(placed.topLeft());
         }
     }
+    // Asked for from an open modal dialog, the help window belongs to that
+    // dialog, which would otherwise hold all input until it closes: the
+    // help could be read but not scrolled or closed.
+    helpBrowser->winId();
+    helpBrowser->windowHandle()->setTransientParent(QGuiApplication::modalWindow());
     helpBrowser->show();
     helpBrowser->raise();
     // It takes the keyboard, so that Escape closes it at once; where no
-    // window manager hands out the focus, nobody else would give it. Above
-    // an open modal dialog it would take the keys from the dialog, which
-    // holds the input until it closes.
-    if (!QGuiApplication::modalWindow())
-        helpBrowser->activateWindow();
+    // window manager hands out the focus, nobody else would give it.
+    helpBrowser->activateWindow();
     return result;
 }
 

@@ -730,6 +730,11 @@ TEST_F(ADFActionDialogTest, HelpButtonsShowTheirContexts)
             EXPECT_TRUE(picker.isVisible());
         });
         EXPECT_TRUE(ADFAction->isVisible());
+        // The help window has the keyboard: Escape closes it, and then the
+        // dialog.
+        QTest::keyClick(Platform::HelpBrowser()->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(Platform::HelpBrowser()->isVisible());
+        EXPECT_TRUE(ADFAction->isVisible());
         QTest::keyClick(Ui().ADFActionList, Qt::Key_Escape);
     });
     EXPECT_FALSE(stayedOpen);

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
@@ -136,6 +138,36 @@ TEST(HelpWindowTest, DemoHelpFileHasATopicForEveryContextTheProgramOpens)
             << row.context << " " << row.openedBy;
         EXPECT_FALSE(topic.text.empty()) << row.context << " " << row.openedBy;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Help asked for from a modal dialog stays usable while the dialog is open,
+// as a help viewer of its own would be: it scrolls, takes keys and closes.
+TEST(HelpWindowTest, HelpFromAModalDialogIsNotBlockedByIt)
+{
+    TempDir folder;
+    WriteFile(folder.File("QUILLET.HLP"), HelpText);
+    ScriptedDialogs dialogs;
+    Platform::SetHelpFile(folder.File("QUILLET.HLP"));
+    if (Platform::HelpBrowser())
+        Platform::HelpBrowser()->hide();
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
+    QTextBrowser *browser = Platform::HelpBrowser();
+    ASSERT_TRUE(browser->isVisible());
+    // It takes the keyboard from the dialog, and Escape closes it.
+    ASSERT_TRUE(QTest::qWaitFor([browser] { return QApplication::activeWindow() == browser; }));
+    QTest::keyClick(browser->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(browser->isVisible());
+    dialog.hide();
+    browser->hide();
 }
 
 } // namespace
