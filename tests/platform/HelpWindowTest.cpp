@@ -68,15 +68,23 @@ TEST(HelpWindowTest, MissingFileOrTopicGivesAClearMessage)
     EXPECT_NE(dialogs.Messages()[1].text.find("gone.HLP"), std::string::npos);
 }
 
-TEST(HelpWindowTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
-{
-    TempDir folder;
-    WriteFile(folder.File("QUILLET.HLP"), HelpText);
-    ScriptedDialogs dialogs;
-    Platform::SetHelpFile(folder.File("QUILLET.HLP"));
-    if (Platform::HelpBrowser())
-        Platform::HelpBrowser()->hide();
+// The help file of HelpText, with the help window closed.
+class HelpWindowShownTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteFile(folder.File("QUILLET.HLP"), HelpText);
+        Platform::SetHelpFile(folder.File("QUILLET.HLP"));
+        if (Platform::HelpBrowser())
+            Platform::HelpBrowser()->hide();
+    }
 
+    TempDir folder;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(HelpWindowShownTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
+{
     QWidget asking;
     asking.setGeometry(40, 60, 900, 700);
     asking.show();
@@ -98,10 +106,6 @@ TEST(HelpWindowTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
     EXPECT_FALSE(browser->isVisible());
     browser->hide();
 }
-
-} // namespace
-
-namespace {
 
 // The demo working directory's help file answers every help context that
 // the windows and dialogs open, so that no Help button there meets a
@@ -140,21 +144,10 @@ TEST(HelpWindowTest, DemoHelpFileHasATopicForEveryContextTheProgramOpens)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Help asked for from a modal dialog stays usable while the dialog is open,
 // as a help viewer of its own would be: it scrolls, takes keys and closes.
-TEST(HelpWindowTest, HelpFromAModalDialogIsNotBlockedByIt)
+TEST_F(HelpWindowShownTest, HelpFromAModalDialogIsNotBlockedByIt)
 {
-    TempDir folder;
-    WriteFile(folder.File("QUILLET.HLP"), HelpText);
-    ScriptedDialogs dialogs;
-    Platform::SetHelpFile(folder.File("QUILLET.HLP"));
-    if (Platform::HelpBrowser())
-        Platform::HelpBrowser()->hide();
-
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
