@@ -80,6 +80,18 @@ protected:
         }
     }
 
+    // The caption and data of every barcode of a printed file, which every
+    // reader must read alike.
+    static std::vector<Pair> ReadAllPairs(const std::string &file)
+    {
+        const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(file);
+        ExpectEveryReaderAgrees(barcodes);
+        std::vector<Pair> pairs;
+        for (const PrintedBarcode &barcode : barcodes)
+            pairs.emplace_back(barcode.caption, barcode.data);
+        return pairs;
+    }
+
     // The rows with their lines collapsed as the text extraction gives them.
     static std::vector<Pair> CollapsedRows(std::vector<Pair> rows)
     {

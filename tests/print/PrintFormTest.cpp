@@ -423,11 +423,7 @@ TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
     };
     const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, true);
     ASSERT_EQ(files.size(), 1u);
-    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
-    ExpectEveryReaderAgrees(barcodes);
-    std::vector<Pair> pairs;
-    for (const PrintedBarcode &barcode : barcodes)
-        pairs.emplace_back(barcode.caption, barcode.data);
+    const std::vector<Pair> pairs = ReadAllPairs(files[0]);
     const std::vector<Pair> expected = {
         {"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}, {"Code Length 4", "7A04"}, {"Wide Data", wide},
         {"Save Rule", "4"},        {"Begin New Rule", "7B1211"}, {"Save Rule", "4"}};
@@ -614,11 +610,7 @@ TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreWithBarcodes)
     ADFModified = false;
     const std::vector<std::string> files = PrintJobs({Print().ADFRulesCheckBox}, true);
     ASSERT_EQ(files.size(), 1u);
-    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
-    ExpectEveryReaderAgrees(barcodes);
-    std::vector<Pair> pairs;
-    for (const PrintedBarcode &barcode : barcodes)
-        pairs.emplace_back(barcode.caption, barcode.data);
+    const std::vector<Pair> pairs = ReadAllPairs(files[0]);
     const std::vector<Pair> expected = {
         {"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}, // Rule 2: nothing but its frame
         {"Save Rule", "4"},        {"Begin New Rule", "7B1211"}, // Rule 1
