@@ -48,10 +48,6 @@ public:
     ADFRulePage(const ADFRulePage &) = delete;
     ADFRulePage &operator=(const ADFRulePage &) = delete;
 
-    int LayoutLeft = 0;
-    int LayoutTop = 0;
-    int LayoutWidth = 0;
-    int LayoutHeight = 0;
     int LengthMin = 0;
     int LengthMax = 255;
     int LengthIncrement = 1;
