@@ -19,6 +19,7 @@ class QTabWidget;
 class QWidget;
 class UpDown;
 class ADFActionPanel;
+struct ADFCodeTypeDecision;
 
 // What the rule pages use of the main window: its page control of rule tabs,
 // the action panels' pop-up menu with its five items, and the empty pop-up
@@ -119,6 +120,7 @@ private:
     void ReturnToAnyCode(int rule, bool modified);
     void ShowCodeTypeSummary(int rule, int count);
     void RestoreCodeTypes(int rule, int count);
+    void ApplyCodeTypeDecision(int rule, const ADFCodeTypeDecision &decision);
 };
 
 // The page of each rule, entries 1 to ADFRuleCount; entry 0 holds no page.

@@ -2,8 +2,7 @@
 
 #include "adf/ADFRulePageSupport.h"
 #include "adf/TADFCodeTypePopupMenu.h"
-#include "adf/core/ADFBudget.h"
-#include "adf/core/ADFBudgetMessages.h"
+#include "adf/core/ADFCriterionDecisions.h"
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "platform/UpDown.h"
@@ -17,31 +16,7 @@
 
 namespace {
 
-const char StringCheck[] = "StringCheck";
 const char CodeTypeSummarySuffix[] = "  Code ";
-
-// Windows virtual-key codes of the keys the match-string handler tells apart.
-constexpr unsigned char KeyBackspace = 0x08;
-constexpr unsigned char KeyEnd = 0x23;
-constexpr unsigned char KeyDelete = 0x2E;
-
-void ChargeCriterion(const std::string &kind, int amount)
-{
-    AddCriteriaCost(kind, amount);
-}
-
-void ReleaseCriterion(const std::string &kind, int amount)
-{
-    ADFBudget.Removing = true;
-    AddCriteriaCost(kind, amount);
-}
-
-// The byte cost of a match string of the given length: the criterion's two
-// bytes and one per character.
-int MatchStringCost(int length)
-{
-    return length == 0 ? 0 : length + 2;
-}
 
 } // namespace
 
@@ -84,58 +59,29 @@ void ADFRulePage::CodeLengthComboBoxChange()
     if (!ValidRule(rule - 1))
         return;
     const int index = LengthComboBox->currentIndex() == 1 ? 1 : 0;
-    const std::string selected = ADFLengthModeItems[static_cast<std::size_t>(index)];
-    std::string &mode = ADFRuleField(rule, ADFFieldLengthMode);
-    if (selected == mode)
+    const ADFLengthModeDecision decision = DecideADFLengthMode(ADFLengthModeItems[static_cast<std::size_t>(index)],
+                                                               ADFRuleField(rule, ADFFieldLengthMode));
+    if (!decision.changed)
         return;
-    const bool enter = selected == ADFEnterLength;
-    if (ADFLimitsInForce.GenericStyleSheet) {
-        mode = selected;
-        if (enter) {
-            ChargeCriterion(ADFEnterLength, 1);
-            ADFModified = true;
-            EnableLength(true);
-        } else {
-            ReleaseCriterion(ADFAnyLength, 1);
-            ResetLength();
-            ADFModified = true;
-        }
-        return;
-    }
-    const int criteria = ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1))];
-    const bool roomInRule = criteria < ADFLimitsInForce.ADFCriteriaLimit;
-    if (!enter) {
-        mode = ADFAnyLength;
-        ReleaseCriterion(ADFAnyLength, 1);
+    if (decision.comboBackBeforeMessage)
+        LengthComboBox->setCurrentIndex(0);
+    ADFRuleField(rule, ADFFieldLengthMode) = decision.mode;
+    if (!decision.message.empty())
+        ShowADFInformation(decision.message);
+    switch (decision.lengthEdit) {
+    case ADFLengthEdit::Enable:
+        EnableLength(true);
+        break;
+    case ADFLengthEdit::Disable:
+        EnableLength(false);
+        break;
+    case ADFLengthEdit::Reset:
         ResetLength();
-        ADFModified = true;
-        LengthComboBox->setCurrentIndex(0);
-        return;
+        break;
     }
-    if (!ADFBudget.BufferFull && roomInRule) {
-        ChargeCriterion(ADFEnterLength, 1);
-        if (ADFBudget.CriteriaAccepted) {
-            mode = ADFEnterLength;
-            EnableLength(true);
-            LengthComboBox->setCurrentIndex(1);
-        } else {
-            ReleaseCriterion(ADFAnyLength, 1);
-            EnableLength(false);
-            LengthComboBox->setCurrentIndex(0);
-        }
-        ADFModified = true;
-        ADFBudget.CriteriaAccepted = false;
-        return;
-    }
-    // Refused: the combo box shows "Any Length" again, before the message
-    // unless only the buffer is full.
-    if (!ADFBudget.BufferFull || !roomInRule)
-        LengthComboBox->setCurrentIndex(0);
-    mode = ADFAnyLength;
-    ShowADFInformation(ADFBudget.BufferFull ? ADFBufferExceeded : ADFCriteriaExceeded);
-    ResetLength();
     ADFModified = true;
-    LengthComboBox->setCurrentIndex(0);
+    if (decision.comboIndex >= 0)
+        LengthComboBox->setCurrentIndex(decision.comboIndex);
 }
 
 void ADFRulePage::CodeLengthEditKeyDown()
@@ -224,18 +170,19 @@ void ADFRulePage::MatchStringEditKeyDown(int key, bool controlHeld)
     MatchStringBlockedKey = controlHeld && (key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Z);
     switch (key) {
     case Qt::Key_Backspace:
-        MatchStringLastKey = KeyBackspace;
+        MatchStringLastKey = ADFKeyBackspace;
         break;
     case Qt::Key_Delete:
-        MatchStringLastKey = KeyDelete;
+        MatchStringLastKey = ADFKeyDelete;
         break;
     case Qt::Key_End:
-        MatchStringLastKey = KeyEnd;
+        MatchStringLastKey = ADFKeyEnd;
         break;
     default:
         // Letters and digits have the same virtual-key code as Qt's key code.
         MatchStringLastKey = static_cast<unsigned char>(key & 0xFF);
-        if (MatchStringLastKey == KeyBackspace || MatchStringLastKey == KeyDelete || MatchStringLastKey == KeyEnd)
+        if (MatchStringLastKey == ADFKeyBackspace || MatchStringLastKey == ADFKeyDelete ||
+            MatchStringLastKey == ADFKeyEnd)
             MatchStringLastKey = 0;
         break;
     }
@@ -254,67 +201,38 @@ void ADFRulePage::MatchStringEditChange()
     const int rule = ActiveADFRule + 1;
     if (!ValidRule(rule - 1))
         return;
-    if (MatchStringBlockedKey) {
+    const std::string editText = ToAnsi(StringEdit->text());
+    const ADFMatchStringDecision decision = DecideADFMatchString(ADFRuleField(rule, ADFFieldMatchString), editText,
+                                                                 MatchStringLastKey, MatchStringBlockedKey);
+    if (decision.modified)
+        ADFModified = true;
+    if (!decision.message.empty())
+        ShowADFInformation(decision.message);
+    switch (decision.outcome) {
+    case ADFMatchStringOutcome::Ignored:
+        return;
+    case ADFMatchStringOutcome::Restored:
         RestoreMatchString(rule);
         return;
+    case ADFMatchStringOutcome::Stored:
+        break;
     }
-    const std::string stored = ADFRuleField(rule, ADFFieldMatchString);
-    const std::string typedText = ToAnsi(StringEdit->text());
-    const int s = static_cast<int>(stored.size());
-    const int t = static_cast<int>(typedText.size());
-    if (t > 10)
-        return;
-    ADFModified = true;
-    const bool generic = ADFLimitsInForce.GenericStyleSheet;
-    const bool full = !generic && ADFBudget.BufferFull;
-    const int criteria = ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1))];
-    const bool ruleAtLimit = !generic && !full && criteria >= ADFLimitsInForce.ADFCriteriaLimit;
-    // Every change is charged by the real difference of the criterion's
-    // bytes: two for the criterion and one per character.
-    const int difference = MatchStringCost(t) - MatchStringCost(s);
-    auto store = [&] {
-        ADFRuleField(rule, ADFFieldMatchString) = typedText;
-        if (t == 0)
-            ResetPosition();
-    };
-
-    const bool deletion = MatchStringLastKey == KeyDelete || MatchStringLastKey == KeyEnd;
-    const bool backspace = MatchStringLastKey == KeyBackspace;
-    if ((deletion || backspace) && difference <= 0) {
-        if (difference < 0)
-            ReleaseCriterion(StringCheck, -difference);
-        store();
-        if (backspace && t > 0)
-            EnablePosition(true);
-        return;
-    }
-
-    if (full) {
-        ShowADFInformation(ADFBufferExceeded);
-        RestoreMatchString(rule);
-        return;
-    }
-    if (ruleAtLimit && t > s) {
-        ShowADFInformation(ADFCriteriaExceeded);
-        RestoreMatchString(rule);
-        return;
-    }
-    if (difference < 0)
-        ReleaseCriterion(StringCheck, -difference);
-    else if (difference > 0) {
-        ChargeCriterion(StringCheck, difference);
-        if (!generic && !ADFBudget.CriteriaAccepted) {
-            ReleaseCriterion(StringCheck, difference);
-            ShowADFInformation(ADFCriteriaExceeded);
-            RestoreMatchString(rule);
-            return;
-        }
-    }
-    store();
-    if (t > 0) {
+    ADFRuleField(rule, ADFFieldMatchString) = editText;
+    switch (decision.positionEdit) {
+    case ADFPositionEdit::Keep:
+        break;
+    case ADFPositionEdit::Reset:
+        ResetPosition();
+        break;
+    case ADFPositionEdit::Enable:
+        EnablePosition(true);
+        break;
+    case ADFPositionEdit::EnableAndShow: {
         EnablePosition(true);
         const QSignalBlocker blocker(PositionEdit);
         PositionEdit->setText(FromAnsi(ADFRuleField(rule, ADFFieldPosition)));
+        break;
+    }
     }
 }
 
@@ -357,16 +275,11 @@ void ADFRulePage::CodeTypeComboBoxChange()
     const int rule = ActiveADFRule + 1;
     if (ADFLoading || ADFRefreshing || !ValidRule(rule - 1))
         return;
-    const bool generic = ADFLimitsInForce.GenericStyleSheet;
-    const bool fullBranch = !generic && ADFBudget.BufferFull;
-    int criteria = 0;
-    if (!generic) {
-        criteria = ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1))];
-        if (criteria > ADFLimitsInForce.ADFCriteriaLimit) {
-            if (fullBranch)
-                ShowADFInformation(ADFBufferExceeded);
-            return;
-        }
+    const ADFCodeTypeStart start = StartADFCodeTypeChange();
+    if (!start.allowed) {
+        if (!start.message.empty())
+            ShowADFInformation(start.message);
+        return;
     }
     const int index = CodeTypeComboBox->currentIndex() == 1 ? 1 : 0;
     ADFRuleDefaults[ADFDefaultCodeTypeMode] = ADFCodeTypeModeItems[static_cast<std::size_t>(index)];
@@ -374,69 +287,43 @@ void ADFRulePage::CodeTypeComboBoxChange()
     ADFRuleField(rule, ADFFieldCodeTypeMode) = mode;
 
     if (mode == ADFAnyCode) {
-        const int selected = CountSelectedCodeTypes();
-        if (selected > 0)
-            ReleaseCriterion(mode, selected);
-        ReturnToAnyCode(rule, true);
+        ApplyCodeTypeDecision(rule, DecideADFAnyCode(CountSelectedCodeTypes()));
         return;
     }
 
     CodeTypeDialogState.FreshSelect = true;
     CodeTypeDialogState.LoadFromRule = true;
-    if (!generic)
+    if (start.budget != ADFCodeTypeBudget::Generic)
         for (int k = 0; k < ADFCodeTypeCount; ++k)
             CodeTypeBackup[static_cast<std::size_t>(k)] = ADFRuleField(rule, ADFFieldFirstCodeType + k);
     if (ADFCodeTypePopupMenu)
         Platform::ExecModal(*ADFCodeTypePopupMenu);
-    const int now = CodeTypeDialogState.SelectedCount;
-    const int before = CodeTypeDialogState.PreviousCount;
+    ADFCodeTypeSelection selection;
+    selection.cancelled = CodeTypeDialogState.Cancelled;
+    selection.selectedCount = CodeTypeDialogState.SelectedCount;
+    selection.previousCount = CodeTypeDialogState.PreviousCount;
+    ApplyCodeTypeDecision(rule, DecideADFCodeTypeSelection(start, selection));
+}
 
-    if (CodeTypeDialogState.Cancelled) {
-        if (before == 0)
-            ReturnToAnyCode(rule, generic || fullBranch);
-        return;
+void ADFRulePage::ApplyCodeTypeDecision(int rule, const ADFCodeTypeDecision &decision)
+{
+    if (!decision.messageAfterOutcome && !decision.message.empty())
+        ShowADFInformation(decision.message);
+    if (decision.releaseAfterMessage > 0)
+        ReleaseADFCriterion(ADFSelectCode, decision.releaseAfterMessage);
+    switch (decision.outcome) {
+    case ADFCodeTypeOutcome::Unchanged:
+        break;
+    case ADFCodeTypeOutcome::AnyCode:
+        ReturnToAnyCode(rule, decision.modified);
+        break;
+    case ADFCodeTypeOutcome::Summary:
+        ShowCodeTypeSummary(rule, decision.count);
+        break;
+    case ADFCodeTypeOutcome::Restore:
+        RestoreCodeTypes(rule, decision.count);
+        break;
     }
-    if (now == 0) {
-        if (before > 0)
-            ReleaseCriterion(mode, before);
-        ReturnToAnyCode(rule, true);
-        return;
-    }
-    if (now <= before) {
-        if (now < before)
-            ReleaseCriterion(mode, before - now);
-        ShowCodeTypeSummary(rule, now);
-        return;
-    }
-    const int added = now - before;
-    if (generic) {
-        ChargeCriterion(mode, added);
-        ShowCodeTypeSummary(rule, now);
-        return;
-    }
-    // The first test adds the number of new code types, not their bytes.
-    bool charged = false;
-    if (criteria + added <= ADFLimitsInForce.ADFCriteriaLimit) {
-        ChargeCriterion(mode, added);
-        charged = true;
-        if (ADFBudget.CriteriaAccepted) {
-            ADFBudget.CriteriaAccepted = false;
-            ShowCodeTypeSummary(rule, now);
-            return;
-        }
-        ADFBudget.CriteriaAccepted = false;
-    }
-    if (fullBranch && charged && before == 0) {
-        ReleaseCriterion(mode, added);
-        ReturnToAnyCode(rule, true);
-        ShowADFInformation(ADFBudget.BufferFull ? ADFBufferExceeded : ADFCodeTypeExceeded);
-        return;
-    }
-    ShowADFInformation(fullBranch && ADFBudget.BufferFull ? ADFBufferExceeded : ADFCodeTypeExceeded);
-    if (charged)
-        ReleaseCriterion(mode, added);
-    if (before == 0)
-        ReturnToAnyCode(rule, true);
-    else
-        RestoreCodeTypes(rule, before);
+    if (decision.messageAfterOutcome && !decision.message.empty())
+        ShowADFInformation(decision.message);
 }
