@@ -99,14 +99,6 @@ public:
     void StartPositionEditChange();
     void StartPositionUpDownClick();
 
-    // The action pop-up menu's items; they act on the active rule and its
-    // page, whichever page bound them.
-    static void ADFPanelPopUpEditEnterClick();
-    static void ADFPanelPopUpDeleteClick();
-    static void ADFPanelPopUpCopyClick();
-    static void ADFPanelPopUpPasteClick();
-    static void ADFPanelPopUpInsertClick();
-
 private:
     void ColourPanels(int highlighted);
     void NumberEditChange(QLineEdit *edit, bool &typed, int field, int lower, int upper);

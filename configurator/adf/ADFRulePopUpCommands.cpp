@@ -1,6 +1,7 @@
-#include "adf/ADFRulePage.h"
+#include "adf/ADFRulePopUpCommands.h"
 
 #include "adf/ADFActionDialogSeam.h"
+#include "adf/ADFRulePage.h"
 #include "adf/ADFRulePageSupport.h"
 #include "adf/core/ADFActionText.h"
 #include "adf/core/ADFBudget.h"
@@ -44,7 +45,7 @@ bool ActionBudgetGate(const char *firstMessage, const char *secondMessage)
 
 } // namespace
 
-void ADFRulePage::ADFPanelPopUpEditEnterClick()
+void ADFPanelPopUpEditEnterClick()
 {
     if (!ActionBudgetGate(ADFBufferExceeded, ADFBufferExceeded))
         return;
@@ -71,7 +72,7 @@ void ADFRulePage::ADFPanelPopUpEditEnterClick()
     ADFModified = true;
 }
 
-void ADFRulePage::ADFPanelPopUpDeleteClick()
+void ADFPanelPopUpDeleteClick()
 {
     ADFBudget.BufferFull = false;
     const auto [rule, position, page] = ActionTargetAt(ADFPopUpSelectedAction);
@@ -87,7 +88,7 @@ void ADFRulePage::ADFPanelPopUpDeleteClick()
     ADFModified = true;
 }
 
-void ADFRulePage::ADFPanelPopUpCopyClick()
+void ADFPanelPopUpCopyClick()
 {
     ADFActionClipboard.clear();
     const int position = ADFPopUpSelectedAction;
@@ -98,7 +99,7 @@ void ADFRulePage::ADFPanelPopUpCopyClick()
     ADFPopUpSelectedAction = 0;
 }
 
-void ADFRulePage::ADFPanelPopUpPasteClick()
+void ADFPanelPopUpPasteClick()
 {
     if (!ActionBudgetGate(ADFBufferExceeded, ADFPopUpActionExceeded))
         return;
@@ -117,7 +118,7 @@ void ADFRulePage::ADFPanelPopUpPasteClick()
     ADFPopUpSelectedAction = 0;
 }
 
-void ADFRulePage::ADFPanelPopUpInsertClick()
+void ADFPanelPopUpInsertClick()
 {
     if (!ActionBudgetGate(ADFBufferExceeded, ADFPopUpActionExceeded))
         return;
