@@ -39,7 +39,8 @@ extern ADFRuleWindow ADFRuleWindowParts;
 
 // The tab sheet of one ADF rule with its criteria controls and 20 action
 // panels. It holds no rule data: every handler writes the active rule's
-// record in ADFRuleStore at once.
+// record in ADFRuleStore at once. The action pop-up menu's commands are in
+// ADFRulePopUpCommands.h.
 class ADFRulePage {
 public:
     // Builds the page of rule ADFRuleCount as the last tab and makes it the
@@ -87,7 +88,8 @@ public:
     void ActionPanelMouseDown(int position, bool rightButton, const QPoint &globalPosition);
     void ActionPanelClick(int position);
 
-    // Criteria.
+    // Criteria (ADFRulePageCriteria.cpp): they apply what the budget
+    // decisions of adf/core/ADFCriterionDecisions.h decide.
     void CodeTypeComboBoxChange();
     void CodeLengthComboBoxChange();
     void CodeLengthEditKeyDown();
