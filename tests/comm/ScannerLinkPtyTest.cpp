@@ -306,6 +306,50 @@ TEST_F(ScannerLinkPtyTest, AnAbsurdMultipacketTotalIsAFailedReceive)
     EXPECT_EQ(Count("MultiPacket Control Header total length invalid!!"), 3);
 }
 
+// A read cycle on the real port; the window is not there.
+class PtyCycleHost : public CycleHost {
+public:
+    void ShowProgress(int) override {}
+    void ShowStatus(const std::string &text) override { statuses.push_back(text); }
+    void RepaintMainWindow() override {}
+    SerialPort *OpenPort(int index) override { return OpenSerialPort(index, 9600, 'N', 8, 1); }
+    void ShowErrorBox(const std::string &text) override { boxes.push_back(text); }
+    void CapabilitiesTaken(const CapabilitiesValues &) override {}
+
+    std::vector<std::string> statuses;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(ScannerLinkPtyTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
+{
+    // Twenty data packets of ten bytes; the first comes 2.7 s after the
+    // header's acknowledgement, the retry is answered in time. However fast
+    // the machine, the read brings every value or fails.
+    sim::Settings settings;
+    settings.MaxPacketSize = 20;
+    StartSimulator(settings);
+    const Bytes image = sim::DemoImage(165);
+    simulator->WithEngine([&](sim::Engine &engine) { engine.CurrentImage = image; });
+    // The Capabilities reply comes as a header and three data packets, the
+    // Reply Revision in one packet, then the header of the values.
+    for (int i = 0; i < 6; ++i)
+        AddFault({});
+    AddFault({sim::FaultKind::Late, 2700});
+
+    PtyCycleHost host;
+    bool readCycleActive = false;
+    ScannerCycles cycles(link, host, readCycleActive);
+    cycles.Settings.product = {false, "QV210", "A", "B", "C"};
+    if (cycles.ReadFromScanner(ParamRequestCurrent)) {
+        EXPECT_EQ(Payload(), image);
+        EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+    } else {
+        EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+        EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
+    }
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 TEST_F(ScannerLinkPtyTest, ARefusedParameterIsNotListedInTheAnswer)
 {
     sim::Settings settings;

@@ -58,6 +58,8 @@ enum class FaultKind {
     AbsurdTotal,  // an MPCH announcing a total no message can have
     WrongNumber,  // packet number one too high
     ShortPayload, // payload cut to Value bytes, CRC made right
+    EmptyMore,    // Value empty data packets that ask for more come first,
+                  // each waiting for its acknowledgement
 };
 
 struct Fault {
@@ -124,6 +126,9 @@ private:
     // acknowledgement, and the last packet sent (for a resend request).
     std::deque<Bytes> pending_;
     bool awaitingAck_ = false;
+    // Empty packets still to come before the pending ones.
+    int emptyPackets_ = 0;
+    Bytes emptyPacket_;
     Bytes lastSent_;
 };
 
