@@ -445,6 +445,21 @@ TEST_F(ScannerLinkPtyTest, ClearToSendFollowsRtsOnAPseudoTerminal)
     EXPECT_EQ(port->ByteCount, 0);
 }
 
+TEST_F(ScannerLinkPtyTest, TheDriverWaitsForInputUntilItArrives)
+{
+    StartSimulator();
+    OpenPort();
+    SerialPort *port = link.Port;
+    ASSERT_NE(port->WaitForInput, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port->WaitForInput(port, 50), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    Bytes request = InitSPCIMessage();
+    ASSERT_TRUE(link.SendPacket(request));
+    EXPECT_EQ(port->WaitForInput(port, 60000), 1);
+    EXPECT_GT(port->Operations.RxCount(port), 0);
+}
+
 // ------------------------------------------------- the standalone program
 
 #ifdef SCANNER_SIMULATOR_PROGRAM

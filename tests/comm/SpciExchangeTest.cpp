@@ -171,6 +171,17 @@ TEST_F(SpciExchangeTest, APacketCutShortLogsWhatCameThenTheTimeout)
     EXPECT_EQ(all.back(), "Inter Character Timeout has occured!!");
 }
 
+TEST_F(SpciExchangeTest, APacketThatHasArrivedIsReadWithoutWaiting)
+{
+    // Only a gap in the bytes is waited for, not each byte.
+    const Bytes reply = sim::Frame(0x08, 0x01, 0, 1, ByteRecords(40));
+    port.Deliver(reply);
+    const auto start = clock.now;
+    ASSERT_TRUE(link.ReceivePacket());
+    EXPECT_EQ(clock.now, start);
+    EXPECT_EQ(Lines(), std::vector<std::string>{HexDumpLine(reply)});
+}
+
 TEST_F(SpciExchangeTest, ALyingLengthFieldIsRetried)
 {
     // Length field 5: shorter than the header the layers above read.

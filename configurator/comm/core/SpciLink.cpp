@@ -106,6 +106,16 @@ long SpciLink::RxCount()
     return count > 0 ? count : 0;
 }
 
+void SpciLink::WaitForInput(int milliseconds)
+{
+    // The driver's wait ends as soon as a byte is there; without one, the
+    // queue is polled after a sleep.
+    if (Port && Port->WaitForInput)
+        Port->WaitForInput(Port, milliseconds);
+    else
+        clock_->SleepMs(milliseconds);
+}
+
 bool SpciLink::CtsOn()
 {
     if (!Port)
@@ -212,26 +222,30 @@ bool SpciLink::ReadPacketBytes()
     ReceiveLength = 0;
     std::vector<std::uint8_t> dump(lengthBytes, lengthBytes + 2);
     dump.reserve(length + 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (RxCount() < 1) {
+    // What has arrived is read in one go; only an empty queue is waited on,
+    // and each gap has the inter-character time-out afresh.
+    std::size_t got = 0;
+    while (got < length) {
+        long waiting = RxCount();
+        if (waiting < 1) {
             start = clock_->NowMs();
-            while (RxCount() < 1) {
+            while ((waiting = RxCount()) < 1) {
                 if (clock_->NowMs() - start > InterCharacterTimeout) {
                     Log(HexDumpLine(dump));
                     return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
                 }
-                clock_->SleepMs(1);
+                WaitForInput(1);
             }
         }
-        const int value = Port->Operations.ReadByte(Port);
-        if (value < 0) {
+        const long wanted = std::min(waiting, static_cast<long>(length - got));
+        if (Port->Operations.ReadBlock(Port, ReceiveBuffer.data() + got, wanted) < 0 || Port->ByteCount < 1) {
             Log(HexDumpLine(dump));
             return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
         }
-        ReceiveBuffer[i] = static_cast<std::uint8_t>(value);
-        dump.push_back(static_cast<std::uint8_t>(value));
-        if (i + 1 < length)
-            clock_->SleepMs(1);
+        const std::size_t read = static_cast<std::size_t>(std::min(Port->ByteCount, wanted));
+        dump.insert(dump.end(), ReceiveBuffer.begin() + static_cast<long>(got),
+                    ReceiveBuffer.begin() + static_cast<long>(got + read));
+        got += read;
     }
     ReceiveLength = static_cast<int>(length);
     Log(HexDumpLine(dump));

@@ -182,6 +182,7 @@ private:
     bool CheckReceivedMessage();
     bool IsStrayDataPacket() const;
     long RxCount();
+    void WaitForInput(int milliseconds);
     bool CtsOn();
 
     ErrorLog *log_;
