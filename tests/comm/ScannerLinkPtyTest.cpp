@@ -460,6 +460,20 @@ TEST_F(ScannerLinkPtyTest, TheDriverWaitsForInputUntilItArrives)
     EXPECT_GT(port->Operations.RxCount(port), 0);
 }
 
+TEST_F(ScannerLinkPtyTest, APacedSimulatorTakesTheLineTimeOfEveryByte)
+{
+    sim::Settings settings;
+    settings.PaceBaud = 9600;
+    StartSimulator(settings);
+    OpenPort();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Initialise());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Init SPCI and the Capabilities reply, ten bits a byte.
+    const long bytes = 10 + link.ReceiveLength + 2;
+    EXPECT_GE(elapsed, std::chrono::microseconds(bytes * 10'000'000 / 9600));
+}
+
 // ------------------------------------------------- the standalone program
 
 #ifdef SCANNER_SIMULATOR_PROGRAM

@@ -571,6 +571,15 @@ void PtySimulator::Stop()
 
 void PtySimulator::Serve()
 {
+    using Clock = std::chrono::steady_clock;
+    const int baud = engine_.Config().PaceBaud;
+    const bool paced = baud > 0;
+    const auto byteTime = paced ? std::chrono::nanoseconds(10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
+    // When the last byte read from the host has wholly arrived, and when the
+    // last byte sent has left.
+    Clock::time_point received{};
+    Clock::time_point sent{};
+
     std::uint8_t buffer[4096];
     while (!stop_) {
         pollfd ready{master_, POLLIN, 0};
@@ -586,6 +595,8 @@ void PtySimulator::Serve()
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
+        if (paced)
+            received = std::max(received, Clock::now()) + got * byteTime;
         std::vector<Output> outputs;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -596,6 +607,18 @@ void PtySimulator::Serve()
             }
         }
         for (const Output &output : outputs) {
+            if (paced) {
+                // Nothing goes out before the frame that it answers is in.
+                Clock::time_point next = std::max(sent, received + std::chrono::milliseconds(output.DelayMs));
+                for (std::size_t i = 0; i < output.Data.size() && !stop_; ++i) {
+                    next += byteTime;
+                    std::this_thread::sleep_until(next);
+                    while (::write(master_, &output.Data[i], 1) < 0 && (errno == EINTR || errno == EAGAIN))
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+                sent = next;
+                continue;
+            }
             for (int waited = 0; waited < output.DelayMs && !stop_; waited += 5)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::size_t written = 0;

@@ -44,6 +44,11 @@ struct Settings {
     // Parameter numbers (first two bytes of a record) the scanner does not
     // store; they are left out of its answer too.
     std::set<unsigned> RefusedParameters;
+    // Paces the pseudo-terminal as a serial line of this many baud (ten bits
+    // a byte): a frame from the host counts as arrived one byte time per
+    // byte after its first byte, and each byte sent leaves one byte time
+    // after the one before. 0: as fast as the pseudo-terminal goes.
+    int PaceBaud = 0;
 };
 
 // What the scanner does to the next packet it sends.
