@@ -338,9 +338,11 @@ TEST_F(SelectProductFormTest, FailedStartForgetsTheProgramStartedBefore)
     WaitForChild(running);
 }
 
-TEST_F(SelectProductFormTest, ClosingTheLauncherEndsAProgramWithoutASocket)
+TEST_F(SelectProductFormTest, ClosingTheLauncherLeavesAProgramWithoutSocketOrWindowRunning)
 {
-    WriteRecorder("QuilletP.exe", "exec sleep 30\n");
+    // Only a window can be asked to close; a program without one is never
+    // ended in any other way.
+    WriteRecorder("QuilletP.exe", "exec sleep 300\n");
     WriteProductList("Other|x|1\r\n");
     form->FormActivate();
     form->OKButtonClick();
@@ -350,8 +352,11 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherEndsAProgramWithoutASocket)
     delete form;
     form = nullptr;
     SelectProductForm = nullptr;
+    EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
+    // A signal sent before ours would have been the one to end it.
+    ::kill(static_cast<pid_t>(started), SIGKILL);
     const int status = WaitForChild(started);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
 TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
