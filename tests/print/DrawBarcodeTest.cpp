@@ -146,7 +146,8 @@ TEST(DrawBarcodeTest, ReadersDecodeThePrintedSymbols)
     unsetenv("QUILLET_PRINT_PDF");
     const std::vector<std::string> pages = RenderPages(folder.File("Quillet-0001.pdf"));
     ASSERT_EQ(pages.size(), 1u);
-    std::vector<std::string> zbar = ZbarTexts(pages)[0];
+    // zbarimg reads the bands of the page, as the print-out tests read them.
+    std::vector<std::string> zbar = BarcodeTextsOfPages(pages);
     std::vector<std::string> expected = texts;
     std::sort(zbar.begin(), zbar.end());
     std::sort(expected.begin(), expected.end());

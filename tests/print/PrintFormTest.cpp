@@ -168,16 +168,21 @@ protected:
 
     // Dark pixels outside the printable area of a page rendered at 300 dpi:
     // the PDF printer leaves a sixth of an inch (50 pixels) on every side.
-    static int InkOutsidePrintableArea(const std::string &png)
+    static int InkOutsidePrintableArea(const std::string &page)
     {
-        QImage image(QString::fromStdString(png));
+        const QImage image = QImage(QString::fromStdString(page)).convertToFormat(QImage::Format_Grayscale8);
+        constexpr int Margin = 50;
         int outside = 0;
-        for (int y = 0; y < image.height(); ++y)
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *row = image.constScanLine(y);
+            const bool marginRow = y < Margin || y >= image.height() - Margin;
             for (int x = 0; x < image.width(); ++x) {
-                const bool inside = x >= 50 && x < image.width() - 50 && y >= 50 && y < image.height() - 50;
-                if (!inside && qGray(image.pixel(x, y)) < 128)
+                if (!marginRow && x == Margin)
+                    x = std::max(x, image.width() - Margin);
+                if (row[x] < 128)
                     ++outside;
             }
+        }
         return outside;
     }
 };
@@ -242,7 +247,7 @@ TEST_F(PrintFormTest, StandardInterfacesWithoutBarcodesStandInOneColumn)
 {
     const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, false);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
 
     // Each setting's line in print order: its page, left edge and top, in
     // pixels at 300 dpi, where a layout unit is half a pixel.
@@ -355,7 +360,7 @@ TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
         "First note",
         "Second note"};
     EXPECT_EQ(fileInfo, expectedInfo);
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
 
     EXPECT_EQ(Texts(PageLines(files[1]))[0], "Com Options");
     const std::vector<PrintedBarcode> symbologies = ReadPrintedBarcodes(files[2]);
@@ -504,8 +509,8 @@ TEST_F(PrintFormTest, PrinterWithoutBitmapsPrintsTextAfterOneBox)
     EXPECT_EQ(dialogs.Messages()[0].caption, "Device Error");
     EXPECT_EQ(dialogs.Messages()[0].text, "Printer cannot display bitmaps.");
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
-    EXPECT_TRUE(ReadPrintedBarcodes(files[1]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[1]).empty());
     const std::vector<std::string> texts = Texts(PageLines(files[1]));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "SPCI Mode: Duplication"), texts.end());
 
@@ -636,7 +641,7 @@ TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreAsText)
     EXPECT_LT(rule2, rule1);
     EXPECT_NE(std::find(rule1, texts.end(), "Code Length: Enter Length , Code Value: 12"), texts.end());
     EXPECT_NE(std::find(rule1, texts.end(), "1. Skip ahead 5 character(s)"), texts.end());
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
     ADFModified = false;
 }
 
