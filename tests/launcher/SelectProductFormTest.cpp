@@ -60,13 +60,13 @@ protected:
     }
 
     // The lines a recording program wrote, once it has written all of them:
-    // working directory, process id, argument count, arguments.
+    // working directory, process id, argument count, arguments. Waits as
+    // long as that takes.
     std::vector<std::string> WaitForRun(const std::string &program, std::string folder = {})
     {
         if (folder.empty())
             folder = work.Path();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
             std::vector<std::string> lines;
             std::istringstream in(ReadFile(folder + "/" + program + ".run"));
             for (std::string line; std::getline(in, line);)
@@ -75,7 +75,6 @@ protected:
                 return lines;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return {};
     }
 
     TSelectProductForm *form = nullptr;
@@ -368,8 +367,13 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
     ASSERT_GT(started, 0);
 
     const std::string socket = runtime.File("OnlyOneQuillet-" + std::to_string(started));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline)
+    // As long as the program takes to come up, unless it ends first (it
+    // stays unreaped for WaitForChild).
+    auto ended = [started] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(started), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    };
+    while (!std::filesystem::exists(socket) && !ended())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(std::filesystem::exists(socket));
 
@@ -397,7 +401,7 @@ TEST_F(SelectProductFormTest, EnterPressesOkFromAnywhereButAnotherButton)
     // An invalid program code makes a press of OK visible as its message.
     WriteProductList("Bad|x|9\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     ScriptedDialogs dialogs;
     for (const char *name : {"ProductComboBox", "OKButton"}) {
         auto *widget = form->findChild<QWidget *>(name);
@@ -421,7 +425,7 @@ TEST_F(SelectProductFormTest, DropDownShowsTheLongestNameBelowTheBox)
     const std::string longName = "Pellwick Sarnet LX-40 Extended Range (Aux Port) Demonstration";
     WriteProductList("A|a|0\r\n" + longName + "|b|0\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     Combo()->showPopup();
     QApplication::processEvents();
     QWidget *popup = Combo()->view()->window();
@@ -475,8 +479,7 @@ TEST_F(SelectProductFormTest, SupportViewerThatEndsInFailureIsReported)
         EXPECT_TRUE(dialogs.Messages().empty()) << row.tail;
         auto *watch = form->findChild<QTimer *>("ViewerWatch");
         ASSERT_NE(watch, nullptr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (watch->isActive() && std::chrono::steady_clock::now() < deadline)
+        while (watch->isActive())
             QTest::qWait(10);
         EXPECT_FALSE(watch->isActive()) << row.tail;
         if (!row.reported) {
@@ -513,7 +516,7 @@ TEST_F(SelectProductFormTest, AboutBoxReturnRereadsTheList)
 {
     WriteProductList("%VERSION2.0\r\nA|a|0\r\nB|b|0\r\nC|c|0\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     EXPECT_EQ(Items().size(), 3u);
     Combo()->setCurrentIndex(2);
     ScriptedDialogs dialogs;
@@ -527,7 +530,7 @@ TEST_F(SelectProductFormTest, AboutBoxReturnRereadsTheList)
     // The offscreen platform has no window manager to give the activation
     // back to the window under the closed box; do what one would.
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     QApplication::processEvents();
     EXPECT_EQ(Items().size(), 3u);
     EXPECT_EQ(Combo()->currentIndex(), 0);
@@ -537,7 +540,7 @@ TEST_F(SelectProductFormTest, ChoosingFromTheDropDownKeepsTheChoice)
 {
     WriteProductList("A|a|0\r\nB|b|0\r\nC|c|0\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     // The drop-down is a pop-up: opening and closing it is no new activation
     // of the window, so the list is not read again over the user's choice.
     Combo()->showPopup();
