@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,6 +194,7 @@ TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
     ASSERT_EQ(files.size(), 1u);
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
+    ExpectCaptionsOnTheirBarcodesPages(barcodes);
     EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(StandardInterfacesAtDefaults));
     EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -240,6 +242,7 @@ TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
     ASSERT_EQ(files.size(), 1u);
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
+    ExpectCaptionsOnTheirBarcodesPages(barcodes);
     EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(expected));
 }
 
@@ -365,13 +368,16 @@ TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
     EXPECT_EQ(Texts(PageLines(files[1]))[0], "Com Options");
     const std::vector<PrintedBarcode> symbologies = ReadPrintedBarcodes(files[2]);
     ExpectEveryReaderAgrees(symbologies);
+    ExpectCaptionsOnTheirBarcodesPages(symbologies);
     EXPECT_EQ(Pairs(symbologies, 'C'), SymbologiesAtDefaults);
     EXPECT_EQ(Texts(PageLines(files[3]))[0], "ADF Rules");
     const std::vector<PrintedBarcode> other = ReadPrintedBarcodes(files[4]);
     ExpectEveryReaderAgrees(other);
+    ExpectCaptionsOnTheirBarcodesPages(other);
     EXPECT_EQ(Pairs(other, 'C'), OtherSettingsAtDefaults);
     const std::vector<PrintedBarcode> spci = ReadPrintedBarcodes(files[5]);
     ExpectEveryReaderAgrees(spci);
+    ExpectCaptionsOnTheirBarcodesPages(spci);
     EXPECT_EQ(Pairs(spci, 'S'), (std::vector<Pair>{{"SPCI Mode: Duplication", "SXSAC10101016"}}));
     EXPECT_EQ(Texts(PageLines(files[5]))[0], "SPCI Barcode");
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -396,22 +402,67 @@ TEST_F(PrintFormTest, NotesLinesOfTheMemo)
     }
 }
 
+// A text of numbered words: "<tag>w1 <tag>w2 ..."; every word its own.
+std::string NumberedWords(const std::string &tag, int count)
+{
+    std::string text;
+    for (int word = 1; word <= count; ++word)
+        text += (word > 1 ? " " : "") + tag + "w" + std::to_string(word);
+    return text;
+}
+
+// Every word of every page's text, as pdftotext reads it.
+std::multiset<std::string> PrintedWords(const std::vector<std::vector<PageLine>> &pages)
+{
+    std::multiset<std::string> words;
+    for (const std::vector<PageLine> &page : pages)
+        for (const PageLine &line : page) {
+            std::istringstream in(line.text);
+            for (std::string word; in >> word;)
+                words.insert(word);
+        }
+    return words;
+}
+
 TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
 {
-    Main().NotesMemo->setPlainText(QString("A line of notes\n").repeated(120));
+    // Short notes, then long ones that wrap into ten lines and more: some of
+    // them run into the bottom of a page.
+    QString notes = QString("A line of notes\n").repeated(120);
+    std::vector<std::string> longNotes;
+    for (int note = 1; note <= 12; ++note) {
+        longNotes.push_back(NumberedWords("n" + std::to_string(note), 100 + 3 * note));
+        notes += QString::fromStdString(longNotes.back()) + "\n";
+    }
+    Main().NotesMemo->setPlainText(notes);
     const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox}, true);
     ASSERT_EQ(files.size(), 2u);
+    // No text line starts below BottomLimit, 400 layout units above the
+    // bottom of the printable area; the printable area begins a sixth of an
+    // inch (12 points) down the paper.
+    const double bottomLimit = (print->Layout().BottomLimit + 100) * 72.0 / 600.0;
     for (const std::string &file : files) {
         const std::vector<std::string> pages = RenderPages(file);
         EXPECT_GT(pages.size(), 1u) << file << " should run over several pages";
         for (const std::string &page : pages)
             EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+        for (const std::vector<PageLine> &page : PageLines(file))
+            for (const PageLine &line : page)
+                EXPECT_LE(line.yMin, bottomLimit) << line.text;
     }
-    // Every note line made it, over the page breaks.
-    int notes = 0;
-    for (const std::string &text : Texts(PageLines(files[0])))
-        notes += text == "A line of notes" ? 1 : 0;
-    EXPECT_EQ(notes, 120);
+    // Every note line made it, over the page breaks, and every word of the
+    // long ones.
+    const std::vector<std::vector<PageLine>> fileInfo = PageLines(files[0]);
+    int notesLines = 0;
+    for (const std::string &text : Texts(fileInfo))
+        notesLines += text == "A line of notes" ? 1 : 0;
+    EXPECT_EQ(notesLines, 120);
+    const std::multiset<std::string> words = PrintedWords(fileInfo);
+    for (const std::string &note : longNotes) {
+        std::istringstream in(note);
+        for (std::string word; in >> word;)
+            EXPECT_EQ(words.count(word), 1u) << word;
+    }
 }
 
 TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
@@ -442,6 +493,60 @@ TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
     ASSERT_NE(rule2, texts.end());
     ASSERT_NE(rule1, texts.end());
     EXPECT_LT(rule2, rule1);
+}
+
+// Rule captions and rule lines that wrap, many of them, so that some wrap
+// near the bottom of a page: each stays above BottomLimit, whole, and with
+// barcodes each caption on its barcode's page.
+TEST_F(PrintFormTest, ADFRulesThatWrapNearTheBottomStayOnThePage)
+{
+    std::vector<std::string> captions;
+    std::vector<std::string> list = {"Rule 1", "0"};
+    for (int entry = 1; entry <= 24; ++entry) {
+        captions.push_back(NumberedWords("c" + std::to_string(entry), 18 + entry % 4 * 6));
+        list.push_back(captions.back());
+        list.push_back("6A14" + std::to_string(100 + entry));
+    }
+    list[1] = std::to_string(2 * captions.size());
+    ADFRulesForPrint.ruleCount = [] { return 1; };
+    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    ADFRulesForPrint.barcodeList = [list] { return list; };
+    ADFRulesForPrint.printText = [captions] {
+        std::vector<std::string> lines = {"Rule 1"};
+        for (const std::string &caption : captions)
+            lines.push_back(caption + " " + caption);
+        return lines;
+    };
+
+    const double bottomLimit = [this] {
+        PrintJobs({Print().ADFRulesCheckBox}, false);
+        return (print->Layout().BottomLimit + 100) * 72.0 / 600.0;
+    }();
+    const std::string text = print->PrintedFiles().at(0);
+    const std::string withBarcodes = PrintJobs({Print().ADFRulesCheckBox}, true).at(0);
+    for (const std::string &file : {text, withBarcodes}) {
+        const std::vector<std::string> pages = RenderPages(file);
+        EXPECT_GT(pages.size(), 2u) << file;
+        for (const std::string &page : pages)
+            EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+        const std::vector<std::vector<PageLine>> lines = PageLines(file);
+        for (const std::vector<PageLine> &page : lines)
+            for (const PageLine &line : page)
+                EXPECT_LE(line.yMin, bottomLimit) << line.text;
+        // Every word, as often as it was printed.
+        const std::multiset<std::string> words = PrintedWords(lines);
+        for (const std::string &caption : captions) {
+            std::istringstream in(caption);
+            for (std::string word; in >> word;)
+                EXPECT_EQ(words.count(word), file == text ? 2u : 1u) << word;
+        }
+    }
+
+    std::vector<Pair> expected = {{"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}};
+    for (std::size_t entry = 0; entry < captions.size(); ++entry)
+        expected.emplace_back(captions[entry], list[3 + 2 * entry]);
+    expected.emplace_back("Save Rule", "4");
+    EXPECT_EQ(ReadAllPairs(withBarcodes), expected);
 }
 
 TEST_F(PrintFormTest, ADFRulesAsTextWrapAndLeaveTheChangeFlag)

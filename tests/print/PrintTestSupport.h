@@ -419,15 +419,17 @@ struct PrintedBarcode {
     std::string caption;
     std::string data;
     bool readerInit = false;
-    bool zbarRead = false; // zbarimg read the same text in the band (check symbol right)
-    int left = 0;          // pixels at 300 dpi
+    bool zbarRead = false;      // zbarimg read the same text in the band (check symbol right)
+    bool captionOnPage = false; // its caption stands above it on its own page
+    int left = 0;               // pixels at 300 dpi
     int top = 0;
 };
 
 // Reads every barcode of every page (rendered at 300 dpi) in print order
 // and pairs each with the nearest line above it that starts at most 150
 // pixels to its left. A barcode that opens a page after its caption has
-// been printed at the bottom of the page before gets that page's last line.
+// been printed at the bottom of the page before gets that page's last line,
+// and is marked as apart from its caption.
 inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf)
 {
     std::vector<PrintedBarcode> found;
@@ -467,6 +469,7 @@ inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf)
                     best = static_cast<int>(i);
                 }
             }
+            barcode.captionOnPage = best >= 0;
             if (best >= 0)
                 barcode.caption = WrappedLineEndingAt(lines, best);
             if (barcode.caption.empty())
