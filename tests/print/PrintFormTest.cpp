@@ -34,6 +34,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -188,18 +189,6 @@ protected:
     }
 };
 
-TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
-{
-    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
-    ASSERT_EQ(files.size(), 1u);
-    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
-    ExpectEveryReaderAgrees(barcodes);
-    ExpectCaptionsOnTheirBarcodesPages(barcodes);
-    EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(StandardInterfacesAtDefaults));
-    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
-    EXPECT_TRUE(dialogs.Messages().empty());
-}
-
 TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
 {
     Ui::TMainForm &ui = Main();
@@ -337,51 +326,119 @@ std::vector<std::string> Texts(const std::vector<std::vector<PageLine>> &pages)
     return texts;
 }
 
-TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
+// The default print-out: every job of the demo product at its defaults,
+// with barcodes, printed and read back once for all the tests of this
+// suite, which CTest runs in one process.
+struct DefaultPrintOut {
+    std::string baseDir;
+    int bottomLimit = 0;
+    std::vector<std::vector<std::vector<PageLine>>> lines; // per job and page
+    std::vector<std::vector<PrintedBarcode>> barcodes;     // per job that has any
+    std::vector<std::string> fileInfoBarcodes;             // what one reader finds there
+    std::vector<int> comOptionsInkOutside;                 // per page
+    std::vector<ScriptedDialogs::Shown> messages;
+    bool cursorRestored = false;
+};
+
+class DefaultPrintOutTest : public PrintFormTest {
+protected:
+    const DefaultPrintOut &Printed()
+    {
+        static std::unique_ptr<DefaultPrintOut> printed;
+        if (!printed)
+            printed = std::make_unique<DefaultPrintOut>(PrintAndRead());
+        return *printed;
+    }
+
+private:
+    DefaultPrintOut PrintAndRead()
+    {
+        Main().FileNameEdit->setText("Counter 3");
+        Main().DateTimePicker->setDate(QDate(2026, 3, 14));
+        Main().NotesMemo->setPlainText("First note\nSecond note");
+        ADFRulesForPrint.ruleCount = [] { return 1; };
+        ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+        ADFRulesForPrint.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
+        const std::vector<std::string> files =
+            PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
+                       Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox},
+                      true);
+        // The test that printed goes on with a dialog whose boxes are
+        // unticked, as in every other test.
+        for (QCheckBox *job : {Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
+                               Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox,
+                               Print().ProgrammingBarCodesCheckBox})
+            job->setChecked(false);
+        DefaultPrintOut printed;
+        printed.baseDir = BaseDir;
+        printed.bottomLimit = print->Layout().BottomLimit;
+        printed.messages = dialogs.Messages();
+        printed.cursorRestored = QApplication::overrideCursor() == nullptr;
+        printed.barcodes.resize(files.size());
+        for (std::size_t job = 0; job < files.size(); ++job) {
+            printed.lines.push_back(PageLines(files[job]));
+            // File Info and ADF Rules (a rule without entries) are read for
+            // their text only.
+            if (job == 0) {
+                printed.fileInfoBarcodes = BarcodeTexts(files[job]);
+            } else if (job != 3) {
+                std::vector<std::string> pages;
+                printed.barcodes[job] = ReadPrintedBarcodes(files[job], &pages);
+                if (job == 1)
+                    for (const std::string &page : pages)
+                        printed.comOptionsInkOutside.push_back(InkOutsidePrintableArea(page));
+            }
+        }
+        return printed;
+    }
+};
+
+TEST_F(DefaultPrintOutTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
 {
-    Main().FileNameEdit->setText("Counter 3");
-    Main().DateTimePicker->setDate(QDate(2026, 3, 14));
-    Main().NotesMemo->setPlainText("First note\nSecond note");
-    ADFRulesForPrint.ruleCount = [] { return 1; };
-    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
-    ADFRulesForPrint.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
-    const std::vector<std::string> files =
-        PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
-                   Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox},
-                  true);
-    ASSERT_EQ(files.size(), 6u);
+    ASSERT_EQ(Printed().barcodes.size(), 6u);
+    const std::vector<PrintedBarcode> &barcodes = Printed().barcodes[1];
+    ExpectEveryReaderAgrees(barcodes);
+    ExpectCaptionsOnTheirBarcodesPages(barcodes);
+    EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(StandardInterfacesAtDefaults));
+    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
+    EXPECT_TRUE(Printed().messages.empty());
+}
+
+TEST_F(DefaultPrintOutTest, EveryJobIsItsOwnDocumentInOrder)
+{
+    ASSERT_EQ(Printed().lines.size(), 6u);
 
     // File Info: text only, in bold after the title.
-    const std::vector<std::string> fileInfo = Texts(PageLines(files[0]));
+    const std::vector<std::string> fileInfo = Texts(Printed().lines[0]);
     const std::vector<std::string> expectedInfo = {
         "File Info",
         "File Name: Counter 3",
-        Collapsed("Directory:     " + BaseDir + "/UserFiles/"),
+        Collapsed("Directory:     " + Printed().baseDir + "/UserFiles/"),
         Collapsed("Created on:     " +
                   QLocale::system().toString(QDate(2026, 3, 14), QLocale::ShortFormat).toStdString()),
         "Notes:",
         "First note",
         "Second note"};
     EXPECT_EQ(fileInfo, expectedInfo);
-    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
+    EXPECT_TRUE(Printed().fileInfoBarcodes.empty());
 
-    EXPECT_EQ(Texts(PageLines(files[1]))[0], "Com Options");
-    const std::vector<PrintedBarcode> symbologies = ReadPrintedBarcodes(files[2]);
+    EXPECT_EQ(Texts(Printed().lines[1])[0], "Com Options");
+    const std::vector<PrintedBarcode> &symbologies = Printed().barcodes[2];
     ExpectEveryReaderAgrees(symbologies);
     ExpectCaptionsOnTheirBarcodesPages(symbologies);
     EXPECT_EQ(Pairs(symbologies, 'C'), SymbologiesAtDefaults);
-    EXPECT_EQ(Texts(PageLines(files[3]))[0], "ADF Rules");
-    const std::vector<PrintedBarcode> other = ReadPrintedBarcodes(files[4]);
+    EXPECT_EQ(Texts(Printed().lines[3])[0], "ADF Rules");
+    const std::vector<PrintedBarcode> &other = Printed().barcodes[4];
     ExpectEveryReaderAgrees(other);
     ExpectCaptionsOnTheirBarcodesPages(other);
     EXPECT_EQ(Pairs(other, 'C'), OtherSettingsAtDefaults);
-    const std::vector<PrintedBarcode> spci = ReadPrintedBarcodes(files[5]);
+    const std::vector<PrintedBarcode> &spci = Printed().barcodes[5];
     ExpectEveryReaderAgrees(spci);
     ExpectCaptionsOnTheirBarcodesPages(spci);
     EXPECT_EQ(Pairs(spci, 'S'), (std::vector<Pair>{{"SPCI Mode: Duplication", "SXSAC10101016"}}));
-    EXPECT_EQ(Texts(PageLines(files[5]))[0], "SPCI Barcode");
-    EXPECT_TRUE(dialogs.Messages().empty());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Texts(Printed().lines[5])[0], "SPCI Barcode");
+    EXPECT_TRUE(Printed().messages.empty());
+    EXPECT_TRUE(Printed().cursorRestored);
 }
 
 // The notes lines the File Info job prints, as the configuration file keeps
@@ -424,8 +481,24 @@ std::multiset<std::string> PrintedWords(const std::vector<std::vector<PageLine>>
     return words;
 }
 
-TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
+TEST_F(DefaultPrintOutTest, NothingOutsideThePrintableArea)
 {
+    // No text line starts below BottomLimit, 400 layout units above the
+    // bottom of the printable area; the printable area begins a sixth of an
+    // inch (12 points) down the paper.
+    const auto expectAboveTheBottomLimit = [](const std::vector<std::vector<PageLine>> &pages, int limit) {
+        for (const std::vector<PageLine> &page : pages)
+            for (const PageLine &line : page)
+                EXPECT_LE(line.yMin, (limit + 100) * 72.0 / 600.0) << line.text;
+    };
+
+    // The default Com Options job runs over several pages.
+    ASSERT_EQ(Printed().lines.size(), 6u);
+    EXPECT_GT(Printed().comOptionsInkOutside.size(), 1u);
+    for (std::size_t page = 0; page < Printed().comOptionsInkOutside.size(); ++page)
+        EXPECT_EQ(Printed().comOptionsInkOutside[page], 0) << "Com Options page " << page + 1;
+    expectAboveTheBottomLimit(Printed().lines[1], Printed().bottomLimit);
+
     // Short notes, then long ones that wrap into ten lines and more: some of
     // them run into the bottom of a page.
     QString notes = QString("A line of notes\n").repeated(120);
@@ -435,24 +508,17 @@ TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
         notes += QString::fromStdString(longNotes.back()) + "\n";
     }
     Main().NotesMemo->setPlainText(notes);
-    const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox}, true);
-    ASSERT_EQ(files.size(), 2u);
-    // No text line starts below BottomLimit, 400 layout units above the
-    // bottom of the printable area; the printable area begins a sixth of an
-    // inch (12 points) down the paper.
-    const double bottomLimit = (print->Layout().BottomLimit + 100) * 72.0 / 600.0;
-    for (const std::string &file : files) {
-        const std::vector<std::string> pages = RenderPages(file);
-        EXPECT_GT(pages.size(), 1u) << file << " should run over several pages";
-        for (const std::string &page : pages)
-            EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
-        for (const std::vector<PageLine> &page : PageLines(file))
-            for (const PageLine &line : page)
-                EXPECT_LE(line.yMin, bottomLimit) << line.text;
-    }
+    const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<std::string> pages = RenderPages(files[0]);
+    EXPECT_GT(pages.size(), 1u);
+    for (const std::string &page : pages)
+        EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+    const std::vector<std::vector<PageLine>> fileInfo = PageLines(files[0]);
+    expectAboveTheBottomLimit(fileInfo, print->Layout().BottomLimit);
+
     // Every note line made it, over the page breaks, and every word of the
     // long ones.
-    const std::vector<std::vector<PageLine>> fileInfo = PageLines(files[0]);
     int notesLines = 0;
     for (const std::string &text : Texts(fileInfo))
         notesLines += text == "A line of notes" ? 1 : 0;

@@ -430,12 +430,16 @@ struct PrintedBarcode {
 // pixels to its left. A barcode that opens a page after its caption has
 // been printed at the bottom of the page before gets that page's last line,
 // and is marked as apart from its caption.
-inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf)
+// The rendered pages are left in pageImages when asked for.
+inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf,
+                                                       std::vector<std::string> *pageImages = nullptr)
 {
     std::vector<PrintedBarcode> found;
     std::string previousPageLast;
     ToolRun text("pdftotext", PageLinesArguments(pdf));
     const std::vector<std::string> images = RenderPages(pdf);
+    if (pageImages)
+        *pageImages = images;
     const BandReadings readings = ReadBands(images);
     const std::vector<std::vector<PageLine>> pageLines = ParsePageLines(text.Output());
     // Each symbol with what zbarimg read in its own band.
