@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,33 +277,17 @@ inline BandReadings ReadBands(const std::vector<std::string> &pageImages)
     return readings;
 }
 
-// ZXingReader's results per page, positions on the page.
-inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std::string> &pageImages)
-{
-    const BandReadings readings = ReadBands(pageImages);
-    std::vector<std::vector<ZXingResult>> results(pageImages.size());
-    for (std::size_t i = 0; i < readings.bands.size(); ++i)
-        for (const ZXingResult &result : readings.zxing[i])
-            results[readings.bands[i].page].push_back(result);
-    return results;
-}
-
-// Every Code 128 text that one reader, zbarimg, finds on the rendered
-// pages: enough to show that nothing was printed as a barcode.
-inline std::vector<std::string> BarcodeTextsOfPages(const std::vector<std::string> &pageImages)
+// Every Code 128 text that one reader, zbarimg, finds on the printed pages:
+// enough to show that nothing was printed as a barcode.
+inline std::vector<std::string> BarcodeTexts(const std::string &pdf)
 {
     std::vector<std::string> images;
-    for (const Band &band : CutIntoBands(pageImages))
+    for (const Band &band : CutIntoBands(RenderPages(pdf)))
         images.push_back(band.file);
     std::vector<std::string> texts;
     for (const std::vector<std::string> &band : ZbarTexts(images))
         texts.insert(texts.end(), band.begin(), band.end());
     return texts;
-}
-
-inline std::vector<std::string> BarcodeTexts(const std::string &pdf)
-{
-    return BarcodeTextsOfPages(RenderPages(pdf));
 }
 
 // One text line of a page as pdftotext lays it out, in points; the words
@@ -440,8 +423,8 @@ inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf,
     const std::vector<std::string> images = RenderPages(pdf);
     if (pageImages)
         *pageImages = images;
-    const BandReadings readings = ReadBands(images);
     const std::vector<std::vector<PageLine>> pageLines = ParsePageLines(text.Output());
+    const BandReadings readings = ReadBands(images);
     // Each symbol with what zbarimg read in its own band.
     std::vector<std::vector<std::pair<ZXingResult, bool>>> symbols(images.size());
     for (std::size_t band = 0; band < readings.bands.size(); ++band) {
