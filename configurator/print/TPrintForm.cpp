@@ -275,15 +275,16 @@ void TPrintForm::PrintLine(int x, int y, const std::string &text)
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), FromAnsi(text));
 }
 
-void TPrintForm::PrintWrappedText(int x, const std::string &text)
+std::vector<std::string> TPrintForm::WrapLines(int x, const std::string &text) const
 {
     const double wrapWidth =
         static_cast<double>(layout.UsableWidth) - 500.0 * static_cast<double>(layout.ScaleX) - static_cast<double>(x);
+    std::vector<std::string> lines;
     std::string rest = text;
     while (!rest.empty()) {
         if (TextWidth(rest) <= wrapWidth) {
-            PrintLine(x, layout.CurrentY, rest);
-            return;
+            lines.push_back(rest);
+            break;
         }
         // Break after the last blank whose line still fits; a broken-off
         // line keeps its blank.
@@ -302,9 +303,30 @@ void TPrintForm::PrintWrappedText(int x, const std::string &text)
             while (lineLength < rest.size() && TextWidth(rest.substr(0, lineLength + 1)) <= wrapWidth)
                 ++lineLength;
         }
-        PrintLine(x, layout.CurrentY, rest.substr(0, lineLength));
-        layout.CurrentY = Scaled(layout.CurrentY, 125, layout.ScaleY);
+        lines.push_back(rest.substr(0, lineLength));
         rest.erase(0, lineLength);
+    }
+    return lines;
+}
+
+bool TPrintForm::CrossesBottom(int y) const
+{
+    return y + painter.font().pixelSize() > layout.BottomLimit;
+}
+
+void TPrintForm::PrintWrappedText(int x, const std::string &text)
+{
+    const std::vector<std::string> lines = WrapLines(x, text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            layout.CurrentY = Scaled(layout.CurrentY, 125, layout.ScaleY);
+        // The jobs test the bottom before a text; a text that wraps past it
+        // goes on at the same x on the next page rather than off the paper.
+        if (CrossesBottom(layout.CurrentY) && layout.CurrentY > layout.TopOfPage) {
+            printer->NewPage();
+            layout.CurrentY = layout.TopOfPage;
+        }
+        PrintLine(x, layout.CurrentY, lines[i]);
     }
 }
 
@@ -332,6 +354,26 @@ QPoint TPrintForm::DrawBarcodeOnPage(const std::string &data, int &column, int y
         y = layout.CurrentY + lineOffset;
     }
     return DrawBarcode(data, layout.BarcodeColumn[column], y, painter, module);
+}
+
+void TPrintForm::KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
+                                        const std::function<int(int)> &barcodeY)
+{
+    FitBarcode(data, column);
+    const std::size_t lineCount = WrapLines(layout.TextColumn[column], caption).size();
+    int lastTop = layout.CurrentY;
+    bool fits = !CrossesBottom(lastTop);
+    for (std::size_t line = 1; line < lineCount; ++line) {
+        lastTop = Scaled(lastTop, 125, layout.ScaleY);
+        fits = fits && !CrossesBottom(lastTop);
+    }
+    int fitColumn = column;
+    const int module = FitBarcode(data, fitColumn);
+    fits = fits && barcodeY(lastTop) - BarcodeTopOffset + BarcodeHeight(painter, module) <= layout.PrintableHeight;
+    if (!fits && layout.CurrentY > layout.TopOfPage) {
+        PageBreak(column);
+        FitBarcode(data, column);
+    }
 }
 
 void TPrintForm::PlaceBarcode(const std::string &data, int &column, int lineStep)
@@ -454,10 +496,11 @@ void TPrintForm::PrintSection(const std::string &sectionName)
             continue;
         std::string data;
         if (BarcodesOn()) {
-            // The setting's line stays beside its barcode: a barcode too wide
-            // for the right column takes both to the left one.
+            // The setting's line stays beside its barcode, on its page and in
+            // its column: a barcode too wide for the right column takes both
+            // to the left one.
             data = element->GetPrintText();
-            FitBarcode(data, column);
+            KeepCaptionWithBarcode(line, data, column, [r](int lastTop) { return lastTop + r + r; });
         }
         PrintWrappedText(layout.TextColumn[column], line);
         layout.CurrentY += r;
@@ -486,9 +529,10 @@ void TPrintForm::PrintADFRules()
     };
 
     // Prints a caption and its barcode; the caption stays beside the
-    // barcode, in the column the barcode fits in.
+    // barcode, on its page and in the column the barcode fits in.
+    const auto belowCaption = [r](int lastTop) { return lastTop + r + r; };
     auto placed = [&](const std::string &caption, const std::string &data) {
-        FitBarcode(data, column);
+        KeepCaptionWithBarcode(caption, data, column, belowCaption);
         PrintWrappedText(layout.TextColumn[column], caption);
         layout.CurrentY += r;
         PlaceBarcode(data, column, r);
@@ -507,10 +551,11 @@ void TPrintForm::PrintADFRules()
 
         SetPrintFont(TextFontSize, false);
         layout.CurrentY += 2 * r;
-        PrintWrappedText(layout.TextColumn[column], "Erase All Rules");
-        layout.CurrentY += r;
         // Erase All Rules keeps the column index.
         int eraseColumn = column;
+        KeepCaptionWithBarcode("Erase All Rules", EraseAllRulesBarcode, eraseColumn, belowCaption);
+        PrintWrappedText(layout.TextColumn[eraseColumn], "Erase All Rules");
+        layout.CurrentY += r;
         layout.CurrentY = DrawBarcodeOnPage(EraseAllRulesBarcode, eraseColumn, layout.CurrentY + r).y() + r;
 
         for (int rule = ruleCount; rule >= 1; --rule) {
@@ -529,10 +574,11 @@ void TPrintForm::PrintADFRules()
                 const std::string caption = entry(k);
                 const std::string data = entry(k + 1);
                 k += 2;
-                FitBarcode(data, column);
+                // The caption's page is decided with its barcode, so that the
+                // two never stand on different pages.
+                KeepCaptionWithBarcode(caption, data, column, belowCaption);
                 PrintWrappedText(layout.TextColumn[column], caption);
                 layout.CurrentY += r;
-                test();
                 PlaceBarcode(data, column, r);
                 test();
             }
@@ -622,7 +668,8 @@ void TPrintForm::PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel
 
         if (BarcodesOn()) {
             const std::string data = StandardInterfacesDataText(row, state);
-            FitBarcode(data, column);
+            KeepCaptionWithBarcode(caption + Separator + value, data, column,
+                                   [this](int lastTop) { return Scaled(lastTop, 400, layout.ScaleY); });
             PrintWrappedText(textX[column], caption + Separator + value);
             DrawBarcodeOnPage(data, column, Scaled(layout.CurrentY, 400, layout.ScaleY));
             column = 1 - column;

@@ -75,7 +75,8 @@ public:
 
     // One settings section as one print job.
     void PrintSection(const std::string &sectionName);
-    // Prints the text at x on the current line, wrapped at blanks.
+    // Prints the text at x on the current line, wrapped at blanks. A line
+    // that would cross BottomLimit goes on at the top of the next page.
     void PrintWrappedText(int x, const std::string &text);
     // The Standard Interfaces panels, inside the Com Options job.
     void PrintStandardInterfaces();
@@ -98,6 +99,10 @@ private:
     int FontPixelHeight(int points) const;
     void PrintLine(int x, int y, const std::string &text);
     int TextWidth(const std::string &text) const;
+    // The lines a text printed at x is broken into.
+    std::vector<std::string> WrapLines(int x, const std::string &text) const;
+    // Whether a text line with its top at y crosses BottomLimit.
+    bool CrossesBottom(int y) const;
     // Barcode placement: the column a barcode fits in (the right column's
     // overflow moves it to the left one) and the module that makes it fit.
     int FitBarcode(const std::string &data, int &column) const;
@@ -106,6 +111,13 @@ private:
     // break when it would cross the bottom of the printable area; returns
     // DrawBarcode's point.
     QPoint DrawBarcodeOnPage(const std::string &data, int &column, int y);
+    // A caption and its barcode stand on one page: the page breaks before
+    // the caption when the caption, wrapped at the text column, or the
+    // barcode would not fit below CurrentY. barcodeY gives the y passed to
+    // DrawBarcode from the top of the caption's last line. Also picks the
+    // column the barcode fits in.
+    void KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
+                                const std::function<int(int)> &barcodeY);
 
     void PrintFileInfo();
     void PrintADFRules();

@@ -252,19 +252,41 @@ TEST_F(ScannerLinkPtyTest, NakReasonsFourFiveSixEndTheRequestAtOnce)
     }
 }
 
+// The steady clock, adding up the sleeps the link asks for. A busy machine
+// lets fewer of them pass in the same time, so their sum bounds the link's
+// waits from above without a wall-clock limit.
+class SleepTallyClock : public LinkClock {
+public:
+    std::int64_t NowMs() override { return SteadyClock().NowMs(); }
+    void SleepMs(int milliseconds) override
+    {
+        sleptMs += milliseconds;
+        SteadyClock().SleepMs(milliseconds);
+    }
+    void Pause() override { SteadyClock().Pause(); }
+    std::int64_t sleptMs = 0;
+};
+
 TEST_F(ScannerLinkPtyTest, SilentScannerTimesOutWithinTheResponseTimeout)
 {
     StartSimulator();
     OpenPort();
+    SleepTallyClock clock;
+    link.SetClock(clock);
     link.ResponseTimeout = 300;
     for (int i = 0; i < 3; ++i)
         AddFault({sim::FaultKind::Silent});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Initialise());
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    link.SetClock(SteadyClock());
     EXPECT_EQ(Count("Response Timeout has occured!!"), 3);
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    // Three attempts, each at most four waits of the response time-out (the
+    // handshake's two, the sending and the answer) and the pause after the
+    // write: a longer time-out sleeps more.
+    constexpr int PerAttemptMs = 4 * (300 + 1) + 2;
+    EXPECT_LE(clock.sleptMs, 3 * PerAttemptMs);
 }
 
 TEST_F(ScannerLinkPtyTest, ALateAnswerWithinTheResponseTimeoutIsTaken)

@@ -1,4 +1,5 @@
 #include "ElementTestSupport.h"
+#include "TestSupport.h"
 
 #include "elements/Block.h"
 #include "elements/CheckBox.h"
@@ -69,7 +70,7 @@ TEST(Page, TabGoesFromSettingToSettingPastTheScrollBoxes)
     CheckBox secondCheck(&host, second.GetScrollBox()->Client(), 10, 10, 20);
     host.show();
     host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host, WaitWithoutLimitMs));
     firstCheck.GetControl()->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), firstCheck.GetControl());

@@ -198,13 +198,16 @@ TEST_F(ParamsAndFilesTest, GoldenFile)
     EXPECT_EQ(Ui().DateTimePicker->date(), QDate(2026, 6, 5));
 }
 
-// Runs in a process of its own, started by the test below: a fresh program
-// opens the golden file and must show every setting it holds.
-TEST_F(ParamsAndFilesTest, OpenGoldenFileInThisProcess)
+// The half of the test below that runs in a process of its own: a fresh
+// program opens the golden file and must show every setting it holds. It is
+// no test of its own: the test list leaves it out, and the test below runs
+// it by name.
+class GoldenFileChildProcess : public ParamsAndFilesTest {};
+
+TEST_F(GoldenFileChildProcess, DISABLED_OpensTheGoldenFile)
 {
     const char *golden = std::getenv("QUILLET_GOLDEN_FILE");
-    if (!golden)
-        GTEST_SKIP() << "run by GoldenFileOpensInAFreshProcess";
+    ASSERT_NE(golden, nullptr) << "run by ParamsAndFilesTest.GoldenFileOpensInAFreshProcess";
     WriteFile(UserFile("Golden"), ReadFile(golden));
     LocalToday = [] { return ConfigDate{1, 1, 2030}; };
     Ui().NotesMemo->setPlainText("old");
@@ -228,9 +231,13 @@ TEST_F(ParamsAndFilesTest, GoldenFileOpensInAFreshProcess)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("/proc/self/exe", {"--gtest_filter=ParamsAndFilesTest.OpenGoldenFileInThisProcess"});
-    ASSERT_TRUE(child.waitForFinished(30000));
+    child.start("/proc/self/exe", {"--gtest_also_run_disabled_tests",
+                                   "--gtest_filter=GoldenFileChildProcess.DISABLED_OpensTheGoldenFile"});
+    // As long as the child takes: a slow machine makes this test slow, not
+    // failed.
+    ASSERT_TRUE(child.waitForFinished(-1));
     const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

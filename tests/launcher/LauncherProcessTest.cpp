@@ -48,7 +48,7 @@ TEST_F(LauncherProcessTest, WithoutRuntimeFolderBothProgramsChooseTheirOwnQuietl
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QString::fromStdString(work.Path()));
         process.start(program, {"\"Demo\" \"missing.sss\""});
-        ASSERT_TRUE(process.waitForFinished(ProcessTimeoutMs)) << program;
+        ASSERT_TRUE(process.waitForFinished(-1)) << program;
         const QByteArray errors = process.readAllStandardError();
         EXPECT_FALSE(errors.contains("XDG_RUNTIME_DIR")) << program << ": " << errors.toStdString();
         EXPECT_EQ(process.exitCode(), 0) << program;

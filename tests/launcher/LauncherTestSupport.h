@@ -48,20 +48,19 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
-    // Waits until the child ends and returns its wait status; -1 on time-out.
-    static int WaitForChild(long processId, int timeoutMs = 20000)
+    // Waits as long as the child runs and returns its wait status; -1 when
+    // it is no child of this process.
+    static int WaitForChild(long processId)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
             int status = 0;
             const pid_t result = ::waitpid(static_cast<pid_t>(processId), &status, WNOHANG);
             if (result == processId)
                 return status;
-            if (result < 0)
+            if (result < 0 && errno != EINTR)
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return -1;
     }
 
     TempDir work;

@@ -62,13 +62,13 @@ protected:
     }
 
     // The lines a recording program wrote, once it has written all of them:
-    // working directory, process id, argument count, arguments.
+    // working directory, process id, argument count, arguments. Waits as
+    // long as that takes.
     std::vector<std::string> WaitForRun(const std::string &program, std::string folder = {})
     {
         if (folder.empty())
             folder = work.Path();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
             std::vector<std::string> lines;
             std::istringstream in(ReadFile(folder + "/" + program + ".run"));
             for (std::string line; std::getline(in, line);)
@@ -77,7 +77,6 @@ protected:
                 return lines;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return {};
     }
 
     TSelectProductForm *form = nullptr;
@@ -375,8 +374,13 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
     ASSERT_GT(started, 0);
 
     const std::string socket = runtime.File("OnlyOneQuillet-" + std::to_string(started));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline)
+    // As long as the program takes to come up, unless it ends first (it
+    // stays unreaped for WaitForChild).
+    auto ended = [started] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(started), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    };
+    while (!std::filesystem::exists(socket) && !ended())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(std::filesystem::exists(socket));
 
@@ -404,7 +408,7 @@ TEST_F(SelectProductFormTest, EnterPressesOkFromAnywhereButAnotherButton)
     // An invalid program code makes a press of OK visible as its message.
     WriteProductList("Bad|x|9\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     ScriptedDialogs dialogs;
     for (const char *name : {"ProductComboBox", "OKButton"}) {
         auto *widget = form->findChild<QWidget *>(name);
@@ -428,7 +432,7 @@ TEST_F(SelectProductFormTest, DropDownShowsTheLongestNameBelowTheBox)
     const std::string longName = "Pellwick Sarnet LX-40 Extended Range (Aux Port) Demonstration";
     WriteProductList("A|a|0\r\n" + longName + "|b|0\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     Combo()->showPopup();
     QApplication::processEvents();
     QWidget *popup = Combo()->view()->window();
@@ -482,8 +486,7 @@ TEST_F(SelectProductFormTest, SupportViewerThatEndsInFailureIsReported)
         EXPECT_TRUE(dialogs.Messages().empty()) << row.tail;
         auto *watch = form->findChild<QTimer *>("ViewerWatch");
         ASSERT_NE(watch, nullptr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (watch->isActive() && std::chrono::steady_clock::now() < deadline)
+        while (watch->isActive())
             QTest::qWait(10);
         EXPECT_FALSE(watch->isActive()) << row.tail;
         if (!row.reported) {
@@ -520,7 +523,7 @@ TEST_F(SelectProductFormTest, AboutBoxReturnRereadsTheList)
 {
     WriteProductList("%VERSION2.0\r\nA|a|0\r\nB|b|0\r\nC|c|0\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     EXPECT_EQ(Items().size(), 3u);
     Combo()->setCurrentIndex(2);
     ScriptedDialogs dialogs;
@@ -580,7 +583,7 @@ TEST_F(SelectProductFormTest, ChoosingFromTheDropDownKeepsTheChoice)
 {
     WriteProductList("A|a|0\r\nB|b|0\r\nC|c|0\r\n");
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     // The drop-down is a pop-up: opening and closing it is no new activation
     // of the window, so the list is not read again over the user's choice.
     Combo()->showPopup();

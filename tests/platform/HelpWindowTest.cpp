@@ -89,7 +89,7 @@ TEST_F(HelpWindowShownTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
     asking.setGeometry(40, 60, 900, 700);
     asking.show();
     asking.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking, WaitWithoutLimitMs));
     ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
     QTextBrowser *browser = Platform::HelpBrowser();
     // Centred within the few pixels of a frame the platform adds on showing.
@@ -101,7 +101,7 @@ TEST_F(HelpWindowShownTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
     // Escape closes it, the one way out where no window manager draws a
     // title bar with a close button.
     browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser, WaitWithoutLimitMs));
     QTest::keyClick(browser->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(browser->isVisible());
     browser->hide();
@@ -151,12 +151,12 @@ TEST_F(HelpWindowShownTest, HelpFromAModalDialogIsNotBlockedByIt)
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, WaitWithoutLimitMs));
     ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
     QTextBrowser *browser = Platform::HelpBrowser();
     ASSERT_TRUE(browser->isVisible());
     // It takes the keyboard from the dialog, and Escape closes it.
-    ASSERT_TRUE(QTest::qWaitFor([browser] { return QApplication::activeWindow() == browser; }));
+    ASSERT_TRUE(QTest::qWaitFor([browser] { return QApplication::activeWindow() == browser; }, WaitWithoutLimitMs));
     QTest::keyClick(browser->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(browser->isVisible());
     dialog.hide();

@@ -1,5 +1,7 @@
 #include "platform/PageControl.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -230,7 +232,7 @@ TEST_F(PageControlTest, MnemonicSelectsItsTab)
     AddPages({"&Serial", "&Keyboard", "Plain"});
     host->show();
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get(), WaitWithoutLimitMs));
     QTest::keyClick(host.get(), Qt::Key_K, Qt::AltModifier);
     EXPECT_EQ(pages->currentIndex(), 1);
     // A hidden tab's mnemonic does nothing.

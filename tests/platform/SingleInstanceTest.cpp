@@ -3,7 +3,6 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -65,9 +64,7 @@ TEST_F(SingleInstanceTest, BroadcastReachesTheListenerAndRemovesDeadSockets)
     // The broadcast is synchronous: run it on another thread while this one
     // serves the listener.
     std::thread sender([]() { Platform::BroadcastMessage("OnlyOneQuillet"); });
-    QElapsedTimer timer;
-    timer.start();
-    while (received == 0 && timer.elapsed() < 5000)
+    while (received == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     sender.join();
     EXPECT_EQ(received, Platform::RegisterWindowMessage("OnlyOneQuillet"));
@@ -82,9 +79,7 @@ TEST_F(SingleInstanceTest, CloseRequestRunsTheCloseHandler)
     ASSERT_TRUE(listener.Listen());
     bool answered = false;
     std::thread sender([&answered]() { answered = Platform::RequestClose(static_cast<long>(::getpid())); });
-    QElapsedTimer timer;
-    timer.start();
-    while (!closed && timer.elapsed() < 5000)
+    while (!closed)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     sender.join();
     EXPECT_TRUE(closed);

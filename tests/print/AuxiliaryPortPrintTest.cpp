@@ -102,6 +102,7 @@ protected:
             return {};
         const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
         ExpectEveryReaderAgrees(barcodes);
+        ExpectCaptionsOnTheirBarcodesPages(barcodes);
         return Pairs(barcodes, 'S');
     }
 };

@@ -146,18 +146,22 @@ TEST(DrawBarcodeTest, ReadersDecodeThePrintedSymbols)
     unsetenv("QUILLET_PRINT_PDF");
     const std::vector<std::string> pages = RenderPages(folder.File("Quillet-0001.pdf"));
     ASSERT_EQ(pages.size(), 1u);
-    std::vector<std::string> zbar = ZbarTexts(pages)[0];
+    // Both readers read the bands of the page, as the print-out tests read
+    // them.
+    const BandReadings readings = ReadBands(pages);
+    std::vector<std::string> zbar;
+    std::vector<std::string> zxingTexts;
+    for (std::size_t band = 0; band < readings.bands.size(); ++band) {
+        zbar.insert(zbar.end(), readings.zbar[band].begin(), readings.zbar[band].end());
+        for (const ZXingResult &result : readings.zxing[band]) {
+            zxingTexts.push_back(result.text);
+            EXPECT_TRUE(result.readerInit) << "FNC3 not seen in " << result.text;
+        }
+    }
     std::vector<std::string> expected = texts;
     std::sort(zbar.begin(), zbar.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(zbar, expected);
-
-    std::vector<std::string> zxingTexts;
-    const std::vector<ZXingResult> zxing = ZXingResults(pages)[0];
-    for (const ZXingResult &result : zxing) {
-        zxingTexts.push_back(result.text);
-        EXPECT_TRUE(result.readerInit) << "FNC3 not seen in " << result.text;
-    }
     std::sort(zxingTexts.begin(), zxingTexts.end());
     EXPECT_EQ(zxingTexts, expected);
 }

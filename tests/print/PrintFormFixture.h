@@ -80,12 +80,20 @@ protected:
         }
     }
 
+    static void ExpectCaptionsOnTheirBarcodesPages(const std::vector<PrintedBarcode> &barcodes)
+    {
+        for (const PrintedBarcode &barcode : barcodes)
+            EXPECT_TRUE(barcode.captionOnPage)
+                << barcode.data << " opens page " << barcode.page << " apart from its caption " << barcode.caption;
+    }
+
     // The caption and data of every barcode of a printed file, which every
-    // reader must read alike.
+    // reader must read alike, each barcode on its caption's page.
     static std::vector<Pair> ReadAllPairs(const std::string &file)
     {
         const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(file);
         ExpectEveryReaderAgrees(barcodes);
+        ExpectCaptionsOnTheirBarcodesPages(barcodes);
         std::vector<Pair> pairs;
         for (const PrintedBarcode &barcode : barcodes)
             pairs.emplace_back(barcode.caption, barcode.data);

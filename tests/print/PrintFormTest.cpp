@@ -34,7 +34,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,30 +170,24 @@ protected:
 
     // Dark pixels outside the printable area of a page rendered at 300 dpi:
     // the PDF printer leaves a sixth of an inch (50 pixels) on every side.
-    static int InkOutsidePrintableArea(const std::string &png)
+    static int InkOutsidePrintableArea(const std::string &page)
     {
-        QImage image(QString::fromStdString(png));
+        const QImage image = QImage(QString::fromStdString(page)).convertToFormat(QImage::Format_Grayscale8);
+        constexpr int Margin = 50;
         int outside = 0;
-        for (int y = 0; y < image.height(); ++y)
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *row = image.constScanLine(y);
+            const bool marginRow = y < Margin || y >= image.height() - Margin;
             for (int x = 0; x < image.width(); ++x) {
-                const bool inside = x >= 50 && x < image.width() - 50 && y >= 50 && y < image.height() - 50;
-                if (!inside && qGray(image.pixel(x, y)) < 128)
+                if (!marginRow && x == Margin)
+                    x = std::max(x, image.width() - Margin);
+                if (row[x] < 128)
                     ++outside;
             }
+        }
         return outside;
     }
 };
-
-TEST_F(PrintFormTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
-{
-    const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, true);
-    ASSERT_EQ(files.size(), 1u);
-    const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
-    ExpectEveryReaderAgrees(barcodes);
-    EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(StandardInterfacesAtDefaults));
-    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
-    EXPECT_TRUE(dialogs.Messages().empty());
-}
 
 TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
 {
@@ -235,6 +231,7 @@ TEST_F(PrintFormTest, StandardInterfacesAfterChanges)
     ASSERT_EQ(files.size(), 1u);
     const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(files[0]);
     ExpectEveryReaderAgrees(barcodes);
+    ExpectCaptionsOnTheirBarcodesPages(barcodes);
     EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(expected));
 }
 
@@ -242,7 +239,7 @@ TEST_F(PrintFormTest, StandardInterfacesWithoutBarcodesStandInOneColumn)
 {
     const std::vector<std::string> files = PrintJobs({Print().ComOptionsCheckBox}, false);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
 
     // Each setting's line in print order: its page, left edge and top, in
     // pixels at 300 dpi, where a layout unit is half a pixel.
@@ -329,48 +326,119 @@ std::vector<std::string> Texts(const std::vector<std::vector<PageLine>> &pages)
     return texts;
 }
 
-TEST_F(PrintFormTest, EveryJobIsItsOwnDocumentInOrder)
+// The default print-out: every job of the demo product at its defaults,
+// with barcodes, printed and read back once for all the tests of this
+// suite, which CTest runs in one process.
+struct DefaultPrintOut {
+    std::string baseDir;
+    int bottomLimit = 0;
+    std::vector<std::vector<std::vector<PageLine>>> lines; // per job and page
+    std::vector<std::vector<PrintedBarcode>> barcodes;     // per job that has any
+    std::vector<std::string> fileInfoBarcodes;             // what one reader finds there
+    std::vector<int> comOptionsInkOutside;                 // per page
+    std::vector<ScriptedDialogs::Shown> messages;
+    bool cursorRestored = false;
+};
+
+class DefaultPrintOutTest : public PrintFormTest {
+protected:
+    const DefaultPrintOut &Printed()
+    {
+        static std::unique_ptr<DefaultPrintOut> printed;
+        if (!printed)
+            printed = std::make_unique<DefaultPrintOut>(PrintAndRead());
+        return *printed;
+    }
+
+private:
+    DefaultPrintOut PrintAndRead()
+    {
+        Main().FileNameEdit->setText("Counter 3");
+        Main().DateTimePicker->setDate(QDate(2026, 3, 14));
+        Main().NotesMemo->setPlainText("First note\nSecond note");
+        ADFRulesForPrint.ruleCount = [] { return 1; };
+        ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+        ADFRulesForPrint.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
+        const std::vector<std::string> files =
+            PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
+                       Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox},
+                      true);
+        // The test that printed goes on with a dialog whose boxes are
+        // unticked, as in every other test.
+        for (QCheckBox *job : {Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
+                               Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox,
+                               Print().ProgrammingBarCodesCheckBox})
+            job->setChecked(false);
+        DefaultPrintOut printed;
+        printed.baseDir = BaseDir;
+        printed.bottomLimit = print->Layout().BottomLimit;
+        printed.messages = dialogs.Messages();
+        printed.cursorRestored = QApplication::overrideCursor() == nullptr;
+        printed.barcodes.resize(files.size());
+        for (std::size_t job = 0; job < files.size(); ++job) {
+            printed.lines.push_back(PageLines(files[job]));
+            // File Info and ADF Rules (a rule without entries) are read for
+            // their text only.
+            if (job == 0) {
+                printed.fileInfoBarcodes = BarcodeTexts(files[job]);
+            } else if (job != 3) {
+                std::vector<std::string> pages;
+                printed.barcodes[job] = ReadPrintedBarcodes(files[job], &pages);
+                if (job == 1)
+                    for (const std::string &page : pages)
+                        printed.comOptionsInkOutside.push_back(InkOutsidePrintableArea(page));
+            }
+        }
+        return printed;
+    }
+};
+
+TEST_F(DefaultPrintOutTest, StandardInterfacesAtDefaultsDecodeBesideTheirLines)
 {
-    Main().FileNameEdit->setText("Counter 3");
-    Main().DateTimePicker->setDate(QDate(2026, 3, 14));
-    Main().NotesMemo->setPlainText("First note\nSecond note");
-    ADFRulesForPrint.ruleCount = [] { return 1; };
-    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
-    ADFRulesForPrint.barcodeList = [] { return std::vector<std::string>{"Rule 1", "0"}; };
-    const std::vector<std::string> files =
-        PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox, Print().SymbologiesCheckBox,
-                   Print().ADFRulesCheckBox, Print().OtherSettingsCheckBox, Print().SPCIBarCodeCheckBox},
-                  true);
-    ASSERT_EQ(files.size(), 6u);
+    ASSERT_EQ(Printed().barcodes.size(), 6u);
+    const std::vector<PrintedBarcode> &barcodes = Printed().barcodes[1];
+    ExpectEveryReaderAgrees(barcodes);
+    ExpectCaptionsOnTheirBarcodesPages(barcodes);
+    EXPECT_EQ(Pairs(barcodes, 'S'), CollapsedRows(StandardInterfacesAtDefaults));
+    EXPECT_EQ(Pairs(barcodes, 'C'), ComOptionsSectionAtDefaults);
+    EXPECT_TRUE(Printed().messages.empty());
+}
+
+TEST_F(DefaultPrintOutTest, EveryJobIsItsOwnDocumentInOrder)
+{
+    ASSERT_EQ(Printed().lines.size(), 6u);
 
     // File Info: text only, in bold after the title.
-    const std::vector<std::string> fileInfo = Texts(PageLines(files[0]));
+    const std::vector<std::string> fileInfo = Texts(Printed().lines[0]);
     const std::vector<std::string> expectedInfo = {
         "File Info",
         "File Name: Counter 3",
-        Collapsed("Directory:     " + BaseDir + "/UserFiles/"),
+        Collapsed("Directory:     " + Printed().baseDir + "/UserFiles/"),
         Collapsed("Created on:     " +
                   QLocale::system().toString(QDate(2026, 3, 14), QLocale::ShortFormat).toStdString()),
         "Notes:",
         "First note",
         "Second note"};
     EXPECT_EQ(fileInfo, expectedInfo);
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(Printed().fileInfoBarcodes.empty());
 
-    EXPECT_EQ(Texts(PageLines(files[1]))[0], "Com Options");
-    const std::vector<PrintedBarcode> symbologies = ReadPrintedBarcodes(files[2]);
+    EXPECT_EQ(Texts(Printed().lines[1])[0], "Com Options");
+    const std::vector<PrintedBarcode> &symbologies = Printed().barcodes[2];
     ExpectEveryReaderAgrees(symbologies);
+    ExpectCaptionsOnTheirBarcodesPages(symbologies);
     EXPECT_EQ(Pairs(symbologies, 'C'), SymbologiesAtDefaults);
-    EXPECT_EQ(Texts(PageLines(files[3]))[0], "ADF Rules");
-    const std::vector<PrintedBarcode> other = ReadPrintedBarcodes(files[4]);
+    EXPECT_EQ(Texts(Printed().lines[3])[0], "ADF Rules");
+    const std::vector<PrintedBarcode> &other = Printed().barcodes[4];
     ExpectEveryReaderAgrees(other);
+    ExpectCaptionsOnTheirBarcodesPages(other);
     EXPECT_EQ(Pairs(other, 'C'), OtherSettingsAtDefaults);
-    const std::vector<PrintedBarcode> spci = ReadPrintedBarcodes(files[5]);
+    const std::vector<PrintedBarcode> &spci = Printed().barcodes[5];
     ExpectEveryReaderAgrees(spci);
+    ExpectCaptionsOnTheirBarcodesPages(spci);
     EXPECT_EQ(Pairs(spci, 'S'), (std::vector<Pair>{{"SPCI Mode: Duplication", "SXSAC10101016"}}));
-    EXPECT_EQ(Texts(PageLines(files[5]))[0], "SPCI Barcode");
-    EXPECT_TRUE(dialogs.Messages().empty());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Texts(Printed().lines[5])[0], "SPCI Barcode");
+    EXPECT_TRUE(Printed().messages.empty());
+    EXPECT_TRUE(Printed().cursorRestored);
 }
 
 // The notes lines the File Info job prints, as the configuration file keeps
@@ -391,22 +459,76 @@ TEST_F(PrintFormTest, NotesLinesOfTheMemo)
     }
 }
 
-TEST_F(PrintFormTest, NothingOutsideThePrintableArea)
+// A text of numbered words: "<tag>w1 <tag>w2 ..."; every word its own.
+std::string NumberedWords(const std::string &tag, int count)
 {
-    Main().NotesMemo->setPlainText(QString("A line of notes\n").repeated(120));
-    const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox, Print().ComOptionsCheckBox}, true);
-    ASSERT_EQ(files.size(), 2u);
-    for (const std::string &file : files) {
-        const std::vector<std::string> pages = RenderPages(file);
-        EXPECT_GT(pages.size(), 1u) << file << " should run over several pages";
-        for (const std::string &page : pages)
-            EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+    std::string text;
+    for (int word = 1; word <= count; ++word)
+        text += (word > 1 ? " " : "") + tag + "w" + std::to_string(word);
+    return text;
+}
+
+// Every word of every page's text, as pdftotext reads it.
+std::multiset<std::string> PrintedWords(const std::vector<std::vector<PageLine>> &pages)
+{
+    std::multiset<std::string> words;
+    for (const std::vector<PageLine> &page : pages)
+        for (const PageLine &line : page) {
+            std::istringstream in(line.text);
+            for (std::string word; in >> word;)
+                words.insert(word);
+        }
+    return words;
+}
+
+TEST_F(DefaultPrintOutTest, NothingOutsideThePrintableArea)
+{
+    // No text line starts below BottomLimit, 400 layout units above the
+    // bottom of the printable area; the printable area begins a sixth of an
+    // inch (12 points) down the paper.
+    const auto expectAboveTheBottomLimit = [](const std::vector<std::vector<PageLine>> &pages, int limit) {
+        for (const std::vector<PageLine> &page : pages)
+            for (const PageLine &line : page)
+                EXPECT_LE(line.yMin, (limit + 100) * 72.0 / 600.0) << line.text;
+    };
+
+    // The default Com Options job runs over several pages.
+    ASSERT_EQ(Printed().lines.size(), 6u);
+    EXPECT_GT(Printed().comOptionsInkOutside.size(), 1u);
+    for (std::size_t page = 0; page < Printed().comOptionsInkOutside.size(); ++page)
+        EXPECT_EQ(Printed().comOptionsInkOutside[page], 0) << "Com Options page " << page + 1;
+    expectAboveTheBottomLimit(Printed().lines[1], Printed().bottomLimit);
+
+    // Short notes, then long ones that wrap into ten lines and more: some of
+    // them run into the bottom of a page.
+    QString notes = QString("A line of notes\n").repeated(120);
+    std::vector<std::string> longNotes;
+    for (int note = 1; note <= 12; ++note) {
+        longNotes.push_back(NumberedWords("n" + std::to_string(note), 100 + 3 * note));
+        notes += QString::fromStdString(longNotes.back()) + "\n";
     }
-    // Every note line made it, over the page breaks.
-    int notes = 0;
-    for (const std::string &text : Texts(PageLines(files[0])))
-        notes += text == "A line of notes" ? 1 : 0;
-    EXPECT_EQ(notes, 120);
+    Main().NotesMemo->setPlainText(notes);
+    const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox}, true);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<std::string> pages = RenderPages(files[0]);
+    EXPECT_GT(pages.size(), 1u);
+    for (const std::string &page : pages)
+        EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+    const std::vector<std::vector<PageLine>> fileInfo = PageLines(files[0]);
+    expectAboveTheBottomLimit(fileInfo, print->Layout().BottomLimit);
+
+    // Every note line made it, over the page breaks, and every word of the
+    // long ones.
+    int notesLines = 0;
+    for (const std::string &text : Texts(fileInfo))
+        notesLines += text == "A line of notes" ? 1 : 0;
+    EXPECT_EQ(notesLines, 120);
+    const std::multiset<std::string> words = PrintedWords(fileInfo);
+    for (const std::string &note : longNotes) {
+        std::istringstream in(note);
+        for (std::string word; in >> word;)
+            EXPECT_EQ(words.count(word), 1u) << word;
+    }
 }
 
 TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
@@ -437,6 +559,60 @@ TEST_F(PrintFormTest, ADFRulesWithBarcodesFromTheHighestRuleDown)
     ASSERT_NE(rule2, texts.end());
     ASSERT_NE(rule1, texts.end());
     EXPECT_LT(rule2, rule1);
+}
+
+// Rule captions and rule lines that wrap, many of them, so that some wrap
+// near the bottom of a page: each stays above BottomLimit, whole, and with
+// barcodes each caption on its barcode's page.
+TEST_F(PrintFormTest, ADFRulesThatWrapNearTheBottomStayOnThePage)
+{
+    std::vector<std::string> captions;
+    std::vector<std::string> list = {"Rule 1", "0"};
+    for (int entry = 1; entry <= 24; ++entry) {
+        captions.push_back(NumberedWords("c" + std::to_string(entry), 18 + entry % 4 * 6));
+        list.push_back(captions.back());
+        list.push_back("6A14" + std::to_string(100 + entry));
+    }
+    list[1] = std::to_string(2 * captions.size());
+    ADFRulesForPrint.ruleCount = [] { return 1; };
+    ADFRulesForPrint.ruleName = [](int rule) { return "Rule " + std::to_string(rule); };
+    ADFRulesForPrint.barcodeList = [list] { return list; };
+    ADFRulesForPrint.printText = [captions] {
+        std::vector<std::string> lines = {"Rule 1"};
+        for (const std::string &caption : captions)
+            lines.push_back(caption + " " + caption);
+        return lines;
+    };
+
+    const double bottomLimit = [this] {
+        PrintJobs({Print().ADFRulesCheckBox}, false);
+        return (print->Layout().BottomLimit + 100) * 72.0 / 600.0;
+    }();
+    const std::string text = print->PrintedFiles().at(0);
+    const std::string withBarcodes = PrintJobs({Print().ADFRulesCheckBox}, true).at(0);
+    for (const std::string &file : {text, withBarcodes}) {
+        const std::vector<std::string> pages = RenderPages(file);
+        EXPECT_GT(pages.size(), 2u) << file;
+        for (const std::string &page : pages)
+            EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
+        const std::vector<std::vector<PageLine>> lines = PageLines(file);
+        for (const std::vector<PageLine> &page : lines)
+            for (const PageLine &line : page)
+                EXPECT_LE(line.yMin, bottomLimit) << line.text;
+        // Every word, as often as it was printed.
+        const std::multiset<std::string> words = PrintedWords(lines);
+        for (const std::string &caption : captions) {
+            std::istringstream in(caption);
+            for (std::string word; in >> word;)
+                EXPECT_EQ(words.count(word), file == text ? 2u : 1u) << word;
+        }
+    }
+
+    std::vector<Pair> expected = {{"Erase All Rules", "80"}, {"Begin New Rule", "7B1211"}};
+    for (std::size_t entry = 0; entry < captions.size(); ++entry)
+        expected.emplace_back(captions[entry], list[3 + 2 * entry]);
+    expected.emplace_back("Save Rule", "4");
+    EXPECT_EQ(ReadAllPairs(withBarcodes), expected);
 }
 
 TEST_F(PrintFormTest, ADFRulesAsTextWrapAndLeaveTheChangeFlag)
@@ -504,8 +680,8 @@ TEST_F(PrintFormTest, PrinterWithoutBitmapsPrintsTextAfterOneBox)
     EXPECT_EQ(dialogs.Messages()[0].caption, "Device Error");
     EXPECT_EQ(dialogs.Messages()[0].text, "Printer cannot display bitmaps.");
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
-    EXPECT_TRUE(ReadPrintedBarcodes(files[1]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[1]).empty());
     const std::vector<std::string> texts = Texts(PageLines(files[1]));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "SPCI Mode: Duplication"), texts.end());
 
@@ -636,7 +812,7 @@ TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreAsText)
     EXPECT_LT(rule2, rule1);
     EXPECT_NE(std::find(rule1, texts.end(), "Code Length: Enter Length , Code Value: 12"), texts.end());
     EXPECT_NE(std::find(rule1, texts.end(), "1. Skip ahead 5 character(s)"), texts.end());
-    EXPECT_TRUE(ReadPrintedBarcodes(files[0]).empty());
+    EXPECT_TRUE(BarcodeTexts(files[0]).empty());
     ADFModified = false;
 }
 

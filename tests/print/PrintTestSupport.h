@@ -1,19 +1,24 @@
 #pragma once
 
 // Real barcode readers as the oracle of the print-out: a PDF page is
-// rendered with pdftoppm and read back with zbarimg (text and check symbol)
-// and ZXingReader (which also reports FNC3 as reader initialisation).
+// rendered with pdftoppm, cut into the bands of rows that can hold bars, and
+// every band is read back with zbarimg (text and check symbol) and
+// ZXingReader (which also reports FNC3 as reader initialisation). The tools
+// run side by side and are waited for as long as they take: a slow machine
+// makes a test slow, never failed; CTest's own time-out is the only cap.
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
-
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 inline bool ToolAvailable(const char *tool)
@@ -21,19 +26,31 @@ inline bool ToolAvailable(const char *tool)
     return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
 }
 
+// One run of a tool, started at once; Output waits for its end.
+class ToolRun {
+public:
+    ToolRun(const QString &tool, const QStringList &arguments)
+    {
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(tool, arguments);
+    }
+    ToolRun(const ToolRun &) = delete;
+    ToolRun &operator=(const ToolRun &) = delete;
+    ~ToolRun() { process.waitForFinished(-1); }
+
+    std::string Output()
+    {
+        process.waitForFinished(-1);
+        return process.readAllStandardOutput().toStdString();
+    }
+
+private:
+    QProcess process;
+};
+
 inline std::string RunTool(const QString &tool, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(tool, arguments);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput().toStdString();
-}
-
-inline int PdfPageCount(const std::string &pdf)
-{
-    const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
-    const std::size_t at = info.find("Pages:");
-    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+    return ToolRun(tool, arguments).Output();
 }
 
 // Renders every page in grey at the resolution as uncompressed PGM files
@@ -42,62 +59,38 @@ inline std::vector<std::string> RenderPages(const std::string &pdf, int dotsPerI
 {
     const QString prefix = QString::fromStdString(pdf) + "-page";
     RunTool("pdftoppm", {"-r", QString::number(dotsPerInch), "-gray", QString::fromStdString(pdf), prefix});
-    const int pages = PdfPageCount(pdf);
+    // pdftoppm pads the page numbers to one width, so the names sort in
+    // page order.
+    const QFileInfo info(prefix);
+    const QRegularExpression page("^" + QRegularExpression::escape(info.fileName()) + "-\\d+\\.pgm$");
+    QStringList names = info.dir().entryList(QDir::Files, QDir::Name);
     std::vector<std::string> files;
-    const int digits = pages >= 100 ? 3 : pages >= 10 ? 2 : 1;
-    for (int page = 1; page <= pages; ++page)
-        files.push_back((prefix + QString("-%1.pgm").arg(page, digits, 10, QChar('0'))).toStdString());
+    for (const QString &name : names)
+        if (page.match(name).hasMatch())
+            files.push_back(info.dir().filePath(name).toStdString());
     return files;
 }
 
-// zbarimg's Code 128 texts of each file, in the order of the files.
-inline std::vector<std::vector<std::string>> ZbarTexts(const std::vector<std::string> &images)
-{
-    QStringList arguments = {"--nodbus", "-q", "--xml", "-Sdisable", "-Scode128.enable"};
-    for (const std::string &image : images)
-        arguments << QString::fromStdString(image);
-    const std::string out = RunTool("zbarimg", arguments);
-    std::vector<std::vector<std::string>> texts(images.size());
-    std::size_t at = 0;
-    while ((at = out.find("<source href='", at)) != std::string::npos) {
-        at += 14;
-        const std::string file = out.substr(at, out.find('\'', at) - at);
-        const std::size_t sourceEnd = out.find("</source>", at);
-        std::size_t index = images.size();
-        for (std::size_t i = 0; i < images.size(); ++i)
-            if (images[i] == file)
-                index = i;
-        std::size_t data = at;
-        while ((data = out.find("<![CDATA[", data)) != std::string::npos && data < sourceEnd) {
-            data += 9;
-            if (index < images.size())
-                texts[index].push_back(out.substr(data, out.find("]]>", data) - data));
-        }
-        at = sourceEnd;
-    }
-    return texts;
-}
-
-struct ZXingResult {
-    std::string text;
-    bool readerInit = false;
-    int left = -1; // the symbol's top-left corner in pixels
-    int top = -1;
-};
-
-// ZXingReader 1.4 trips an assertion (and loses every result) on a page
-// that holds two symbols with the same text, and another one when it tries
-// downscaled copies; so each page is cut into bands of inked rows, each
-// band read at full size, and the positions moved back onto the page.
+// Where a band of a rendered page lies: its file, page and top-left corner
+// on the page in pixels.
 struct Band {
     std::string file;
     std::size_t page;
+    int left;
     int top;
 };
 
+// Cuts every page into the runs of inked rows that are tall enough for
+// bars, each cut to its inked columns: the readers need not look at the
+// white of the page. The print-out's module is at least 3 dots at 600 dpi,
+// so bars stand at least 66 rows tall at 300 dpi; text lines are lower than
+// 40 rows or close to it. The margins keep every symbol's quiet zone and
+// whatever ink lies in it.
 inline std::vector<Band> CutIntoBands(const std::vector<std::string> &images)
 {
-    constexpr int Padding = 20;
+    constexpr int MinimumRows = 40;
+    constexpr int Margin = 20;
+    constexpr int SideMargin = 120;
     std::vector<Band> bands;
     for (std::size_t page = 0; page < images.size(); ++page) {
         const QImage image = QImage(QString::fromStdString(images[page])).convertToFormat(QImage::Format_Grayscale8);
@@ -119,30 +112,98 @@ inline std::vector<Band> CutIntoBands(const std::vector<std::string> &images)
             const int first = y;
             while (y < image.height() && inked[static_cast<std::size_t>(y)])
                 ++y;
-            // Bars are at least 44 modules tall; text lines are lower.
-            if (y - first < 40)
+            if (y - first < MinimumRows)
                 continue;
-            const int top = std::max(0, first - Padding);
-            const int bottom = std::min(image.height(), y + Padding);
+            int leftInk = image.width();
+            int rightInk = -1;
+            for (int row = first; row < y; ++row) {
+                const uchar *pixels = image.constScanLine(row);
+                for (int x = 0; x < image.width(); ++x)
+                    if (pixels[x] < 128) {
+                        leftInk = std::min(leftInk, x);
+                        break;
+                    }
+                for (int x = image.width() - 1; x > rightInk; --x)
+                    if (pixels[x] < 128) {
+                        rightInk = x;
+                        break;
+                    }
+            }
+            const int top = std::max(0, first - Margin);
+            const int bottom = std::min(image.height(), y + Margin);
+            const int left = std::max(0, leftInk - SideMargin);
+            const int right = std::min(image.width(), rightInk + 1 + SideMargin);
             const std::string file = images[page] + "-band" + std::to_string(bands.size()) + ".pgm";
-            image.copy(0, top, image.width(), bottom - top).save(QString::fromStdString(file));
-            bands.push_back({file, page, top});
+            image.copy(left, top, right - left, bottom - top).save(QString::fromStdString(file));
+            bands.push_back({file, page, left, top});
         }
     }
     return bands;
 }
 
-inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std::string> &pageImages)
+inline QStringList ZbarArguments(const std::vector<std::string> &images)
 {
-    const std::vector<Band> bandList = CutIntoBands(pageImages);
-    std::vector<std::string> images;
-    for (const Band &band : bandList)
-        images.push_back(band.file);
+    QStringList arguments = {"--nodbus", "-q", "--xml", "-Sdisable", "-Scode128.enable"};
+    for (const std::string &image : images)
+        arguments << QString::fromStdString(image);
+    return arguments;
+}
+
+// zbarimg's Code 128 texts of each file, in the order of the files, from
+// its XML output.
+inline std::vector<std::vector<std::string>> ParseZbarTexts(const std::vector<std::string> &images,
+                                                            const std::string &out)
+{
+    std::vector<std::vector<std::string>> texts(images.size());
+    std::size_t at = 0;
+    while ((at = out.find("<source href='", at)) != std::string::npos) {
+        at += 14;
+        const std::string file = out.substr(at, out.find('\'', at) - at);
+        const std::size_t sourceEnd = out.find("</source>", at);
+        std::size_t index = images.size();
+        for (std::size_t i = 0; i < images.size(); ++i)
+            if (images[i] == file)
+                index = i;
+        std::size_t data = at;
+        while ((data = out.find("<![CDATA[", data)) != std::string::npos && data < sourceEnd) {
+            data += 9;
+            if (index < images.size())
+                texts[index].push_back(out.substr(data, out.find("]]>", data) - data));
+        }
+        at = sourceEnd;
+    }
+    return texts;
+}
+
+inline std::vector<std::vector<std::string>> ZbarTexts(const std::vector<std::string> &images)
+{
+    if (images.empty())
+        return {};
+    return ParseZbarTexts(images, RunTool("zbarimg", ZbarArguments(images)));
+}
+
+struct ZXingResult {
+    std::string text;
+    bool readerInit = false;
+    int left = -1; // the symbol's top-left corner in pixels
+    int top = -1;
+};
+
+// ZXingReader 1.4 trips an assertion (and loses every result) on an image
+// that holds two symbols with the same text, and another one when it tries
+// downscaled copies; so it reads bands at full size.
+inline QStringList ZXingArguments(const std::vector<std::string> &images)
+{
     QStringList arguments = {"-noscale", "-format", "Code128"};
     for (const std::string &image : images)
         arguments << QString::fromStdString(image);
-    const std::string out = RunTool("ZXingReader", arguments);
-    std::vector<std::vector<ZXingResult>> bandResults(images.size());
+    return arguments;
+}
+
+inline std::vector<std::vector<ZXingResult>> ParseZXingResults(const std::vector<std::string> &images,
+                                                               const std::string &out)
+{
+    std::vector<std::vector<ZXingResult>> results(images.size());
     std::size_t index = 0;
     ZXingResult *current = nullptr;
     std::size_t start = 0;
@@ -163,12 +224,12 @@ inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std:
             for (std::size_t i = 0; i < images.size(); ++i)
                 if (images[i] == file)
                     index = i;
-        } else if (line.rfind("Text:", 0) == 0 && index < bandResults.size()) {
+        } else if (line.rfind("Text:", 0) == 0 && index < results.size()) {
             std::string text = value("Text:");
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
                 text = text.substr(1, text.size() - 2);
-            bandResults[index].push_back({text});
-            current = &bandResults[index].back();
+            results[index].push_back({text});
+            current = &results[index].back();
         } else if (current && line.rfind("Reader Initialisation/Programming", 0) == 0) {
             current->readerInit = true;
         } else if (current && line.rfind("Position:", 0) == 0) {
@@ -182,13 +243,51 @@ inline std::vector<std::vector<ZXingResult>> ZXingResults(const std::vector<std:
         }
         start = end + 1;
     }
-    std::vector<std::vector<ZXingResult>> results(pageImages.size());
-    for (std::size_t i = 0; i < bandList.size(); ++i)
-        for (ZXingResult result : bandResults[i]) {
-            result.top += bandList[i].top;
-            results[bandList[i].page].push_back(result);
-        }
     return results;
+}
+
+// What both readers read in the bands of the rendered pages; positions are
+// on the page.
+struct BandReadings {
+    std::vector<Band> bands;
+    std::vector<std::vector<ZXingResult>> zxing; // per band
+    std::vector<std::vector<std::string>> zbar;  // per band
+};
+
+inline BandReadings ReadBands(const std::vector<std::string> &pageImages)
+{
+    BandReadings readings;
+    readings.bands = CutIntoBands(pageImages);
+    std::vector<std::string> images;
+    for (const Band &band : readings.bands)
+        images.push_back(band.file);
+    readings.zxing.resize(images.size());
+    readings.zbar.resize(images.size());
+    if (images.empty())
+        return readings;
+    ToolRun zxing("ZXingReader", ZXingArguments(images));
+    ToolRun zbar("zbarimg", ZbarArguments(images));
+    readings.zxing = ParseZXingResults(images, zxing.Output());
+    readings.zbar = ParseZbarTexts(images, zbar.Output());
+    for (std::size_t i = 0; i < readings.bands.size(); ++i)
+        for (ZXingResult &result : readings.zxing[i]) {
+            result.left += readings.bands[i].left;
+            result.top += readings.bands[i].top;
+        }
+    return readings;
+}
+
+// Every Code 128 text that one reader, zbarimg, finds on the printed pages:
+// enough to show that nothing was printed as a barcode.
+inline std::vector<std::string> BarcodeTexts(const std::string &pdf)
+{
+    std::vector<std::string> images;
+    for (const Band &band : CutIntoBands(RenderPages(pdf)))
+        images.push_back(band.file);
+    std::vector<std::string> texts;
+    for (const std::vector<std::string> &band : ZbarTexts(images))
+        texts.insert(texts.end(), band.begin(), band.end());
+    return texts;
 }
 
 // One text line of a page as pdftotext lays it out, in points; the words
@@ -207,10 +306,14 @@ inline double Attribute(const std::string &tag, const char *name)
     return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + key.size());
 }
 
-// The text lines of every page, in page order.
-inline std::vector<std::vector<PageLine>> PageLines(const std::string &pdf)
+inline QStringList PageLinesArguments(const std::string &pdf)
 {
-    const std::string out = RunTool("pdftotext", {"-bbox-layout", QString::fromStdString(pdf), "-"});
+    return {"-bbox-layout", QString::fromStdString(pdf), "-"};
+}
+
+// The text lines of every page, in page order, from pdftotext's layout.
+inline std::vector<std::vector<PageLine>> ParsePageLines(const std::string &out)
+{
     std::vector<std::vector<PageLine>> pages;
     std::size_t at = 0;
     while (true) {
@@ -255,6 +358,11 @@ inline std::vector<std::vector<PageLine>> PageLines(const std::string &pdf)
     return pages;
 }
 
+inline std::vector<std::vector<PageLine>> PageLines(const std::string &pdf)
+{
+    return ParsePageLines(RunTool("pdftotext", PageLinesArguments(pdf)));
+}
+
 // Blank runs become single blanks, as pdftotext reads them back.
 inline std::string Collapsed(const std::string &text)
 {
@@ -294,37 +402,50 @@ struct PrintedBarcode {
     std::string caption;
     std::string data;
     bool readerInit = false;
-    bool zbarRead = false; // zbarimg read the same text on the page (check symbol right)
-    int left = 0;          // pixels at 300 dpi
+    bool zbarRead = false;      // zbarimg read the same text in the band (check symbol right)
+    bool captionOnPage = false; // its caption stands above it on its own page
+    int left = 0;               // pixels at 300 dpi
     int top = 0;
 };
 
 // Reads every barcode of every page (rendered at 300 dpi) in print order
 // and pairs each with the nearest line above it that starts at most 150
 // pixels to its left. A barcode that opens a page after its caption has
-// been printed at the bottom of the page before gets that page's last line.
-inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf)
+// been printed at the bottom of the page before gets that page's last line,
+// and is marked as apart from its caption.
+// The rendered pages are left in pageImages when asked for.
+inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf,
+                                                       std::vector<std::string> *pageImages = nullptr)
 {
     std::vector<PrintedBarcode> found;
     std::string previousPageLast;
-    const std::vector<std::vector<PageLine>> pageLines = PageLines(pdf);
+    ToolRun text("pdftotext", PageLinesArguments(pdf));
     const std::vector<std::string> images = RenderPages(pdf);
-    std::vector<std::vector<ZXingResult>> zxing = ZXingResults(images);
-    std::vector<std::vector<std::string>> zbar = ZbarTexts(images);
+    if (pageImages)
+        *pageImages = images;
+    const std::vector<std::vector<PageLine>> pageLines = ParsePageLines(text.Output());
+    const BandReadings readings = ReadBands(images);
+    // Each symbol with what zbarimg read in its own band.
+    std::vector<std::vector<std::pair<ZXingResult, bool>>> symbols(images.size());
+    for (std::size_t band = 0; band < readings.bands.size(); ++band) {
+        const std::vector<std::string> &zbar = readings.zbar[band];
+        for (const ZXingResult &result : readings.zxing[band])
+            symbols[readings.bands[band].page].emplace_back(result, std::find(zbar.begin(), zbar.end(), result.text) !=
+                                                                        zbar.end());
+    }
     for (std::size_t page = 0; page < images.size() && page < pageLines.size(); ++page) {
         const std::vector<PageLine> &lines = pageLines[page];
-        std::vector<ZXingResult> &results = zxing[page];
-        std::sort(results.begin(), results.end(),
-                  [](const ZXingResult &a, const ZXingResult &b) { return a.top < b.top; });
-        for (const ZXingResult &result : results) {
+        std::vector<std::pair<ZXingResult, bool>> &results = symbols[page];
+        std::stable_sort(results.begin(), results.end(),
+                         [](const auto &a, const auto &b) { return a.first.top < b.first.top; });
+        for (const auto &[result, zbarRead] : results) {
             PrintedBarcode barcode;
             barcode.page = static_cast<int>(page) + 1;
             barcode.data = result.text;
             barcode.readerInit = result.readerInit;
+            barcode.zbarRead = zbarRead;
             barcode.left = result.left;
             barcode.top = result.top;
-            // zbarimg reports two equal symbols of one page once.
-            barcode.zbarRead = std::find(zbar[page].begin(), zbar[page].end(), result.text) != zbar[page].end();
             double bestBottom = -1;
             int best = -1;
             for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -335,6 +456,7 @@ inline std::vector<PrintedBarcode> ReadPrintedBarcodes(const std::string &pdf)
                     best = static_cast<int>(i);
                 }
             }
+            barcode.captionOnPage = best >= 0;
             if (best >= 0)
                 barcode.caption = WrappedLineEndingAt(lines, best);
             if (barcode.caption.empty())

@@ -9,7 +9,6 @@
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -23,8 +22,6 @@
 
 class ProgramRunTest : public ::testing::Test {
 protected:
-    static constexpr int ProcessTimeoutMs = 20000;
-
     void SetUp() override
     {
         std::filesystem::create_directories(work.File("StyleSheetFiles"));
@@ -37,7 +34,7 @@ protected:
         for (QProcess *process : processes) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
-                process->waitForFinished(ProcessTimeoutMs);
+                process->waitForFinished(-1);
             }
             delete process;
         }
@@ -59,30 +56,27 @@ protected:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(QString::fromStdString(work.Path()));
         process->start(program, arguments);
-        EXPECT_TRUE(process->waitForStarted(ProcessTimeoutMs));
+        EXPECT_TRUE(process->waitForStarted(-1));
         return process;
     }
 
     // Runs this process's event loop meanwhile, so that a listener here can
-    // answer the child's broadcast.
+    // answer the child's broadcast. Waits as long as the program runs.
     static bool WaitForEnd(QProcess *process)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (process->state() != QProcess::NotRunning && timer.elapsed() < ProcessTimeoutMs) {
+        while (process->state() != QProcess::NotRunning) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             process->waitForFinished(20);
         }
         return process->state() == QProcess::NotRunning;
     }
 
-    // A program's main window listens on its socket once it is up.
+    // A program's main window listens on its socket once it is up; false
+    // when the program ends first.
     bool WaitForWindow(QProcess *process)
     {
         const std::string socket = runtime.File("OnlyOneQuillet-" + std::to_string(process->processId()));
-        QElapsedTimer timer;
-        timer.start();
-        while (!std::filesystem::exists(socket) && timer.elapsed() < ProcessTimeoutMs) {
+        while (!std::filesystem::exists(socket)) {
             if (process->state() == QProcess::NotRunning)
                 return false;
             process->waitForFinished(50);

@@ -3,8 +3,15 @@
 #include "platform/Dialogs.h"
 
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
+
+// A test's wait ends when what it waits for has come, never at a wall-clock
+// limit that a busy machine can outrun; a wait for something that never
+// comes is ended by CTest's own time-out. Qt's waits must be given a limit:
+// this one lies beyond any CTest time-out.
+constexpr int WaitWithoutLimitMs = std::numeric_limits<int>::max();
 
 // Answers every message box and modal dialog of the code under test from a
 // queue, and records what was shown. Installed for the lifetime of the
