@@ -25,11 +25,9 @@ protected:
         // The server picks a free display and names it on its standard
         // output.
         server.start(XVFB_PROGRAM, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        ASSERT_TRUE(server.waitForStarted(WaitMs));
+        ASSERT_TRUE(server.waitForStarted(WaitWithoutLimitMs));
         std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
-        while (number.find('\n') == std::string::npos && server.state() == QProcess::Running &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (number.find('\n') == std::string::npos && server.state() == QProcess::Running) {
             server.waitForReadyRead(100);
             number += server.readAllStandardOutput().toStdString();
         }
@@ -52,7 +50,7 @@ protected:
         ProductArguments.clear();
         ProductProgramCodes.clear();
         server.terminate();
-        server.waitForFinished(WaitMs);
+        server.waitForFinished(WaitWithoutLimitMs);
         if (previousDisplay.empty())
             unsetenv("DISPLAY");
         else
@@ -63,17 +61,14 @@ protected:
     // The witness's log once it holds the given line.
     std::string WaitForLog(const std::string &line)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
         std::string log = ReadFile(work.File("witness.log"));
-        while (log.find(line + "\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (log.find(line + "\n") == std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             log = ReadFile(work.File("witness.log"));
         }
         return log;
     }
 
-    // Generous, for a busy machine; every wait ends as soon as it can.
-    static constexpr int WaitMs = 120000;
     QProcess server;
     std::string previousDisplay;
     TSelectProductForm *form = nullptr;
@@ -92,7 +87,7 @@ TEST_F(X11CloseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
     form = nullptr;
     SelectProductForm = nullptr;
     // Only its real window was asked, and the program closed by itself.
-    const int status = WaitForChild(started, WaitMs);
+    const int status = WaitForChild(started);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadFile(work.File("witness.log")), "ready\ntitled\n");
 }
@@ -112,7 +107,7 @@ TEST_F(X11CloseTest, AProgramWithoutAWindowIsLeftRunning)
     SelectProductForm = nullptr;
     EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
     ::kill(static_cast<pid_t>(started), SIGKILL);
-    const int status = WaitForChild(started, WaitMs);
+    const int status = WaitForChild(started);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 

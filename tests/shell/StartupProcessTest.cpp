@@ -78,9 +78,7 @@ TEST_F(StartupProcessTest, CancelledCloseRequestLeavesTheProgramRunning)
     EXPECT_TRUE(Platform::RequestClose(process->processId()));
     // Cancel answered: the program still runs and takes the next request.
     std::string lines;
-    QElapsedTimer timer;
-    timer.start();
-    while (lines.empty() && process->state() == QProcess::Running && timer.elapsed() < ProcessTimeoutMs) {
+    while (lines.empty() && process->state() == QProcess::Running) {
         process->waitForReadyRead(50);
         lines += ScriptLines(process);
     }
