@@ -79,7 +79,7 @@ void ResetProgramState()
     SettingsModified = NotesModified = ContentSaved = false;
     ADFModified = ADFRuleAdded = ADFActionInserted = ADFInitialised = false;
 
-    StandardInterfacesState = StandardInterfacesCodec(*ThisBuild.standardInterfaces);
+    StandardInterfacesCodecInUse = StandardInterfacesCodec(*ThisBuild.standardInterfaces);
     StandardInterfacesLength = ThisBuild.initialStandardInterfacesLength;
     CapabilitiesReceived = ReadCycleActive = false;
     InstallADFStandIn();
