@@ -166,3 +166,7 @@ static_assert(std::size(AuxiliaryPortUSBCountries) == AuxiliaryPortBuildVariant.
 extern const BuildVariant &ThisBuild;
 // True in the auxiliary-port build; ThisBuild.auxiliaryPortBuild.
 extern const bool AuxiliaryPortBuild;
+
+// Puts the globals that start from this build's table back to their start
+// values: StandardInterfacesLength, which each variant defines.
+void ResetBuildVariantState();
