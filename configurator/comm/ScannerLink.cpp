@@ -4,11 +4,14 @@
 
 #include <cstdio>
 
-SpciLink ScannerLink = [] {
+SpciLink NewScannerLink()
+{
     SpciLink link(CommunicationLog, SteadyClock());
     link.NewMultipacketing = &NewMultipacketing;
     return link;
-}();
+}
+
+SpciLink ScannerLink = NewScannerLink();
 
 std::string CommunicationLogPath()
 {

@@ -10,6 +10,8 @@
 // from the style sheet's NewMultipacketing. Its Port is the port of the
 // current run.
 extern SpciLink ScannerLink;
+// The link as the program starts with it.
+SpciLink NewScannerLink();
 
 // BaseDir + "/UserFiles/" + "Quillet.log".
 std::string CommunicationLogPath();

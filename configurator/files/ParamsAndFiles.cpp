@@ -148,7 +148,7 @@ int ParamsAndFiles::StandardInterfacesPayloadLength() const
         return StandardInterfacesLength;
     // A block of length 0 (a file saved before any scanner answered) would
     // carry no panel at all.
-    const int decoded = StandardInterfacesState.DecodedPayloadLength();
+    const int decoded = StandardInterfacesCodecInUse.DecodedPayloadLength();
     return decoded > 0 ? decoded : DefaultStandardInterfacesLength;
 }
 

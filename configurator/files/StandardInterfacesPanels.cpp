@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-StandardInterfacesCodec StandardInterfacesState{*ThisBuild.standardInterfaces};
+StandardInterfacesCodec StandardInterfacesCodecInUse{*ThisBuild.standardInterfaces};
 
 namespace {
 
@@ -434,12 +434,12 @@ void ConnectStandardInterfacesClicks(Ui::TMainForm &ui, QObject *receiver, std::
 int ParamsAndFiles::EncodeStandardInterfaces(unsigned char *image, int imageLength, int position)
 {
     const StandardInterfacesPanels panels = ui ? ReadStandardInterfaces(*ui) : StandardInterfacesPanels{};
-    return StandardInterfacesState.Encode(panels, StandardInterfacesPayloadLength(), image, imageLength, position);
+    return StandardInterfacesCodecInUse.Encode(panels, StandardInterfacesPayloadLength(), image, imageLength, position);
 }
 
 void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int imageLength, int position)
 {
-    const StandardInterfacesPanels panels = StandardInterfacesState.Decode(image, imageLength, position);
+    const StandardInterfacesPanels panels = StandardInterfacesCodecInUse.Decode(image, imageLength, position);
     if (!ui)
         return;
     ShowFifthPanel(*ui, panels);
@@ -451,7 +451,7 @@ void ParamsAndFiles::DecodeStandardInterfaces(const unsigned char *image, int im
 
 int ParamsAndFiles::StandardInterfacesEnd() const
 {
-    return StandardInterfacesState.End();
+    return StandardInterfacesCodecInUse.End();
 }
 
 void ParamsAndFiles::ResetStandardInterfaces()

@@ -6,8 +6,9 @@
 
 class QObject;
 
-// The codec's state for the whole run; only a decode changes it.
-extern StandardInterfacesCodec StandardInterfacesState;
+// The codec in use for this build's block, for the whole run; it keeps
+// what the last decode found, and only a decode changes it.
+extern StandardInterfacesCodec StandardInterfacesCodecInUse;
 
 namespace Ui {
 class TMainForm;

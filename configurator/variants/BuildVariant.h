@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/core/StandardInterfaces.h"
+#include "print/core/StandardInterfacesPrintRows.h"
 
 #include <iterator>
 #include <span>
@@ -14,14 +15,6 @@
 // is put together from string literals.
 #define QUILLET_FULL_BUILD_VERSION "1.0.13.0"
 #define QUILLET_AUX_BUILD_VERSION "1.0.7.0"
-
-// The print-out's Standard Interfaces panels of each build, defined in
-// print/core/StandardInterfacesPrintRows.h. Only declared here: that
-// header's state type shares its name with the codec state of the panels'
-// glue, which includes this file.
-struct StandardInterfacesPrintPanel;
-std::vector<StandardInterfacesPrintPanel> StandardInterfacesPrintPanels();
-std::vector<StandardInterfacesPrintPanel> AuxiliaryPortPrintPanels();
 
 // The fifth panel of the Standard Interfaces page.
 enum class FifthPanel { WandEmulation, AuxiliaryRS232Port };
@@ -173,3 +166,7 @@ static_assert(std::size(AuxiliaryPortUSBCountries) == AuxiliaryPortBuildVariant.
 extern const BuildVariant &ThisBuild;
 // True in the auxiliary-port build; ThisBuild.auxiliaryPortBuild.
 extern const bool AuxiliaryPortBuild;
+
+// Puts the globals that start from this build's table back to their start
+// values: StandardInterfacesLength, which each variant defines.
+void ResetBuildVariantState();

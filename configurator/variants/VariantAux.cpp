@@ -8,3 +8,8 @@ const bool AuxiliaryPortBuild = AuxiliaryPortBuildVariant.auxiliaryPortBuild;
 // Constant-initialised from the table, so that it holds its value before
 // any code runs, whatever the order in which the libraries start.
 int StandardInterfacesLength = AuxiliaryPortBuildVariant.initialStandardInterfacesLength;
+
+void ResetBuildVariantState()
+{
+    StandardInterfacesLength = ThisBuild.initialStandardInterfacesLength;
+}

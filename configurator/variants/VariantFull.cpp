@@ -8,3 +8,8 @@ const bool AuxiliaryPortBuild = FullBuild.auxiliaryPortBuild;
 // Constant-initialised from the table, so that it holds its value before
 // any code runs, whatever the order in which the libraries start.
 int StandardInterfacesLength = FullBuild.initialStandardInterfacesLength;
+
+void ResetBuildVariantState()
+{
+    StandardInterfacesLength = ThisBuild.initialStandardInterfacesLength;
+}

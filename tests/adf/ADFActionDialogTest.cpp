@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "adf/ADFState.h"
 #include "adf/TADFAction.h"
 #include "adf/TADFAction_SplChar_Form.h"
 #include "adf/core/ADFActionContract.h"
@@ -72,8 +73,7 @@ protected:
     void TearDown() override
     {
         delete ADFAction;
-        ADFAction = nullptr;
-        ADFAction_SplChar_Form = nullptr;
+        ResetADFState();
     }
 
     // The dialog's showing; returns ADFActionResult as the page reads it.

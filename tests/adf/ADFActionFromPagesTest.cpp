@@ -3,6 +3,7 @@
 #include "adf/ADFActionPanel.h"
 #include "adf/ADFRuleCommands.h"
 #include "adf/ADFRulePage.h"
+#include "adf/ADFState.h"
 #include "adf/TADFAction.h"
 #include "adf/TADFAction_SplChar_Form.h"
 #include "adf/core/ADFActionContract.h"
@@ -60,10 +61,8 @@ protected:
     void TearDown() override
     {
         Platform::SetModalHandler(nullptr);
-        DeleteAllADFRulePages();
-        ADFObserver = ADFModelObserver();
-        ADFAction = nullptr;
-        ADFAction_SplChar_Form = nullptr;
+        // The pages go while the tabs they are on still stand.
+        ResetADFState();
         owner.reset();
     }
 

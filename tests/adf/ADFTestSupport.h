@@ -2,6 +2,7 @@
 
 #include "adf/core/ADFActionText.h"
 #include "adf/core/ADFBudget.h"
+#include "adf/core/ADFCoreState.h"
 #include "adf/core/ADFRuleStore.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,12 @@ class ADFTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ADFObserver = ADFModelObserver();
+        ResetADFCoreState();
         ADFObserver.showStatusText = [this](int panel, const std::string &text) { shown.push_back({panel, text}); };
-        SetADFBudgetLimits({});
-        ADFBudget = ADFBudgetState();
         ResetADFRules();
         shown.clear();
     }
-    void TearDown() override { ADFObserver = ADFModelObserver(); }
+    void TearDown() override { ResetADFCoreState(); }
 
     static void SetLimits(int buffer, int action, int criteria, bool generic = false)
     {

@@ -11,6 +11,7 @@
 #include "state/ChangeFlags.h"
 #include "state/CycleFlags.h"
 #include "state/ProductGlobals.h"
+#include "variants/BuildVariant.h"
 
 #include "DemoProduct.h"
 #include "PanelsWindowFixture.h"
@@ -38,7 +39,12 @@ namespace {
 
 TEST(StandardInterfacesLengthTest, FullBuildStartsAtZero)
 {
-    // Until a scanner has answered, the full build's block is its head alone.
+    // Until a scanner has answered, the full build's block is its head alone:
+    // at start, and again once the build's globals are put back after a
+    // scanner's Capabilities reply gave its length.
+    EXPECT_EQ(StandardInterfacesLength, 0);
+    StandardInterfacesLength = 80;
+    ResetBuildVariantState();
     EXPECT_EQ(StandardInterfacesLength, 0);
 }
 

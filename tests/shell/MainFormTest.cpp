@@ -85,6 +85,9 @@ protected:
 
 TEST_F(MainFormTest, CaptionHelpFileAndPlatformAtCreation)
 {
+    // The platform flags are the window's to set, at its creation.
+    ASSERT_FALSE(IsNTPlatform);
+    ASSERT_FALSE(IsWin9xPlatform);
     TMainForm &main = Form();
     EXPECT_EQ(main.windowTitle(), "Quillet Demo Scanner");
     EXPECT_EQ(Platform::HelpFile(), folder.Path() + "/HelpFiles/QUILLET.HLP");

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -465,16 +464,6 @@ TEST_F(FenwickExportsTest, LengthsSharingTheMultiplierRestoreOnlyItsMultiples)
                 ASSERT_EQ(restored[p], Fill) << "position " << p;
         }
     }
-}
-
-TEST_F(FenwickExportsTest, ToneIgnoresFrequenciesUpTo18)
-{
-    // These return before any port is touched, so they are safe to call on
-    // the real library. Audible tones and BP_OFF would reach the machine's
-    // speaker; their port traffic is checked in SpeakerToneTest.
-    for (int frequency : {18, 1, 0, -440, INT_MIN})
-        exports.toneOn(frequency);
-    SUCCEED();
 }
 
 } // namespace

@@ -80,6 +80,7 @@ struct ToneCase {
 const ToneCase ToneCases[] = {
     // 18 Hz and below are ignored without touching a port.
     {"18 Hz", 18, 0x00, {}},
+    {"1 Hz", 1, 0x00, {}},
     {"0 Hz", 0, 0x00, {}},
     {"negative", -440, 0x00, {}},
     {"INT_MIN", INT_MIN, 0x00, {}},

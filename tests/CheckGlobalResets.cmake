@@ -1,0 +1,83 @@
+# Fails when a global that a header of the configuration program declares
+# could leak from one test into the next: every non-const extern variable of
+# configurator/<folder>/ (its core/ included) must be named in that folder's
+# reset, a <Name>State.cpp file beside it (globals that start from the build's
+# table are reset by the variant, variants/Variant*.cpp); and every
+# Reset<Name>State() a header declares must be called by the test support's
+# ResetProgramState, a core folder's by its folder's reset. Run with
+# -DSOURCE_DIR=<repo>.
+set(CONFIGURATOR ${SOURCE_DIR}/configurator)
+set(PROGRAM_STATE ${SOURCE_DIR}/tests/support/ProgramState.cpp)
+set(IDENTIFIER "[A-Za-z_][A-Za-z_0-9]*")
+
+# Whether name appears as a whole word in one of the files.
+function(named_in result name)
+  set(found FALSE)
+  foreach(path IN LISTS ARGN)
+    file(READ ${path} text)
+    if(text MATCHES "(^|[^A-Za-z_0-9])${name}([^A-Za-z_0-9]|$)")
+      set(found TRUE)
+      break()
+    endif()
+  endforeach()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+file(GLOB VARIANT_RESETS ${CONFIGURATOR}/variants/Variant*.cpp)
+file(GLOB FOLDERS LIST_DIRECTORIES true ${CONFIGURATOR}/*)
+set(FAULTS "")
+set(CHECKED 0)
+foreach(folder IN LISTS FOLDERS)
+  if(NOT IS_DIRECTORY ${folder})
+    continue()
+  endif()
+  file(GLOB resets ${folder}/*State.cpp ${folder}/core/*State.cpp)
+  file(GLOB headers ${folder}/*.h ${folder}/core/*.h)
+  foreach(header IN LISTS headers)
+    file(STRINGS ${header} declarations REGEX "^[ \t]*extern[ \t]")
+    foreach(declaration IN LISTS declarations)
+      if(declaration MATCHES "^[ \t]*extern[ \t]+(const[ \t]|\")")
+        continue()
+      endif()
+      string(REGEX REPLACE ";.*" "" declarator "${declaration}")
+      if(declarator MATCHES "\\(\\*[ \t]*(${IDENTIFIER})[ \t]*\\)")
+        set(name ${CMAKE_MATCH_1})
+      else()
+        string(REGEX REPLACE "(\\[[^]]*\\][ \t]*)+$" "" declarator "${declarator}")
+        string(REGEX MATCH "(${IDENTIFIER})[ \t]*$" name "${declarator}")
+        string(STRIP "${name}" name)
+      endif()
+      math(EXPR CHECKED "${CHECKED} + 1")
+      named_in(found ${name} ${resets} ${VARIANT_RESETS})
+      if(NOT found)
+        string(APPEND FAULTS "${header}: ${name} is reset by no ${folder}/*State.cpp\n")
+      endif()
+    endforeach()
+  endforeach()
+
+  # A folder's resets are called by the test support; a core folder's by the
+  # reset of its folder.
+  foreach(reset_header IN LISTS headers)
+    file(STRINGS ${reset_header} functions REGEX "^void Reset[A-Za-z_0-9]*State\\(\\);")
+    foreach(function IN LISTS functions)
+      string(REGEX MATCH "Reset[A-Za-z_0-9]*State" function "${function}")
+      if(reset_header MATCHES "/core/[^/]*$")
+        file(GLOB callers ${folder}/*State.cpp)
+      else()
+        set(callers ${PROGRAM_STATE})
+      endif()
+      named_in(found ${function} ${callers})
+      if(NOT found)
+        string(APPEND FAULTS "${reset_header}: ${function} is called by no reset above it\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(CHECKED EQUAL 0)
+  message(FATAL_ERROR "No extern globals found under ${CONFIGURATOR}")
+endif()
+if(FAULTS)
+  message(FATAL_ERROR "Globals that no reset puts back, or resets that nothing calls:\n${FAULTS}")
+endif()
+message(STATUS "${CHECKED} globals are each put back by their folder's reset")
