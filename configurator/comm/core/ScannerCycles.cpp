@@ -1,6 +1,7 @@
 #include "comm/core/ScannerCycles.h"
 
 #include "comm/core/SpciPackets.h"
+#include "records/core/ImageRecords.h"
 
 #include <algorithm>
 
@@ -51,16 +52,6 @@ constexpr int StepPauseMs = 25;
 constexpr int RevisionReplyLength = 16;
 constexpr std::size_t RevisionLength = 5;
 
-// Parameter image records: the kind is bits 5 to 7 of the first byte.
-constexpr int ByteRecord = 0;
-constexpr int ArrayRecord = 1;
-constexpr int WordRecord = 2;
-// The ADF parameter block's record number.
-constexpr std::uint8_t ADFBlockHigh = 0x21;
-constexpr std::uint8_t ADFBlockLow = 0x88;
-// An ADF block's head: number (2), payload length (2, low first), offset (2).
-constexpr std::size_t ArrayHeadSize = 6;
-
 bool Contains(const std::string &allowed, std::uint8_t character)
 {
     return allowed.find(static_cast<char>(character)) != std::string::npos;
@@ -73,27 +64,20 @@ void PadADFBlock(std::vector<std::uint8_t> &image, std::size_t bufferSize)
 {
     std::size_t position = 0;
     while (position < image.size()) {
-        const int kind = image[position] >> 5;
-        if (kind == ByteRecord) {
-            position += 3;
-        } else if (kind == WordRecord) {
-            position += 4;
-        } else if (kind == ArrayRecord && position + ArrayHeadSize <= image.size()) {
-            const std::size_t dataLength = image[position + 2] | (static_cast<std::size_t>(image[position + 3]) << 8);
-            if (position + ArrayHeadSize + dataLength > image.size())
-                return;
-            std::size_t recordLength = dataLength;
-            if (image[position] == ADFBlockHigh && image[position + 1] == ADFBlockLow && dataLength < bufferSize) {
-                const auto end = image.begin() + static_cast<long>(position + ArrayHeadSize + dataLength);
-                image.insert(end, bufferSize - dataLength, 0);
-                image[position + 2] = static_cast<std::uint8_t>(bufferSize & 0xFF);
-                image[position + 3] = static_cast<std::uint8_t>((bufferSize >> 8) & 0xFF);
-                recordLength = bufferSize;
-            }
-            position += ArrayHeadSize + recordLength;
-        } else {
+        const RecordSpan record = NextRecord(image.data(), image.size(), position);
+        if (record.kind == RecordKind::Invalid || !record.whole)
             return;
+        std::size_t recordSize = record.size;
+        if (record.kind == RecordKind::Array && ReadRecordNumber(&image[position]) == ADFRecordNumber) {
+            const std::size_t dataLength = record.size - ArrayRecordHeadSize;
+            if (dataLength < bufferSize) {
+                const auto end = image.begin() + static_cast<long>(position + record.size);
+                image.insert(end, bufferSize - dataLength, 0);
+                WriteWord(&image[position + ArrayLengthAt], static_cast<unsigned>(bufferSize));
+                recordSize = ArrayRecordHeadSize + bufferSize;
+            }
         }
+        position += recordSize;
     }
 }
 
@@ -254,7 +238,8 @@ bool ScannerCycles::CheckADFSizes()
         Log(ADFUnsupportedLine);
         return false;
     }
-    ADFPayloadLength = static_cast<unsigned>(std::max(Settings.adfImageLength - static_cast<int>(ArrayHeadSize), 0));
+    ADFPayloadLength =
+        static_cast<unsigned>(std::max(Settings.adfImageLength - static_cast<int>(ArrayRecordHeadSize), 0));
     if (ADFPayloadLength > static_cast<unsigned>(link_.ScannerADFBufferSize)) {
         Log(ADFBufferExceededLine);
         ADFDropped = true;
@@ -360,7 +345,7 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
         message = SetDefaultsMessage();
     } else {
         if (ADFDropped)
-            length -= static_cast<int>(ADFPayloadLength + ArrayHeadSize);
+            length -= static_cast<int>(ADFPayloadLength + ArrayRecordHeadSize);
         length = std::clamp(length, 0, static_cast<int>(image.size()));
         SentImage.assign(image.begin(), image.begin() + length);
         if (link_.ScannerADFBufferSize > 0)

@@ -1,6 +1,7 @@
 #include "comm/core/SpciLink.h"
 
 #include "comm/core/Crc16.h"
+#include "records/core/ImageRecords.h"
 
 #include <algorithm>
 #include <string>
@@ -63,30 +64,6 @@ const char StrayDataPacketLine[] = "Received Data Packet is not a whole message!
 const char TooManyNewPacketsLine[] = "Received more Data packets than MultiPacket Control Header announced!!";
 
 const bool NoNewMultipacketing = false;
-
-unsigned Word(const std::vector<std::uint8_t> &bytes, std::size_t index)
-{
-    return static_cast<unsigned>(bytes[index]) | (static_cast<unsigned>(bytes[index + 1]) << 8);
-}
-
-void PutWord(std::vector<std::uint8_t> &bytes, std::size_t index, std::size_t value)
-{
-    bytes[index] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[index + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-// Record kinds: bits 5 to 7 of a record's first byte.
-constexpr int ByteRecord = 0;
-constexpr int ArrayRecord = 1;
-constexpr int WordRecord = 2;
-constexpr std::size_t ByteRecordSize = 3;
-constexpr std::size_t WordRecordSize = 4;
-constexpr std::size_t ArrayHeadSize = 6;
-
-int RecordKind(std::uint8_t firstByte)
-{
-    return firstByte >> 5;
-}
 
 // Index of the payload in a buffer laid out as ReceiveBuffer.
 constexpr std::size_t BufferPayload = 6;
@@ -192,10 +169,9 @@ bool SpciLink::ReceivePacket()
 
     const std::size_t length = static_cast<std::size_t>(ReceiveLength);
     std::vector<std::uint8_t> covered(length);
-    covered[0] = static_cast<std::uint8_t>(length & 0xFF);
-    covered[1] = static_cast<std::uint8_t>(length >> 8);
+    WriteWord(&covered[SPCIPacket::LengthOffset], static_cast<unsigned>(length));
     std::copy(ReceiveBuffer.begin(), ReceiveBuffer.begin() + static_cast<long>(length - 2), covered.begin() + 2);
-    if (Crc16(covered.data(), covered.size()) != Word(ReceiveBuffer, length - 2))
+    if (Crc16(covered.data(), covered.size()) != ReadWord(&ReceiveBuffer[length - 2]))
         return FailReceive(ReceiveCause::CrcMismatch, CrcFailedLine);
     return true;
 }
@@ -211,7 +187,7 @@ bool SpciLink::ReadPacketBytes()
     std::uint8_t lengthBytes[2] = {0, 0};
     if (Port->Operations.ReadBlock(Port, lengthBytes, 2) < 0 || Port->ByteCount != 2)
         return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
-    const std::size_t length = lengthBytes[0] | (static_cast<std::size_t>(lengthBytes[1]) << 8);
+    const std::size_t length = ReadWord(lengthBytes);
     if (length == 0)
         return FailReceive(ReceiveCause::EmptyLength, {});
     // Shorter than the header: the fields the layers above read are not there.
@@ -378,7 +354,7 @@ bool SpciLink::IsStrayDataPacket() const
     // A packet that asks for more, or one numbered beyond the first, is a
     // data packet of a multipacket message: a message in one packet carries
     // packet number 1.
-    const unsigned number = Word(ReceiveBuffer, 4);
+    const unsigned number = ReadWord(&ReceiveBuffer[4]);
     if ((ReceiveBuffer[3] & FlagMorePackets) || number > 1)
         return true;
     // The first data packet of an answer that broke off looks like a whole
@@ -442,8 +418,9 @@ bool SpciLink::ReceiveDataPacket(std::string_view line)
 
 bool SpciLink::ReceiveClassicMultipacket()
 {
-    const unsigned count = Word(ReceiveBuffer, 2);
-    const std::uint32_t total = Word(ReceiveBuffer, 4) | (static_cast<std::uint32_t>(Word(ReceiveBuffer, 6)) << 16);
+    const unsigned count = ReadWord(&ReceiveBuffer[2]);
+    const std::uint32_t total =
+        ReadWord(&ReceiveBuffer[4]) | (static_cast<std::uint32_t>(ReadWord(&ReceiveBuffer[6])) << 16);
     // The rebuilt message must fit a 16-bit length field.
     if (total > SPCIPacket::MaxPayload)
         return FailReceive(ReceiveCause::BadLength, TotalLengthInvalidLine);
@@ -462,7 +439,7 @@ bool SpciLink::ReceiveClassicMultipacket()
         const std::string receivingLine = ReceivingDataPacketLine + std::to_string(number);
         if (!ReceiveDataPacket(receivingLine))
             return false;
-        if (Word(ReceiveBuffer, 4) != number) {
+        if (ReadWord(&ReceiveBuffer[4]) != number) {
             Log(number == 1 ? FirstNumberInvalidLine : NumberInvalidLine);
             SendControl(CmdNakMessage(NakSequence));
             return FailReceive(ReceiveCause::Protocol, {});
@@ -473,7 +450,7 @@ bool SpciLink::ReceiveClassicMultipacket()
         }
         if (number == 1) {
             rebuilt.assign(SPCIPacket::HeaderSize, 0);
-            PutWord(rebuilt, 0, total + SPCIPacket::HeaderSize);
+            WriteWord(&rebuilt[0], static_cast<unsigned>(total + SPCIPacket::HeaderSize));
             rebuilt[SPCIPacket::TypeOffset] = PacketTypeMessage;
             rebuilt[SPCIPacket::OpcodeOffset] = ReceiveBuffer[1];
             rebuilt[SPCIPacket::SubCodeOffset] = ReceiveBuffer[2];
@@ -509,7 +486,7 @@ bool SpciLink::ReceiveNewMultipacket()
     // The header's count bounds the data packets as in the classic scheme,
     // at least one: packets without payload add nothing to the message, so
     // its size alone cannot end a scanner that keeps asking for more.
-    const unsigned count = std::max(Word(ReceiveBuffer, 2), 1u);
+    const unsigned count = std::max(ReadWord(&ReceiveBuffer[2]), 1u);
     Log(AckNewHeaderLine);
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
@@ -569,7 +546,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     // Sends the packet being built and collects the scanner's answer; the
     // answer to a chunk after which more of its record follows is not kept.
     auto sendPacket = [&](bool chunkContinues) -> bool {
-        PutWord(packet, 0, packet.size());
+        WriteWord(&packet[0], static_cast<unsigned>(packet.size()));
         packet.resize(packet.size() + SPCIPacket::CrcSize, 0);
         bool accepted = false;
         for (int attempt = 1; attempt <= 3 && !accepted; ++attempt) {
@@ -617,8 +594,8 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     std::size_t position = SPCIPacket::PayloadOffset;
     std::size_t chunkOffset = 0; // data of the current array record already sent
     while (position < length) {
-        const int kind = RecordKind(message[position]);
-        if (kind == ByteRecord) {
+        const RecordKind kind = RecordKindOf(message[position] << 8);
+        if (kind == RecordKind::Byte) {
             if (maxSize < 13) {
                 Log(PacketSizeLessThanLine);
                 PacketSizeRefused = true;
@@ -636,7 +613,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
             packet.insert(packet.end(), message.begin() + static_cast<long>(position),
                           message.begin() + static_cast<long>(position + ByteRecordSize));
             position += ByteRecordSize;
-        } else if (kind == WordRecord) {
+        } else if (kind == RecordKind::Word) {
             if (position + WordRecordSize > length) {
                 Log(InvalidRecordSendLine);
                 return false;
@@ -655,7 +632,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
             packet.insert(packet.end(), message.begin() + static_cast<long>(position),
                           message.begin() + static_cast<long>(position + WordRecordSize));
             position += WordRecordSize;
-        } else if (kind == ArrayRecord) {
+        } else if (kind == RecordKind::Array) {
             if (packet.size() > SPCIPacket::HeaderSize) {
                 if (!sendPacket(false))
                     return false;
@@ -669,12 +646,12 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
                 ArrayRecordsDropped = true;
                 break;
             }
-            if (position + ArrayHeadSize > length) {
+            if (position + ArrayRecordHeadSize > length) {
                 Log(InvalidRecordSendLine);
                 return false;
             }
-            const std::size_t dataLength = Word(message, position + 2);
-            if (position + ArrayHeadSize + dataLength > length) {
+            const std::size_t dataLength = ReadWord(&message[position + ArrayLengthAt]);
+            if (position + ArrayRecordHeadSize + dataLength > length) {
                 Log(InvalidRecordSendLine);
                 return false;
             }
@@ -682,9 +659,9 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
             packet.push_back(message[position]);
             packet.push_back(message[position + 1]);
             packet.resize(packet.size() + 4);
-            PutWord(packet, packet.size() - 4, chunk);
-            PutWord(packet, packet.size() - 2, chunkOffset);
-            const auto data = message.begin() + static_cast<long>(position + ArrayHeadSize + chunkOffset);
+            WriteWord(&packet[packet.size() - 4], static_cast<unsigned>(chunk));
+            WriteWord(&packet[packet.size() - 2], static_cast<unsigned>(chunkOffset));
+            const auto data = message.begin() + static_cast<long>(position + ArrayRecordHeadSize + chunkOffset);
             packet.insert(packet.end(), data, data + static_cast<long>(chunk));
             const bool continues = chunkOffset + chunk < dataLength;
             if (!sendPacket(continues))
@@ -693,7 +670,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
                 chunkOffset += chunk;
             } else {
                 chunkOffset = 0;
-                position += ArrayHeadSize + dataLength;
+                position += ArrayRecordHeadSize + dataLength;
             }
         } else {
             Log(InvalidRecordSendLine);
@@ -727,37 +704,32 @@ bool SpciLink::JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_v
     // another: a record with the same number further on stays a record.
     bool haveArray = false;
     std::size_t arrayStart = 0;
-    unsigned arrayNumber = 0;
+    int arrayNumber = 0;
     std::size_t arrayLength = 0;
     while (position < end) {
-        const int kind = RecordKind(message[position]);
-        if (kind == ByteRecord || kind == WordRecord) {
-            const std::size_t size = kind == ByteRecord ? ByteRecordSize : WordRecordSize;
-            if (position + size > end)
-                break;
-            position += size;
+        const RecordSpan record = NextRecord(message.data(), end, position);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            break;
+        if (record.kind != RecordKind::Array) {
+            position += record.size;
             haveArray = false;
             continue;
         }
-        if (kind != ArrayRecord || position + ArrayHeadSize > end)
-            break;
-        const unsigned number = (static_cast<unsigned>(message[position]) << 8) | message[position + 1];
-        const std::size_t dataLength = Word(message, position + 2);
-        if (position + ArrayHeadSize + dataLength > end)
-            break;
+        const int number = ReadRecordNumber(&message[position]);
+        const std::size_t dataLength = record.size - ArrayRecordHeadSize;
         if (haveArray && number == arrayNumber && arrayLength + dataLength <= 0xFFFF) {
             arrayLength += dataLength;
-            PutWord(message, arrayStart + 2, arrayLength);
+            WriteWord(&message[arrayStart + ArrayLengthAt], static_cast<unsigned>(arrayLength));
             message.erase(message.begin() + static_cast<long>(position),
-                          message.begin() + static_cast<long>(position + ArrayHeadSize));
-            end -= ArrayHeadSize;
+                          message.begin() + static_cast<long>(position + ArrayRecordHeadSize));
+            end -= ArrayRecordHeadSize;
             position += dataLength;
         } else {
             haveArray = true;
             arrayStart = position;
             arrayNumber = number;
             arrayLength = dataLength;
-            position += ArrayHeadSize + dataLength;
+            position += ArrayRecordHeadSize + dataLength;
         }
     }
     if (position != end) {
@@ -811,7 +783,7 @@ std::optional<CapabilitiesValues> SpciLink::TakeCapabilities()
         return std::nullopt;
     ScannerCapabilities = ReceiveBuffer;
     const std::uint8_t *payload = ReceiveBuffer.data() + BufferPayload;
-    auto word = [payload](int offset) { return payload[offset] | (payload[offset + 1] << 8); };
+    auto word = [payload](int offset) { return static_cast<int>(ReadWord(payload + offset)); };
     CapabilitiesValues values;
     values.StandardInterfacesLength = payload[5];
     values.MaxPacketSize = word(6);
