@@ -1,0 +1,437 @@
+#include "comm/core/SpciLink.h"
+
+#include "comm/core/SpciLinkShared.h"
+#include "records/core/ImageRecords.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Classic multipacketing.
+const char TooManyPacketsLine[] =
+    "Number of Data packet required to send this message are more that Scanner is capable of Processing!!";
+const char SendingHeaderLine[] = "Sending MultiPacket Control Header";
+const char RetryingHeaderLine[] = "Retrying MultiPacket Control Header";
+const char ReceivingHeaderResponseLine[] = "Receiving Response of MultiPacket Control Header";
+const char SendingDataPacketLine[] = "Sending Data Packet No. ";
+const char ReceivingDataResponseLine[] = "Receiving response of Data Packet sent";
+const char ReceivingLastDataResponseLine[] = "Receiving response of Data Packet Sent";
+const char AckHeaderLine[] = "Sending ACK for MultiPacket Header received";
+const char AckHeaderFailedLine[] = "MPCH ACK sending unsuccessfull!!";
+const char FirstInterPacketTimeoutLine[] = "InterPacket Timeout occured, sending CMD_NAK InterPacket Timeout";
+const char InterPacketTimeoutLine[] = "Inter Packet Timeout occured!! Sending CMD_NAK InterPacket Timeout";
+const char ReceivingDataPacketLine[] = "Receiving Data Packet No. ";
+const char FirstNumberInvalidLine[] = "Received Packet number invalid, sending CMD_NAK sequence";
+const char NumberInvalidLine[] = "Received Packet number invalid!! Sending CMD_NAK Sequence";
+const char AckFirstPacketLine[] = "Sending CMD_ACK for first Data packet";
+const char AckPacketFailedLine[] = "Packet ACK sending usuccessfull!!";
+const char AckLastPacketLine[] = "Sending CMD_ACK for the last packet";
+const char AckPacketLine[] = "Sending CMD_ACK for the packet received";
+
+// New multipacketing.
+const char PacketSizeLessThanLine[] = "Maximum Packet Size in Capabilites reply is less than permissible value";
+const char PacketSizeLessThenLine[] = "Maximum Packet Size in Capabilites reply is less then permissible value";
+const char InvalidRecordSendLine[] = "Parameter sending failed (EC 202)";
+const char InvalidRecordAnswerLine[] = "Receiving Parameters failed (EC203)";
+const char InvalidRecordReceiveLine[] = "Receiving Parameters failed (EC201)";
+const char SendingNewPacketLine[] = "Sending New Multipacketing Data Packet";
+const char ReceivingNewResponseLine[] = "Receiving response for Data Packet sent";
+const char AckNewHeaderLine[] = "Sending CMD_ACK for the Multipacket Header received";
+const char ReceivingNewPacketLine[] = "Receiving New Multipacketing data Packet";
+
+// Sizes from the scanner that cannot be right; refused before they are used.
+const char TotalLengthInvalidLine[] = "MultiPacket Control Header total length invalid!!";
+const char DataExceedsTotalLine[] = "Received data exceeds MultiPacket total length!!";
+const char DataShortOfTotalLine[] = "Received data short of MultiPacket total length!!";
+const char TooManyNewPacketsLine[] = "Received more Data packets than MultiPacket Control Header announced!!";
+
+} // namespace
+
+bool SpciLink::SendClassicMultipacket(const std::vector<std::uint8_t> &message)
+{
+    const std::size_t length = PacketLength(message);
+    const std::size_t dataLength = length - SPCIPacket::HeaderSize;
+    const std::size_t perPacket = static_cast<std::size_t>(MaxPacketSize) - 10;
+    const std::size_t count = (dataLength + perPacket - 1) / perPacket;
+    if (count > static_cast<std::size_t>(std::max(MaxPacketCount, 0))) {
+        Log(TooManyPacketsLine);
+        return false;
+    }
+
+    std::vector<std::uint8_t> header =
+        BuildMPCH(FlagHostData, static_cast<std::uint16_t>(count), static_cast<std::uint32_t>(dataLength));
+    if (!RunAttempts(header, {SendingHeaderLine, RetryingHeaderLine, ReceivingHeaderResponseLine}, OpCmdAck, SubCmdAck))
+        return false;
+
+    const std::uint8_t *data = message.data() + SPCIPacket::PayloadOffset;
+    for (std::size_t number = 1; number <= count; ++number) {
+        const std::size_t first = (number - 1) * perPacket;
+        const std::size_t size = std::min(perPacket, dataLength - first);
+        std::vector<std::uint8_t> packet =
+            BuildSPCIPacket(message[SPCIPacket::OpcodeOffset], message[SPCIPacket::SubCodeOffset], FlagHostData,
+                            static_cast<std::uint16_t>(number), data + first, size);
+        const std::string sendingLine = SendingDataPacketLine + std::to_string(number);
+        const char *receivingLine = number == count ? ReceivingLastDataResponseLine : ReceivingDataResponseLine;
+        if (!RunAttempts(packet, {sendingLine, sendingLine, receivingLine}, OpCmdAck, SubCmdAck))
+            return false;
+    }
+    return true;
+}
+
+bool SpciLink::WaitForPacket(std::string_view timeoutLine)
+{
+    const std::int64_t start = clock_->NowMs();
+    while (RxCount() < 1) {
+        if (clock_->NowMs() - start > InterPacketTimeout) {
+            Log(timeoutLine);
+            SendControl(CmdNakMessage(NakInterPacketTimeout));
+            LastReceiveCause = ReceiveCause::ResponseTimeout;
+            return false;
+        }
+        clock_->Pause();
+    }
+    return true;
+}
+
+bool SpciLink::ReceiveDataPacket(std::string_view line)
+{
+    int resends = 0;
+    for (;;) {
+        Log(line);
+        if (ReceivePacket())
+            return true;
+        if (LastReceiveCause != ReceiveCause::CrcMismatch && LastReceiveCause != ReceiveCause::InterCharacterTimeout)
+            return false;
+        // A line that keeps damaging the packet must not hold the program.
+        if (++resends > MaxResendRequests) {
+            Log(TooManyResendsLine);
+            return false;
+        }
+        if (!SendControl(CmdNakMessage(NakResend)))
+            return false;
+    }
+}
+
+bool SpciLink::ReceiveClassicMultipacket()
+{
+    const unsigned count = ReadWord(&ReceiveBuffer[2]);
+    const std::uint32_t total =
+        ReadWord(&ReceiveBuffer[4]) | (static_cast<std::uint32_t>(ReadWord(&ReceiveBuffer[6])) << 16);
+    // The rebuilt message must fit a 16-bit length field.
+    if (total > SPCIPacket::MaxPayload)
+        return FailReceive(ReceiveCause::BadLength, TotalLengthInvalidLine);
+    // Until the message is complete, its data packets are no answer of their
+    // own.
+    brokenAnswer_ = {true, ExpectedOpcode, ExpectedSubCode, total};
+
+    Log(AckHeaderLine);
+    if (!SendControl(CmdAckMessage()))
+        return FailReceive(ReceiveCause::Protocol, AckHeaderFailedLine);
+
+    std::vector<std::uint8_t> rebuilt;
+    for (unsigned number = 1; number <= count || number == 1; ++number) {
+        if (!WaitForPacket(number == 1 ? FirstInterPacketTimeoutLine : InterPacketTimeoutLine))
+            return false;
+        const std::string receivingLine = ReceivingDataPacketLine + std::to_string(number);
+        if (!ReceiveDataPacket(receivingLine))
+            return false;
+        if (ReadWord(&ReceiveBuffer[4]) != number) {
+            Log(number == 1 ? FirstNumberInvalidLine : NumberInvalidLine);
+            SendControl(CmdNakMessage(NakSequence));
+            return FailReceive(ReceiveCause::Protocol, {});
+        }
+        if (ClassifyReply(ExpectedOpcode, ExpectedSubCode) != 3) {
+            SendControl(CmdNakMessage(NakSequence));
+            return FailReceive(ReceiveCause::Protocol, {});
+        }
+        if (number == 1) {
+            rebuilt.assign(SPCIPacket::HeaderSize, 0);
+            WriteWord(&rebuilt[0], static_cast<unsigned>(total + SPCIPacket::HeaderSize));
+            rebuilt[SPCIPacket::TypeOffset] = PacketTypeMessage;
+            rebuilt[SPCIPacket::OpcodeOffset] = ReceiveBuffer[1];
+            rebuilt[SPCIPacket::SubCodeOffset] = ReceiveBuffer[2];
+            rebuilt[SPCIPacket::NumberOffset] = 1;
+        }
+        const std::size_t payload = ReceivedPayloadLength();
+        if (rebuilt.size() - SPCIPacket::HeaderSize + payload > total)
+            return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
+        rebuilt.insert(rebuilt.end(), ReceiveBuffer.begin() + BufferPayload,
+                       ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
+        const bool complete = rebuilt.size() - SPCIPacket::HeaderSize == total;
+
+        if (number == 1)
+            Log(AckFirstPacketLine);
+        else
+            Log(complete ? AckLastPacketLine : AckPacketLine);
+        // Only the acknowledgement of the first data packet has a line of its
+        // own when it cannot be sent.
+        if (!SendControl(CmdAckMessage()))
+            return FailReceive(ReceiveCause::Protocol, number == 1 ? AckPacketFailedLine : std::string_view{});
+        if (complete) {
+            StampCrc(rebuilt);
+            ReceiveBuffer.assign(rebuilt.begin() + 2, rebuilt.end());
+            ReceiveLength = static_cast<int>(total + SPCIPacket::HeaderSize);
+            return true;
+        }
+    }
+    return FailReceive(ReceiveCause::BadLength, DataShortOfTotalLine);
+}
+
+bool SpciLink::ReceiveNewMultipacket()
+{
+    // The header's count bounds the data packets as in the classic scheme,
+    // at least one: packets without payload add nothing to the message, so
+    // its size alone cannot end a scanner that keeps asking for more.
+    const unsigned count = std::max(ReadWord(&ReceiveBuffer[2]), 1u);
+    Log(AckNewHeaderLine);
+    if (!SendControl(CmdAckMessage()))
+        return FailReceive(ReceiveCause::Protocol, {});
+
+    Log(ReceivingNewPacketLine);
+    if (!ReceivePacket())
+        return false;
+    std::vector<std::uint8_t> message(ReceiveBuffer.begin(), ReceiveBuffer.end() - SPCIPacket::CrcSize);
+    const std::uint8_t opcode = ReceiveBuffer[1];
+    const std::uint8_t subCode = ReceiveBuffer[2];
+    bool more = ReceiveBuffer[3] & FlagMorePackets;
+    unsigned received = 1;
+    if (more && received >= count)
+        return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
+    Log(AckPacketLine);
+    if (!SendControl(CmdAckMessage()))
+        return FailReceive(ReceiveCause::Protocol, {});
+
+    while (more) {
+        Log(ReceivingNewPacketLine);
+        if (!ReceivePacket())
+            return false;
+        if (ReceiveBuffer[1] != opcode || ReceiveBuffer[2] != subCode)
+            return FailReceive(ReceiveCause::Protocol, {});
+        const std::size_t payload = ReceivedPayloadLength();
+        if (message.size() - BufferPayload + payload > SPCIPacket::MaxPayload)
+            return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
+        message.insert(message.end(), ReceiveBuffer.begin() + BufferPayload,
+                       ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
+        more = ReceiveBuffer[3] & FlagMorePackets;
+        if (more && ++received >= count)
+            return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
+        Log(AckPacketLine);
+        if (!SendControl(CmdAckMessage()))
+            return FailReceive(ReceiveCause::Protocol, {});
+    }
+
+    message.push_back(0);
+    message.push_back(0);
+    if (!JoinArrayChunks(message, InvalidRecordReceiveLine))
+        return FailReceive(ReceiveCause::Protocol, {});
+    ReceiveLength = static_cast<int>(message.size());
+    ReceiveBuffer = std::move(message);
+    return true;
+}
+
+bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
+{
+    const std::size_t length = PacketLength(message);
+    const std::size_t maxSize = static_cast<std::size_t>(MaxPacketSize);
+    const std::vector<std::uint8_t> head(message.begin(), message.begin() + SPCIPacket::HeaderSize);
+
+    std::vector<std::uint8_t> packet = head;
+    std::vector<std::uint8_t> collected;
+    bool haveHead = false;
+
+    // Sends the packet being built and collects the scanner's answer; the
+    // answer to a chunk after which more of its record follows is not kept.
+    auto sendPacket = [&](bool chunkContinues) -> bool {
+        WriteWord(&packet[0], static_cast<unsigned>(packet.size()));
+        packet.resize(packet.size() + SPCIPacket::CrcSize, 0);
+        bool accepted = false;
+        for (int attempt = 1; attempt <= 3 && !accepted; ++attempt) {
+            Log(SendingNewPacketLine);
+            if (!SendPacket(packet)) {
+                packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+                continue;
+            }
+            Log(ReceivingNewResponseLine);
+            if (SendParametersActive)
+                ResponseTimeout = LongResponseTimeout;
+            const bool received = ReceiveSPCIMessage();
+            if (SendParametersActive)
+                ResponseTimeout = NormalResponseTimeout;
+            if (!received) {
+                packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+                continue;
+            }
+            const int verdict = ClassifyReply(OpParamSend, SubParamSend);
+            if (verdict == 2)
+                return false;
+            if (verdict == 1) {
+                packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+                continue;
+            }
+            accepted = true;
+        }
+        if (!accepted)
+            return false;
+        if (!haveHead) {
+            collected.assign(ReceiveBuffer.begin(), ReceiveBuffer.begin() + BufferPayload);
+            haveHead = true;
+        }
+        if (!chunkContinues) {
+            const std::size_t payload = ReceivedPayloadLength();
+            if (collected.size() - BufferPayload + payload > SPCIPacket::MaxPayload)
+                return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
+            collected.insert(collected.end(), ReceiveBuffer.begin() + BufferPayload,
+                             ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
+        }
+        packet = head;
+        return true;
+    };
+
+    std::size_t position = SPCIPacket::PayloadOffset;
+    std::size_t chunkOffset = 0; // data of the current array record already sent
+    while (position < length) {
+        const RecordKind kind = RecordKindOf(message[position] << 8);
+        if (kind == RecordKind::Byte) {
+            if (maxSize < 13) {
+                Log(PacketSizeLessThanLine);
+                PacketSizeRefused = true;
+                return false;
+            }
+            if (position + ByteRecordSize > length) {
+                Log(InvalidRecordSendLine);
+                return false;
+            }
+            if (packet.size() + ByteRecordSize > maxSize - 2) {
+                if (!sendPacket(false))
+                    return false;
+                continue;
+            }
+            packet.insert(packet.end(), message.begin() + static_cast<long>(position),
+                          message.begin() + static_cast<long>(position + ByteRecordSize));
+            position += ByteRecordSize;
+        } else if (kind == RecordKind::Word) {
+            if (position + WordRecordSize > length) {
+                Log(InvalidRecordSendLine);
+                return false;
+            }
+            if (packet.size() + WordRecordSize > maxSize - 2) {
+                // Not even an empty packet takes it.
+                if (packet.size() == SPCIPacket::HeaderSize) {
+                    Log(PacketSizeLessThanLine);
+                    PacketSizeRefused = true;
+                    return false;
+                }
+                if (!sendPacket(false))
+                    return false;
+                continue;
+            }
+            packet.insert(packet.end(), message.begin() + static_cast<long>(position),
+                          message.begin() + static_cast<long>(position + WordRecordSize));
+            position += WordRecordSize;
+        } else if (kind == RecordKind::Array) {
+            if (packet.size() > SPCIPacket::HeaderSize) {
+                if (!sendPacket(false))
+                    return false;
+            }
+            if (maxSize < 17) {
+                if (position == SPCIPacket::PayloadOffset) {
+                    Log(PacketSizeLessThenLine);
+                    PacketSizeRefused = true;
+                    return false;
+                }
+                ArrayRecordsDropped = true;
+                break;
+            }
+            if (position + ArrayRecordHeadSize > length) {
+                Log(InvalidRecordSendLine);
+                return false;
+            }
+            const std::size_t dataLength = ReadWord(&message[position + ArrayLengthAt]);
+            if (position + ArrayRecordHeadSize + dataLength > length) {
+                Log(InvalidRecordSendLine);
+                return false;
+            }
+            const std::size_t chunk = std::min(dataLength - chunkOffset, maxSize - 16);
+            packet.push_back(message[position]);
+            packet.push_back(message[position + 1]);
+            packet.resize(packet.size() + 4);
+            WriteWord(&packet[packet.size() - 4], static_cast<unsigned>(chunk));
+            WriteWord(&packet[packet.size() - 2], static_cast<unsigned>(chunkOffset));
+            const auto data = message.begin() + static_cast<long>(position + ArrayRecordHeadSize + chunkOffset);
+            packet.insert(packet.end(), data, data + static_cast<long>(chunk));
+            const bool continues = chunkOffset + chunk < dataLength;
+            if (!sendPacket(continues))
+                return false;
+            if (continues) {
+                chunkOffset += chunk;
+            } else {
+                chunkOffset = 0;
+                position += ArrayRecordHeadSize + dataLength;
+            }
+        } else {
+            Log(InvalidRecordSendLine);
+            return false;
+        }
+    }
+    if (packet.size() > SPCIPacket::HeaderSize && !sendPacket(false))
+        return false;
+    if (!haveHead)
+        return false;
+
+    collected.push_back(0);
+    collected.push_back(0);
+    if (!JoinArrayChunks(collected, InvalidRecordAnswerLine))
+        return false;
+    ReceiveLength = static_cast<int>(collected.size());
+    ReceiveBuffer = std::move(collected);
+    return true;
+}
+
+bool SpciLink::JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_view failureLine)
+{
+    if (message.size() < BufferPayload + SPCIPacket::CrcSize) {
+        Log(failureLine);
+        return false;
+    }
+    std::size_t end = message.size() - SPCIPacket::CrcSize;
+    std::size_t position = BufferPayload;
+    // The array record that the one at `position` would continue, when it
+    // directly precedes it. Chunks are joined only when they follow one
+    // another: a record with the same number further on stays a record.
+    bool haveArray = false;
+    std::size_t arrayStart = 0;
+    int arrayNumber = 0;
+    std::size_t arrayLength = 0;
+    while (position < end) {
+        const RecordSpan record = NextRecord(message.data(), end, position);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            break;
+        if (record.kind != RecordKind::Array) {
+            position += record.size;
+            haveArray = false;
+            continue;
+        }
+        const int number = ReadRecordNumber(&message[position]);
+        const std::size_t dataLength = record.size - ArrayRecordHeadSize;
+        if (haveArray && number == arrayNumber && arrayLength + dataLength <= 0xFFFF) {
+            arrayLength += dataLength;
+            WriteWord(&message[arrayStart + ArrayLengthAt], static_cast<unsigned>(arrayLength));
+            message.erase(message.begin() + static_cast<long>(position),
+                          message.begin() + static_cast<long>(position + ArrayRecordHeadSize));
+            end -= ArrayRecordHeadSize;
+            position += dataLength;
+        } else {
+            haveArray = true;
+            arrayStart = position;
+            arrayNumber = number;
+            arrayLength = dataLength;
+            position += ArrayRecordHeadSize + dataLength;
+        }
+    }
+    if (position != end) {
+        Log(failureLine);
+        return false;
+    }
+    return true;
+}
