@@ -178,6 +178,7 @@ private:
     bool ReceiveNewMultipacket();
     bool SendClassicMultipacket(const std::vector<std::uint8_t> &message);
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
+    bool SendNewDataPacket(std::vector<std::uint8_t> &packet);
     bool FailReceive(ReceiveCause cause, std::string_view line);
     bool CheckReceivedMessage();
     bool IsStrayDataPacket() const;

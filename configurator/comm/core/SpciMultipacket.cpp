@@ -1,5 +1,6 @@
 #include "comm/core/SpciLink.h"
 
+#include "comm/core/NewMultipacketCut.h"
 #include "comm/core/SpciLinkShared.h"
 #include "records/core/ImageRecords.h"
 
@@ -230,152 +231,78 @@ bool SpciLink::ReceiveNewMultipacket()
     return true;
 }
 
+bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Log(SendingNewPacketLine);
+        if (!SendPacket(packet)) {
+            packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            continue;
+        }
+        Log(ReceivingNewResponseLine);
+        if (SendParametersActive)
+            ResponseTimeout = LongResponseTimeout;
+        const bool received = ReceiveSPCIMessage();
+        if (SendParametersActive)
+            ResponseTimeout = NormalResponseTimeout;
+        if (!received) {
+            packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            continue;
+        }
+        const int verdict = ClassifyReply(OpParamSend, SubParamSend);
+        if (verdict == 2)
+            return false;
+        if (verdict == 1) {
+            packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
-    const std::size_t length = PacketLength(message);
-    const std::size_t maxSize = static_cast<std::size_t>(MaxPacketSize);
-    const std::vector<std::uint8_t> head(message.begin(), message.begin() + SPCIPacket::HeaderSize);
+    NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(MaxPacketSize));
 
-    std::vector<std::uint8_t> packet = head;
+    // The scanner answers every packet with a Param Send; the answers are
+    // joined into one under the head of the first.
     std::vector<std::uint8_t> collected;
     bool haveHead = false;
-
-    // Sends the packet being built and collects the scanner's answer; the
-    // answer to a chunk after which more of its record follows is not kept.
-    auto sendPacket = [&](bool chunkContinues) -> bool {
-        WriteWord(&packet[0], static_cast<unsigned>(packet.size()));
-        packet.resize(packet.size() + SPCIPacket::CrcSize, 0);
-        bool accepted = false;
-        for (int attempt = 1; attempt <= 3 && !accepted; ++attempt) {
-            Log(SendingNewPacketLine);
-            if (!SendPacket(packet)) {
-                packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-                continue;
-            }
-            Log(ReceivingNewResponseLine);
-            if (SendParametersActive)
-                ResponseTimeout = LongResponseTimeout;
-            const bool received = ReceiveSPCIMessage();
-            if (SendParametersActive)
-                ResponseTimeout = NormalResponseTimeout;
-            if (!received) {
-                packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-                continue;
-            }
-            const int verdict = ClassifyReply(OpParamSend, SubParamSend);
-            if (verdict == 2)
-                return false;
-            if (verdict == 1) {
-                packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-                continue;
-            }
-            accepted = true;
-        }
-        if (!accepted)
+    for (NewMultipacket &packet : cut.packets) {
+        if (!SendNewDataPacket(packet.bytes))
             return false;
         if (!haveHead) {
             collected.assign(ReceiveBuffer.begin(), ReceiveBuffer.begin() + BufferPayload);
             haveHead = true;
         }
-        if (!chunkContinues) {
+        if (packet.keepsAnswer) {
             const std::size_t payload = ReceivedPayloadLength();
             if (collected.size() - BufferPayload + payload > SPCIPacket::MaxPayload)
                 return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
             collected.insert(collected.end(), ReceiveBuffer.begin() + BufferPayload,
                              ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
         }
-        packet = head;
-        return true;
-    };
-
-    std::size_t position = SPCIPacket::PayloadOffset;
-    std::size_t chunkOffset = 0; // data of the current array record already sent
-    while (position < length) {
-        const RecordKind kind = RecordKindOf(message[position] << 8);
-        if (kind == RecordKind::Byte) {
-            if (maxSize < 13) {
-                Log(PacketSizeLessThanLine);
-                PacketSizeRefused = true;
-                return false;
-            }
-            if (position + ByteRecordSize > length) {
-                Log(InvalidRecordSendLine);
-                return false;
-            }
-            if (packet.size() + ByteRecordSize > maxSize - 2) {
-                if (!sendPacket(false))
-                    return false;
-                continue;
-            }
-            packet.insert(packet.end(), message.begin() + static_cast<long>(position),
-                          message.begin() + static_cast<long>(position + ByteRecordSize));
-            position += ByteRecordSize;
-        } else if (kind == RecordKind::Word) {
-            if (position + WordRecordSize > length) {
-                Log(InvalidRecordSendLine);
-                return false;
-            }
-            if (packet.size() + WordRecordSize > maxSize - 2) {
-                // Not even an empty packet takes it.
-                if (packet.size() == SPCIPacket::HeaderSize) {
-                    Log(PacketSizeLessThanLine);
-                    PacketSizeRefused = true;
-                    return false;
-                }
-                if (!sendPacket(false))
-                    return false;
-                continue;
-            }
-            packet.insert(packet.end(), message.begin() + static_cast<long>(position),
-                          message.begin() + static_cast<long>(position + WordRecordSize));
-            position += WordRecordSize;
-        } else if (kind == RecordKind::Array) {
-            if (packet.size() > SPCIPacket::HeaderSize) {
-                if (!sendPacket(false))
-                    return false;
-            }
-            if (maxSize < 17) {
-                if (position == SPCIPacket::PayloadOffset) {
-                    Log(PacketSizeLessThenLine);
-                    PacketSizeRefused = true;
-                    return false;
-                }
-                ArrayRecordsDropped = true;
-                break;
-            }
-            if (position + ArrayRecordHeadSize > length) {
-                Log(InvalidRecordSendLine);
-                return false;
-            }
-            const std::size_t dataLength = ReadWord(&message[position + ArrayLengthAt]);
-            if (position + ArrayRecordHeadSize + dataLength > length) {
-                Log(InvalidRecordSendLine);
-                return false;
-            }
-            const std::size_t chunk = std::min(dataLength - chunkOffset, maxSize - 16);
-            packet.push_back(message[position]);
-            packet.push_back(message[position + 1]);
-            packet.resize(packet.size() + 4);
-            WriteWord(&packet[packet.size() - 4], static_cast<unsigned>(chunk));
-            WriteWord(&packet[packet.size() - 2], static_cast<unsigned>(chunkOffset));
-            const auto data = message.begin() + static_cast<long>(position + ArrayRecordHeadSize + chunkOffset);
-            packet.insert(packet.end(), data, data + static_cast<long>(chunk));
-            const bool continues = chunkOffset + chunk < dataLength;
-            if (!sendPacket(continues))
-                return false;
-            if (continues) {
-                chunkOffset += chunk;
-            } else {
-                chunkOffset = 0;
-                position += ArrayRecordHeadSize + dataLength;
-            }
-        } else {
-            Log(InvalidRecordSendLine);
-            return false;
-        }
     }
-    if (packet.size() > SPCIPacket::HeaderSize && !sendPacket(false))
+
+    switch (cut.end) {
+    case CutEnd::Complete:
+        break;
+    case CutEnd::ArrayRecordsDropped:
+        ArrayRecordsDropped = true;
+        break;
+    case CutEnd::PacketSizeRefused:
+        Log(PacketSizeLessThanLine);
+        PacketSizeRefused = true;
         return false;
+    case CutEnd::ArrayPacketSizeRefused:
+        Log(PacketSizeLessThenLine);
+        PacketSizeRefused = true;
+        return false;
+    case CutEnd::InvalidRecord:
+        Log(InvalidRecordSendLine);
+        return false;
+    }
     if (!haveHead)
         return false;
 
