@@ -111,7 +111,7 @@ protected:
         // The new scheme has the joined answer already.
         if (link.NewMultipacketing && *link.NewMultipacketing) {
             const bool sent = link.SendSPCIMessage(request);
-            return sent && link.ClassifyReply(OpParamSend, SubParamSend) == 3;
+            return sent && link.ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::Expected;
         }
         const bool done = link.RunAttempts(request, ParamSendLines, OpParamSend, SubParamSend, 25);
         link.SentInPackets = false;

@@ -257,12 +257,17 @@ TEST_F(SpciExchangeTest, ClassifyReply)
 {
     port.Deliver(sim::Frame(0x02, 0x01, 0, 1, {}));
     ASSERT_TRUE(link.ReceivePacket());
-    EXPECT_EQ(link.ClassifyReply(0x02, 0x01), 3);
+    EXPECT_EQ(link.ClassifyReply(0x02, 0x01), ReplyClass::Expected);
     // An acknowledgement where something else was expected: try again.
-    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), 1);
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), ReplyClass::TryAgain);
+    // A CMD_NAK with a reason that ends nothing: try again.
     port.Deliver(sim::Frame(0x02, 0x02, 0, 1, {7}));
     ASSERT_TRUE(link.ReceivePacket());
-    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), 1);
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), ReplyClass::TryAgain);
+    // A CMD_NAK Denied ends the request.
+    port.Deliver(sim::Frame(0x02, 0x02, 0, 1, {NakDenied}));
+    ASSERT_TRUE(link.ReceivePacket());
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), ReplyClass::EndsRequest);
 }
 
 // ------------------------------------------- classic multipacketing, send

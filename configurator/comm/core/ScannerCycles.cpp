@@ -304,33 +304,12 @@ bool ScannerCycles::RequestParameters(std::uint8_t which)
     std::vector<std::uint8_t> request = ParamRequestMessage(which);
     host_.RepaintMainWindow();
     Sleep(StepPauseMs);
-    bool done = false;
-    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
-        Log(std::string(attempt == 1 ? ParamRequestLines.Sending : ParamRequestLines.Retrying));
-        if (!link_.SendSPCIMessage(request)) {
-            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            Sleep(StepPauseMs);
-            continue;
-        }
-        // The answer window is long only for a request that went out in
-        // several packets.
-        const bool longWindow = link_.SentInPackets;
-        Log(std::string(ParamRequestLines.Receiving));
-        if (!AwaitAnswer(longWindow)) {
-            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            if (attempt < 3)
-                link_.AwaitQuietLine();
-            continue;
-        }
-        const int verdict = link_.ClassifyReply(OpParamSend, SubParamSend);
-        if (verdict == 2)
-            return false;
-        if (verdict == 3)
-            done = true;
-        else
-            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-    }
-    if (!done)
+    AttemptHooks hooks;
+    hooks.pauseAfterFailedSendMs = StepPauseMs;
+    // The answer window is long only for a request that went out in several
+    // packets.
+    hooks.receive = [this] { return AwaitAnswer(link_.SentInPackets); };
+    if (!link_.RunAttempts(request, ParamRequestLines, OpParamSend, SubParamSend, hooks))
         return false;
     return StepDone(ParamRequestDoneLine);
 }
@@ -362,40 +341,27 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
     host_.RepaintMainWindow();
     Sleep(StepPauseMs);
 
-    bool done = false;
-    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
-        Log(std::string(attempt == 1 ? lines.Sending : lines.Retrying));
-        if (!link_.SendSPCIMessage(message)) {
-            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            Sleep(StepPauseMs);
-            if (link_.PacketSizeRefused) {
-                link_.PacketSizeRefused = false;
-                return false;
-            }
-            continue;
-        }
-        bool received = true;
-        if (link_.NewMultipacketing && *link_.NewMultipacketing && link_.SentInPackets) {
-            // Every packet was answered as it went; the joined answer is in
-            // ReceiveBuffer already.
-            link_.SentInPackets = false;
-        } else {
-            Log(std::string(lines.Receiving));
-            received = AwaitAnswer(true);
-        }
-        if (!received) {
-            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            continue;
-        }
-        const int verdict = link_.ClassifyReply(expectedOpcode, expectedSubCode);
-        if (verdict == 2)
+    AttemptHooks hooks;
+    hooks.pauseAfterFailedSendMs = StepPauseMs;
+    // New multipacketing refused the image for the scanner's packet size: no
+    // retry can do better.
+    hooks.giveUpAfterFailedSend = [this] {
+        if (!link_.PacketSizeRefused)
             return false;
-        if (verdict == 3)
-            done = true;
-        else
-            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-    }
-    if (!done)
+        link_.PacketSizeRefused = false;
+        return true;
+    };
+    // New multipacketing had every packet answered as it went; the joined
+    // answer is in ReceiveBuffer already.
+    hooks.answerAlreadyIn = [this] {
+        if (!(link_.NewMultipacketing && *link_.NewMultipacketing && link_.SentInPackets))
+            return false;
+        link_.SentInPackets = false;
+        return true;
+    };
+    hooks.receive = [this] { return AwaitAnswer(true); };
+    hooks.quietLineBeforeRetry = false;
+    if (!link_.RunAttempts(message, lines, expectedOpcode, expectedSubCode, hooks))
         return false;
     return StepDone(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);
 }

@@ -49,31 +49,50 @@ bool SpciLink::SendControl(std::vector<std::uint8_t> message)
 bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                            std::uint8_t subCode, int sleepAfterFailedSendMs)
 {
+    AttemptHooks hooks;
+    hooks.pauseAfterFailedSendMs = sleepAfterFailedSendMs;
+    return RunAttempts(request, lines, opcode, subCode, hooks);
+}
+
+bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
+                           std::uint8_t subCode, const AttemptHooks &hooks)
+{
     // The MPCH keeps its flags at offset 3, every other packet at 5.
     const std::size_t flagsOffset = request.size() > 2 && request[SPCIPacket::TypeOffset] == PacketTypeMPCH
                                         ? MPCH::FlagsOffset
                                         : SPCIPacket::FlagsOffset;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    // Every failed attempt marks the request as sent again.
+    auto markRetransmission = [&] { request[flagsOffset] |= FlagRetransmission; };
+    for (int attempt = 1; attempt <= Attempts; ++attempt) {
         Log(attempt == 1 ? lines.Sending : lines.Retrying);
-        if (!SendSPCIMessage(request)) {
-            request[flagsOffset] |= FlagRetransmission;
-            if (sleepAfterFailedSendMs > 0)
-                clock_->SleepMs(sleepAfterFailedSendMs);
+        const bool sent = hooks.send ? hooks.send(request) : SendSPCIMessage(request);
+        if (!sent) {
+            markRetransmission();
+            if (hooks.pauseAfterFailedSendMs > 0)
+                clock_->SleepMs(hooks.pauseAfterFailedSendMs);
+            if (hooks.giveUpAfterFailedSend && hooks.giveUpAfterFailedSend())
+                return false;
             continue;
         }
-        Log(lines.Receiving);
-        if (!ReceiveSPCIMessage()) {
-            request[flagsOffset] |= FlagRetransmission;
-            if (attempt < 3)
-                AwaitQuietLine();
-            continue;
+        if (!hooks.answerAlreadyIn || !hooks.answerAlreadyIn()) {
+            Log(lines.Receiving);
+            const bool received = hooks.receive ? hooks.receive() : ReceiveSPCIMessage();
+            if (!received) {
+                markRetransmission();
+                if (hooks.quietLineBeforeRetry && attempt < Attempts)
+                    AwaitQuietLine();
+                continue;
+            }
         }
-        const int verdict = ClassifyReply(opcode, subCode);
-        if (verdict == 3)
+        switch (ClassifyReply(opcode, subCode)) {
+        case ReplyClass::Expected:
             return true;
-        if (verdict == 2)
+        case ReplyClass::EndsRequest:
             return false;
-        request[flagsOffset] |= FlagRetransmission;
+        case ReplyClass::TryAgain:
+            markRetransmission();
+            break;
+        }
     }
     return false;
 }
@@ -122,28 +141,28 @@ bool SpciLink::ReceiveSPCIMessage()
     return received && CheckReceivedMessage();
 }
 
-int SpciLink::ClassifyReply(std::uint8_t opcode, std::uint8_t subCode)
+ReplyClass SpciLink::ClassifyReply(std::uint8_t opcode, std::uint8_t subCode)
 {
     if (ReceiveBuffer.size() < 3)
-        return 1;
+        return ReplyClass::TryAgain;
     if (ReceiveBuffer[1] == opcode && ReceiveBuffer[2] == subCode)
-        return 3;
+        return ReplyClass::Expected;
     if (ReceiveBuffer[1] == OpCmdNak && ReceiveBuffer[2] == SubCmdNak && ReceivedPayloadLength() >= 1) {
         switch (ReceiveBuffer[BufferPayload]) {
         case NakInterPacketTimeout:
             Log(NakInterPacketLine);
-            return 2;
+            return ReplyClass::EndsRequest;
         case NakSequence:
             Log(NakSequenceLine);
-            return 2;
+            return ReplyClass::EndsRequest;
         case NakDenied:
             Log(NakDeniedLine);
-            return 2;
+            return ReplyClass::EndsRequest;
         default:
             break;
         }
     }
-    return 1;
+    return ReplyClass::TryAgain;
 }
 
 bool SpciLink::IsSupported(std::uint8_t opcode, std::uint8_t subCode) const

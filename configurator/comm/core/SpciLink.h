@@ -6,6 +6,7 @@
 #include "comm/core/SpciPackets.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,14 @@ struct CapabilitiesValues {
     int MaxPacketCount = 0;
 };
 
+// What an answer is to the request that waits for it, as ClassifyReply
+// tells it; the numbers are the ones the protocol's description gives.
+enum class ReplyClass {
+    TryAgain = 1,    // anything else: the request is sent again
+    EndsRequest = 2, // a CMD_NAK with reason 4, 5 or 6
+    Expected = 3,    // the message the request waits for
+};
+
 // The smallest MaxPacketSize a scanner may ask for: the fixed messages and
 // the MPCH are 12 bytes on the line.
 constexpr int MinimumMaxPacketSize = 12;
@@ -44,6 +53,25 @@ struct AttemptLines {
     std::string_view Sending;
     std::string_view Retrying;
     std::string_view Receiving;
+};
+
+// What differs between the requests that run the attempt pattern; a hook
+// left empty takes the plain step.
+struct AttemptHooks {
+    // Sends the request once; SendSPCIMessage when empty.
+    std::function<bool(std::vector<std::uint8_t> &request)> send;
+    // The pause after a failed send, in ms.
+    int pauseAfterFailedSendMs = 0;
+    // Asked after a failed send and its pause: true gives the request up at
+    // once.
+    std::function<bool()> giveUpAfterFailedSend;
+    // Asked after a send: true when the answer came in with the send itself
+    // and nothing is to be received.
+    std::function<bool()> answerAlreadyIn;
+    // Receives the answer; ReceiveSPCIMessage when empty.
+    std::function<bool()> receive;
+    // A retry after a failed receive first waits until the line is quiet.
+    bool quietLineBeforeRetry = true;
 };
 
 // The host side of SPCI over one serial port: packets with their handshake,
@@ -122,14 +150,21 @@ public:
     // Message layer.
     bool SendSPCIMessage(std::vector<std::uint8_t> &message);
     bool ReceiveSPCIMessage();
-    // 3: the expected message; 2: a CMD_NAK that ends the request (reasons
-    // 4, 5, 6); 1: anything else.
-    int ClassifyReply(std::uint8_t opcode, std::uint8_t subCode);
+    // Classifies the message in ReceiveBuffer against the expected one; logs
+    // the line of a CMD_NAK that ends the request.
+    ReplyClass ClassifyReply(std::uint8_t opcode, std::uint8_t subCode);
     bool IsSupported(std::uint8_t opcode, std::uint8_t subCode) const;
 
-    // A request and its answer in at most three attempts; each failed attempt
-    // sets the retransmission bit of the request. sleepAfterFailedSendMs is
-    // the pause the cycles take after a failed send.
+    // A request and its answer in at most three attempts: the sending line
+    // (the retrying line from the second attempt on), the send, the
+    // receiving line, the receive and ClassifyReply against (opcode,
+    // subCode). Each failed attempt sets the retransmission bit of the
+    // request; an answer that ends the request ends it at once.
+    static constexpr int Attempts = 3;
+    bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
+                     std::uint8_t subCode, const AttemptHooks &hooks);
+    // The plain pattern; sleepAfterFailedSendMs is the pause the cycles take
+    // after a failed send.
     bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                      std::uint8_t subCode, int sleepAfterFailedSendMs = 0);
 

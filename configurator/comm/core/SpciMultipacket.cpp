@@ -142,7 +142,7 @@ bool SpciLink::ReceiveClassicMultipacket()
             SendControl(CmdNakMessage(NakSequence));
             return FailReceive(ReceiveCause::Protocol, {});
         }
-        if (ClassifyReply(ExpectedOpcode, ExpectedSubCode) != 3) {
+        if (ClassifyReply(ExpectedOpcode, ExpectedSubCode) != ReplyClass::Expected) {
             SendControl(CmdNakMessage(NakSequence));
             return FailReceive(ReceiveCause::Protocol, {});
         }
@@ -233,32 +233,20 @@ bool SpciLink::ReceiveNewMultipacket()
 
 bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
 {
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        Log(SendingNewPacketLine);
-        if (!SendPacket(packet)) {
-            packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            continue;
-        }
-        Log(ReceivingNewResponseLine);
+    AttemptHooks hooks;
+    // The message's send has flushed the input already.
+    hooks.send = [this](std::vector<std::uint8_t> &request) { return SendPacket(request); };
+    hooks.receive = [this] {
         if (SendParametersActive)
             ResponseTimeout = LongResponseTimeout;
         const bool received = ReceiveSPCIMessage();
         if (SendParametersActive)
             ResponseTimeout = NormalResponseTimeout;
-        if (!received) {
-            packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            continue;
-        }
-        const int verdict = ClassifyReply(OpParamSend, SubParamSend);
-        if (verdict == 2)
-            return false;
-        if (verdict == 1) {
-            packet[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            continue;
-        }
-        return true;
-    }
-    return false;
+        return received;
+    };
+    hooks.quietLineBeforeRetry = false;
+    return RunAttempts(packet, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine}, OpParamSend,
+                       SubParamSend, hooks);
 }
 
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
