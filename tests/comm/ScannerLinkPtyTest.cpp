@@ -133,7 +133,7 @@ TEST_F(ScannerLinkPtyTest, EveryRequestWithClassicMultipacketingBothWays)
     OpenPort();
 
     ASSERT_TRUE(Initialise());
-    EXPECT_EQ(link.MaxPacketSize, 40);
+    EXPECT_EQ(link.Capabilities.MaxPacketSize, 40);
     EXPECT_TRUE(link.IsSupported(OpRevisionRequest, SubRevisionRequest));
 
     Bytes revision = RevisionRequestMessage();
@@ -470,7 +470,7 @@ TEST_F(ScannerLinkPtyTest, APacedSimulatorTakesTheLineTimeOfEveryByte)
     ASSERT_TRUE(Initialise());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     // Init SPCI and the Capabilities reply, ten bits a byte.
-    const long bytes = 10 + link.ReceiveLength + 2;
+    const long bytes = 10 + link.Received.ReceiveLength + 2;
     EXPECT_GE(elapsed, std::chrono::microseconds(bytes * 10'000'000 / 9600));
 }
 

@@ -90,8 +90,8 @@ ScannerCycles::ScannerCycles(SpciLink &link, CycleHost &host, bool &readCycleAct
 
 void ScannerCycles::StartTimeouts()
 {
-    link_.NormalResponseTimeout = Settings.normalResponseTimeout;
-    link_.LongResponseTimeout = Settings.longResponseTimeout;
+    link_.Windows.Normal = Settings.normalResponseTimeout;
+    link_.Windows.Long = Settings.longResponseTimeout;
     link_.ResponseTimeout = Settings.normalResponseTimeout;
 }
 
@@ -177,7 +177,7 @@ bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int m
         return Unsupported(ParamSendUnsupportedLine, WriteFailedText);
     const std::vector<std::uint8_t> toSend = mode == 2 ? image : host_.ImageToSend(image);
     const bool sent = SendParameters(toSend, static_cast<int>(toSend.size()), mode);
-    link_.SendParametersActive = false;
+    link_.Windows.LongForDataPackets = false;
     if (!sent)
         return Fail(WriteFailedText);
     return Succeed(WriteSucceededText);
@@ -203,7 +203,7 @@ bool ScannerCycles::OpenAndInitialise()
         return false;
     }
     PortOpened = true;
-    link_.LastReceiveCause = ReceiveCause::None;
+    link_.Received.LastCause = ReceiveCause::None;
 
     std::vector<std::uint8_t> request = InitSPCIMessage();
     if (!link_.RunAttempts(request, InitLines, OpCapabilitiesReply, SubCapabilitiesReply, StepPauseMs))
@@ -234,25 +234,25 @@ bool ScannerCycles::RevisionMatches() const
 bool ScannerCycles::CheckADFSizes()
 {
     const bool adfOnly = Settings.choice == TransferChoice::ADFOnly;
-    if (link_.ScannerADFBufferSize == 0) {
+    if (link_.Capabilities.ScannerADFBufferSize == 0) {
         Log(ADFUnsupportedLine);
         return false;
     }
     ADFPayloadLength =
         static_cast<unsigned>(std::max(Settings.adfImageLength - static_cast<int>(ArrayRecordHeadSize), 0));
-    if (ADFPayloadLength > static_cast<unsigned>(link_.ScannerADFBufferSize)) {
+    if (ADFPayloadLength > static_cast<unsigned>(link_.Capabilities.ScannerADFBufferSize)) {
         Log(ADFBufferExceededLine);
         ADFDropped = true;
         if (adfOnly)
             return false;
     }
-    if (Settings.maxADFCriteriaSize > link_.ScannerADFCriteriaSize) {
+    if (Settings.maxADFCriteriaSize > link_.Capabilities.ScannerADFCriteriaSize) {
         Log(ADFCriteriaExceededLine);
         ADFDropped = true;
         if (adfOnly)
             return false;
     }
-    if (Settings.maxADFActionSize > link_.ScannerADFActionSize) {
+    if (Settings.maxADFActionSize > link_.Capabilities.ScannerADFActionSize) {
         Log(ADFActionExceededLine);
         ADFDropped = true;
         if (adfOnly)
@@ -270,7 +270,7 @@ bool ScannerCycles::RequestRevision()
     if (!link_.RunAttempts(request, RevisionLines, OpReplyRevision, SubReplyRevision, StepPauseMs))
         return false;
     if (!Settings.product.generic) {
-        if (link_.ReceiveLength < RevisionReplyLength) {
+        if (link_.Received.ReceiveLength < RevisionReplyLength) {
             Log(RevisionLengthLine);
             return false;
         }
@@ -291,10 +291,10 @@ bool ScannerCycles::RequestRevision()
 bool ScannerCycles::AwaitAnswer(bool longWindow)
 {
     if (longWindow)
-        link_.ResponseTimeout = link_.LongResponseTimeout;
+        link_.ResponseTimeout = link_.Windows.Long;
     const bool received = link_.ReceiveAnswer();
     link_.SentInPackets = false;
-    link_.ResponseTimeout = link_.NormalResponseTimeout;
+    link_.ResponseTimeout = link_.Windows.Normal;
     return received;
 }
 
@@ -317,7 +317,7 @@ bool ScannerCycles::RequestParameters(std::uint8_t which)
 bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int length, int mode)
 {
     link_.ExpectAnswer(OpParamSend, SubParamSend);
-    link_.SendParametersActive = true;
+    link_.Windows.LongForDataPackets = true;
     const bool setDefaults = mode == 2;
     std::vector<std::uint8_t> message;
     if (setDefaults) {
@@ -327,8 +327,8 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
             length -= static_cast<int>(ADFPayloadLength + ArrayRecordHeadSize);
         length = std::clamp(length, 0, static_cast<int>(image.size()));
         SentImage.assign(image.begin(), image.begin() + length);
-        if (link_.ScannerADFBufferSize > 0)
-            PadADFBlock(SentImage, static_cast<std::size_t>(link_.ScannerADFBufferSize));
+        if (link_.Capabilities.ScannerADFBufferSize > 0)
+            PadADFBlock(SentImage, static_cast<std::size_t>(link_.Capabilities.ScannerADFBufferSize));
         SentImageLength = static_cast<int>(SentImage.size());
         // One message carries at most this many payload bytes.
         if (SentImage.size() > SPCIPacket::MaxPayload)

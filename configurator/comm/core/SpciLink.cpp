@@ -1,7 +1,6 @@
 #include "comm/core/SpciLink.h"
 
-#include "comm/core/SpciLinkShared.h"
-#include "records/core/ImageRecords.h"
+#include "comm/core/SpciLinkLines.h"
 
 #include <algorithm>
 
@@ -21,7 +20,7 @@ const bool NoNewMultipacketing = false;
 } // namespace
 
 SpciLink::SpciLink(ErrorLog &log, LinkClock &clock)
-    : NewMultipacketing(&NoNewMultipacketing), log_(&log), clock_(&clock)
+    : SpciPacketLayer(log, clock), NewMultipacketing(&NoNewMultipacketing)
 {
 }
 
@@ -33,7 +32,7 @@ bool SpciLink::SendSPCIMessage(std::vector<std::uint8_t> &message)
     if (length < SPCIPacket::HeaderSize)
         return false;
     FlushInput();
-    if (static_cast<long>(length + SPCIPacket::CrcSize) <= MaxPacketSize)
+    if (static_cast<long>(length + SPCIPacket::CrcSize) <= Capabilities.MaxPacketSize)
         return SendPacket(message);
     SentInPackets = true;
     if (NewMultipacketing && *NewMultipacketing)
@@ -100,42 +99,42 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
 bool SpciLink::CheckReceivedMessage()
 {
     // The host reads sixteen fixed payload bytes of a Capabilities reply.
-    if (ReceiveBuffer.size() >= 3 && ReceiveBuffer[1] == OpCapabilitiesReply &&
-        ReceiveBuffer[2] == SubCapabilitiesReply && ReceivedPayloadLength() < CapabilitiesFixedPayload)
+    if (Received.ReceiveBuffer.size() >= 3 && Received.Opcode() == OpCapabilitiesReply &&
+        Received.SubCode() == SubCapabilitiesReply && ReceivedPayloadLength() < CapabilitiesFixedPayload)
         return FailReceive(ReceiveCause::BadLength, CapabilitiesShortLine);
     return true;
 }
 
 bool SpciLink::IsStrayDataPacket() const
 {
-    if (ReceiveBuffer[0] != PacketTypeMessage)
+    if (Received.Type() != PacketTypeMessage)
         return false;
     // A packet that asks for more, or one numbered beyond the first, is a
     // data packet of a multipacket message: a message in one packet carries
     // packet number 1.
-    const unsigned number = ReadWord(&ReceiveBuffer[4]);
-    if ((ReceiveBuffer[3] & FlagMorePackets) || number > 1)
+    if ((Received.Flags() & FlagMorePackets) || Received.Number() > 1)
         return true;
     // The first data packet of an answer that broke off looks like a whole
     // message of that kind, but carries only part of the announced data.
-    return brokenAnswer_.active && ReceiveBuffer[1] == brokenAnswer_.opcode &&
-           ReceiveBuffer[2] == brokenAnswer_.subCode && ReceivedPayloadLength() < brokenAnswer_.total;
+    return brokenAnswer_.active && Received.Opcode() == brokenAnswer_.opcode &&
+           Received.SubCode() == brokenAnswer_.subCode && ReceivedPayloadLength() < brokenAnswer_.total;
 }
 
 bool SpciLink::ReceiveSPCIMessage()
 {
     if (!ReceivePacket())
         return false;
-    if (ReceiveBuffer[0] != PacketTypeMPCH) {
+    if (Received.Type() != PacketTypeMPCH) {
         if (IsStrayDataPacket())
             return FailReceive(ReceiveCause::Protocol, StrayDataPacketLine);
         brokenAnswer_ = {};
         return CheckReceivedMessage();
     }
     // An MPCH must hold its count and total.
-    if (ReceiveLength < static_cast<int>(MPCH::Length))
+    if (Received.ReceiveLength < static_cast<int>(MPCH::Length))
         return FailReceive(ReceiveCause::BadLength, PacketLengthInvalidLine);
-    const bool received = (ReceiveBuffer[1] & FlagMorePackets) ? ReceiveNewMultipacket() : ReceiveClassicMultipacket();
+    const bool received =
+        (Received.MPCHFlags() & FlagMorePackets) ? ReceiveNewMultipacket() : ReceiveClassicMultipacket();
     if (received)
         brokenAnswer_ = {};
     return received && CheckReceivedMessage();
@@ -143,12 +142,12 @@ bool SpciLink::ReceiveSPCIMessage()
 
 ReplyClass SpciLink::ClassifyReply(std::uint8_t opcode, std::uint8_t subCode)
 {
-    if (ReceiveBuffer.size() < 3)
+    if (Received.ReceiveBuffer.size() < 3)
         return ReplyClass::TryAgain;
-    if (ReceiveBuffer[1] == opcode && ReceiveBuffer[2] == subCode)
+    if (Received.Opcode() == opcode && Received.SubCode() == subCode)
         return ReplyClass::Expected;
-    if (ReceiveBuffer[1] == OpCmdNak && ReceiveBuffer[2] == SubCmdNak && ReceivedPayloadLength() >= 1) {
-        switch (ReceiveBuffer[BufferPayload]) {
+    if (Received.Opcode() == OpCmdNak && Received.SubCode() == SubCmdNak && ReceivedPayloadLength() >= 1) {
+        switch (*ReceivedPayload()) {
         case NakInterPacketTimeout:
             Log(NakInterPacketLine);
             return ReplyClass::EndsRequest;
@@ -167,13 +166,14 @@ ReplyClass SpciLink::ClassifyReply(std::uint8_t opcode, std::uint8_t subCode)
 
 bool SpciLink::IsSupported(std::uint8_t opcode, std::uint8_t subCode) const
 {
-    const std::size_t length = ScannerCapabilities.size();
-    if (length < BufferPayload + CapabilitiesFixedPayload + SPCIPacket::CrcSize)
+    const std::vector<std::uint8_t> &reply = Capabilities.ScannerCapabilities;
+    const std::size_t firstPair = ReceiveState::PayloadIndex + CapabilitiesFixedPayload;
+    if (reply.size() < firstPair + SPCIPacket::CrcSize)
         return false;
-    const std::size_t crc = length - SPCIPacket::CrcSize;
+    const std::size_t crc = reply.size() - SPCIPacket::CrcSize;
     // Only pairs that end before the CRC are pairs.
-    for (std::size_t i = BufferPayload + CapabilitiesFixedPayload; i + 2 <= crc; i += 2) {
-        if (ScannerCapabilities[i] == opcode && ScannerCapabilities[i + 1] == subCode)
+    for (std::size_t i = firstPair; i + 2 <= crc; i += 2) {
+        if (reply[i] == opcode && reply[i + 1] == subCode)
             return true;
     }
     return false;
@@ -181,10 +181,10 @@ bool SpciLink::IsSupported(std::uint8_t opcode, std::uint8_t subCode) const
 
 std::optional<CapabilitiesValues> SpciLink::TakeCapabilities()
 {
-    if (ReceiveBuffer.size() < BufferPayload + CapabilitiesFixedPayload + SPCIPacket::CrcSize)
+    if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex + CapabilitiesFixedPayload + SPCIPacket::CrcSize)
         return std::nullopt;
-    ScannerCapabilities = ReceiveBuffer;
-    const std::uint8_t *payload = ReceiveBuffer.data() + BufferPayload;
+    Capabilities.ScannerCapabilities = Received.ReceiveBuffer;
+    const std::uint8_t *payload = Received.ReceiveBuffer.data() + ReceiveState::PayloadIndex;
     auto word = [payload](int offset) { return static_cast<int>(ReadWord(payload + offset)); };
     CapabilitiesValues values;
     values.StandardInterfacesLength = payload[5];
@@ -196,11 +196,11 @@ std::optional<CapabilitiesValues> SpciLink::TakeCapabilities()
     // A refused size is not adopted: the fixed messages of the next run
     // must still go out in one packet.
     if (values.MaxPacketSize >= MinimumMaxPacketSize)
-        MaxPacketSize = values.MaxPacketSize;
-    ScannerADFBufferSize = values.ScannerADFBufferSize;
-    ScannerADFCriteriaSize = values.ScannerADFCriteriaSize;
-    ScannerADFActionSize = values.ScannerADFActionSize;
-    MaxPacketCount = values.MaxPacketCount;
+        Capabilities.MaxPacketSize = values.MaxPacketSize;
+    Capabilities.ScannerADFBufferSize = values.ScannerADFBufferSize;
+    Capabilities.ScannerADFCriteriaSize = values.ScannerADFCriteriaSize;
+    Capabilities.ScannerADFActionSize = values.ScannerADFActionSize;
+    Capabilities.MaxPacketCount = values.MaxPacketCount;
     return values;
 }
 
@@ -209,8 +209,8 @@ bool SpciLink::ReceiveAnswer()
     for (int resends = 0;; ++resends) {
         if (ReceiveSPCIMessage())
             return true;
-        const bool damaged =
-            LastReceiveCause == ReceiveCause::CrcMismatch || LastReceiveCause == ReceiveCause::InterCharacterTimeout;
+        const bool damaged = Received.LastCause == ReceiveCause::CrcMismatch ||
+                             Received.LastCause == ReceiveCause::InterCharacterTimeout;
         if (!damaged || !SentInPackets)
             return false;
         if (resends == MaxResendRequests) {
@@ -222,27 +222,9 @@ bool SpciLink::ReceiveAnswer()
     }
 }
 
-void SpciLink::FreeReceivedMessage()
-{
-    ReceiveBuffer.clear();
-    ReceiveBuffer.shrink_to_fit();
-    ReceiveLength = 0;
-}
-
 void SpciLink::EndRun()
 {
-    ScannerCapabilities.clear();
+    Capabilities.ScannerCapabilities.clear();
     SentInPackets = false;
     brokenAnswer_ = {};
-}
-
-const std::uint8_t *SpciLink::ReceivedPayload() const
-{
-    return ReceiveBuffer.size() > BufferPayload ? ReceiveBuffer.data() + BufferPayload : nullptr;
-}
-
-std::size_t SpciLink::ReceivedPayloadLength() const
-{
-    const std::size_t size = std::min(ReceiveBuffer.size(), static_cast<std::size_t>(std::max(ReceiveLength, 0)));
-    return size >= BufferPayload + SPCIPacket::CrcSize ? size - BufferPayload - SPCIPacket::CrcSize : 0;
 }

@@ -1,7 +1,7 @@
 #include "comm/core/SpciLink.h"
 
 #include "comm/core/NewMultipacketCut.h"
-#include "comm/core/SpciLinkShared.h"
+#include "comm/core/SpciLinkLines.h"
 #include "records/core/ImageRecords.h"
 
 #include <algorithm>
@@ -53,9 +53,12 @@ bool SpciLink::SendClassicMultipacket(const std::vector<std::uint8_t> &message)
 {
     const std::size_t length = PacketLength(message);
     const std::size_t dataLength = length - SPCIPacket::HeaderSize;
-    const std::size_t perPacket = static_cast<std::size_t>(MaxPacketSize) - 10;
+    // A data packet carries what MaxPacketSize leaves beside its header and
+    // CRC.
+    const std::size_t perPacket =
+        static_cast<std::size_t>(Capabilities.MaxPacketSize) - (SPCIPacket::HeaderSize + SPCIPacket::CrcSize);
     const std::size_t count = (dataLength + perPacket - 1) / perPacket;
-    if (count > static_cast<std::size_t>(std::max(MaxPacketCount, 0))) {
+    if (count > static_cast<std::size_t>(std::max(Capabilities.MaxPacketCount, 0))) {
         Log(TooManyPacketsLine);
         return false;
     }
@@ -87,7 +90,7 @@ bool SpciLink::WaitForPacket(std::string_view timeoutLine)
         if (clock_->NowMs() - start > InterPacketTimeout) {
             Log(timeoutLine);
             SendControl(CmdNakMessage(NakInterPacketTimeout));
-            LastReceiveCause = ReceiveCause::ResponseTimeout;
+            Received.LastCause = ReceiveCause::ResponseTimeout;
             return false;
         }
         clock_->Pause();
@@ -102,7 +105,8 @@ bool SpciLink::ReceiveDataPacket(std::string_view line)
         Log(line);
         if (ReceivePacket())
             return true;
-        if (LastReceiveCause != ReceiveCause::CrcMismatch && LastReceiveCause != ReceiveCause::InterCharacterTimeout)
+        if (Received.LastCause != ReceiveCause::CrcMismatch &&
+            Received.LastCause != ReceiveCause::InterCharacterTimeout)
             return false;
         // A line that keeps damaging the packet must not hold the program.
         if (++resends > MaxResendRequests) {
@@ -116,15 +120,18 @@ bool SpciLink::ReceiveDataPacket(std::string_view line)
 
 bool SpciLink::ReceiveClassicMultipacket()
 {
-    const unsigned count = ReadWord(&ReceiveBuffer[2]);
-    const std::uint32_t total =
-        ReadWord(&ReceiveBuffer[4]) | (static_cast<std::uint32_t>(ReadWord(&ReceiveBuffer[6])) << 16);
+    const std::uint8_t *header = Received.ReceiveBuffer.data();
+    const unsigned count = ReadWord(header + ReceiveState::IndexOf(MPCH::CountOffset));
+    // The 32-bit total, low word first.
+    const std::size_t totalAt = ReceiveState::IndexOf(MPCH::TotalOffset);
+    const std::uint32_t total = ReadWord(header + totalAt) | static_cast<std::uint32_t>(ReadWord(header + totalAt + 2))
+                                                                 << 16;
     // The rebuilt message must fit a 16-bit length field.
     if (total > SPCIPacket::MaxPayload)
         return FailReceive(ReceiveCause::BadLength, TotalLengthInvalidLine);
     // Until the message is complete, its data packets are no answer of their
     // own.
-    brokenAnswer_ = {true, ExpectedOpcode, ExpectedSubCode, total};
+    brokenAnswer_ = {true, expectedOpcode_, expectedSubCode_, total};
 
     Log(AckHeaderLine);
     if (!SendControl(CmdAckMessage()))
@@ -137,28 +144,27 @@ bool SpciLink::ReceiveClassicMultipacket()
         const std::string receivingLine = ReceivingDataPacketLine + std::to_string(number);
         if (!ReceiveDataPacket(receivingLine))
             return false;
-        if (ReadWord(&ReceiveBuffer[4]) != number) {
+        if (Received.Number() != number) {
             Log(number == 1 ? FirstNumberInvalidLine : NumberInvalidLine);
             SendControl(CmdNakMessage(NakSequence));
             return FailReceive(ReceiveCause::Protocol, {});
         }
-        if (ClassifyReply(ExpectedOpcode, ExpectedSubCode) != ReplyClass::Expected) {
+        if (ClassifyReply(expectedOpcode_, expectedSubCode_) != ReplyClass::Expected) {
             SendControl(CmdNakMessage(NakSequence));
             return FailReceive(ReceiveCause::Protocol, {});
         }
         if (number == 1) {
             rebuilt.assign(SPCIPacket::HeaderSize, 0);
-            WriteWord(&rebuilt[0], static_cast<unsigned>(total + SPCIPacket::HeaderSize));
+            WriteWord(&rebuilt[SPCIPacket::LengthOffset], static_cast<unsigned>(total + SPCIPacket::HeaderSize));
             rebuilt[SPCIPacket::TypeOffset] = PacketTypeMessage;
-            rebuilt[SPCIPacket::OpcodeOffset] = ReceiveBuffer[1];
-            rebuilt[SPCIPacket::SubCodeOffset] = ReceiveBuffer[2];
-            rebuilt[SPCIPacket::NumberOffset] = 1;
+            rebuilt[SPCIPacket::OpcodeOffset] = Received.Opcode();
+            rebuilt[SPCIPacket::SubCodeOffset] = Received.SubCode();
+            WriteWord(&rebuilt[SPCIPacket::NumberOffset], 1);
         }
         const std::size_t payload = ReceivedPayloadLength();
         if (rebuilt.size() - SPCIPacket::HeaderSize + payload > total)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
-        rebuilt.insert(rebuilt.end(), ReceiveBuffer.begin() + BufferPayload,
-                       ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
+        AppendReceivedPayload(rebuilt);
         const bool complete = rebuilt.size() - SPCIPacket::HeaderSize == total;
 
         if (number == 1)
@@ -171,8 +177,9 @@ bool SpciLink::ReceiveClassicMultipacket()
             return FailReceive(ReceiveCause::Protocol, number == 1 ? AckPacketFailedLine : std::string_view{});
         if (complete) {
             StampCrc(rebuilt);
-            ReceiveBuffer.assign(rebuilt.begin() + 2, rebuilt.end());
-            ReceiveLength = static_cast<int>(total + SPCIPacket::HeaderSize);
+            // Kept without its length field, as every packet is.
+            Received.ReceiveBuffer.assign(rebuilt.begin() + SPCIPacket::TypeOffset, rebuilt.end());
+            Received.ReceiveLength = static_cast<int>(total + SPCIPacket::HeaderSize);
             return true;
         }
     }
@@ -184,7 +191,7 @@ bool SpciLink::ReceiveNewMultipacket()
     // The header's count bounds the data packets as in the classic scheme,
     // at least one: packets without payload add nothing to the message, so
     // its size alone cannot end a scanner that keeps asking for more.
-    const unsigned count = std::max(ReadWord(&ReceiveBuffer[2]), 1u);
+    const unsigned count = std::max(ReadWord(&Received.ReceiveBuffer[ReceiveState::IndexOf(MPCH::CountOffset)]), 1u);
     Log(AckNewHeaderLine);
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
@@ -192,12 +199,13 @@ bool SpciLink::ReceiveNewMultipacket()
     Log(ReceivingNewPacketLine);
     if (!ReceivePacket())
         return false;
-    std::vector<std::uint8_t> message(ReceiveBuffer.begin(), ReceiveBuffer.end() - SPCIPacket::CrcSize);
-    const std::uint8_t opcode = ReceiveBuffer[1];
-    const std::uint8_t subCode = ReceiveBuffer[2];
-    bool more = ReceiveBuffer[3] & FlagMorePackets;
-    unsigned received = 1;
-    if (more && received >= count)
+    std::vector<std::uint8_t> message(Received.ReceiveBuffer.begin(),
+                                      Received.ReceiveBuffer.end() - SPCIPacket::CrcSize);
+    const std::uint8_t opcode = Received.Opcode();
+    const std::uint8_t subCode = Received.SubCode();
+    bool more = Received.Flags() & FlagMorePackets;
+    unsigned packets = 1;
+    if (more && packets >= count)
         return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
     Log(AckPacketLine);
     if (!SendControl(CmdAckMessage()))
@@ -207,15 +215,13 @@ bool SpciLink::ReceiveNewMultipacket()
         Log(ReceivingNewPacketLine);
         if (!ReceivePacket())
             return false;
-        if (ReceiveBuffer[1] != opcode || ReceiveBuffer[2] != subCode)
+        if (Received.Opcode() != opcode || Received.SubCode() != subCode)
             return FailReceive(ReceiveCause::Protocol, {});
-        const std::size_t payload = ReceivedPayloadLength();
-        if (message.size() - BufferPayload + payload > SPCIPacket::MaxPayload)
+        if (message.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
-        message.insert(message.end(), ReceiveBuffer.begin() + BufferPayload,
-                       ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
-        more = ReceiveBuffer[3] & FlagMorePackets;
-        if (more && ++received >= count)
+        AppendReceivedPayload(message);
+        more = Received.Flags() & FlagMorePackets;
+        if (more && ++packets >= count)
             return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
         Log(AckPacketLine);
         if (!SendControl(CmdAckMessage()))
@@ -226,8 +232,8 @@ bool SpciLink::ReceiveNewMultipacket()
     message.push_back(0);
     if (!JoinArrayChunks(message, InvalidRecordReceiveLine))
         return FailReceive(ReceiveCause::Protocol, {});
-    ReceiveLength = static_cast<int>(message.size());
-    ReceiveBuffer = std::move(message);
+    Received.ReceiveLength = static_cast<int>(message.size());
+    Received.ReceiveBuffer = std::move(message);
     return true;
 }
 
@@ -237,11 +243,11 @@ bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
     // The message's send has flushed the input already.
     hooks.send = [this](std::vector<std::uint8_t> &request) { return SendPacket(request); };
     hooks.receive = [this] {
-        if (SendParametersActive)
-            ResponseTimeout = LongResponseTimeout;
+        if (Windows.LongForDataPackets)
+            ResponseTimeout = Windows.Long;
         const bool received = ReceiveSPCIMessage();
-        if (SendParametersActive)
-            ResponseTimeout = NormalResponseTimeout;
+        if (Windows.LongForDataPackets)
+            ResponseTimeout = Windows.Normal;
         return received;
     };
     hooks.quietLineBeforeRetry = false;
@@ -251,7 +257,7 @@ bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
 
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
-    NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(MaxPacketSize));
+    NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(Capabilities.MaxPacketSize));
 
     // The scanner answers every packet with a Param Send; the answers are
     // joined into one under the head of the first.
@@ -261,15 +267,14 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
         if (!SendNewDataPacket(packet.bytes))
             return false;
         if (!haveHead) {
-            collected.assign(ReceiveBuffer.begin(), ReceiveBuffer.begin() + BufferPayload);
+            collected.assign(Received.ReceiveBuffer.begin(),
+                             Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
             haveHead = true;
         }
         if (packet.keepsAnswer) {
-            const std::size_t payload = ReceivedPayloadLength();
-            if (collected.size() - BufferPayload + payload > SPCIPacket::MaxPayload)
+            if (collected.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
                 return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
-            collected.insert(collected.end(), ReceiveBuffer.begin() + BufferPayload,
-                             ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
+            AppendReceivedPayload(collected);
         }
     }
 
@@ -298,19 +303,19 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     collected.push_back(0);
     if (!JoinArrayChunks(collected, InvalidRecordAnswerLine))
         return false;
-    ReceiveLength = static_cast<int>(collected.size());
-    ReceiveBuffer = std::move(collected);
+    Received.ReceiveLength = static_cast<int>(collected.size());
+    Received.ReceiveBuffer = std::move(collected);
     return true;
 }
 
 bool SpciLink::JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_view failureLine)
 {
-    if (message.size() < BufferPayload + SPCIPacket::CrcSize) {
+    if (message.size() < ReceiveState::PayloadIndex + SPCIPacket::CrcSize) {
         Log(failureLine);
         return false;
     }
     std::size_t end = message.size() - SPCIPacket::CrcSize;
-    std::size_t position = BufferPayload;
+    std::size_t position = ReceiveState::PayloadIndex;
     // The array record that the one at `position` would continue, when it
     // directly precedes it. Chunks are joined only when they follow one
     // another: a record with the same number further on stays a record.
@@ -349,4 +354,11 @@ bool SpciLink::JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_v
         return false;
     }
     return true;
+}
+
+void SpciLink::AppendReceivedPayload(std::vector<std::uint8_t> &message) const
+{
+    const std::uint8_t *payload = ReceivedPayload();
+    if (payload)
+        message.insert(message.end(), payload, payload + ReceivedPayloadLength());
 }

@@ -1,8 +1,7 @@
-#include "comm/core/SpciLink.h"
+#include "comm/core/SpciPacketLayer.h"
 
 #include "comm/core/Crc16.h"
-#include "comm/core/SpciLinkShared.h"
-#include "records/core/ImageRecords.h"
+#include "comm/core/SpciLinkLines.h"
 
 #include <algorithm>
 
@@ -18,7 +17,7 @@ const char CrcFailedLine[] = "Received Message CRC check failed!!";
 
 } // namespace
 
-long SpciLink::RxCount()
+long SpciPacketLayer::RxCount()
 {
     if (!Port)
         return 0;
@@ -26,7 +25,7 @@ long SpciLink::RxCount()
     return count > 0 ? count : 0;
 }
 
-void SpciLink::WaitForInput(int milliseconds)
+void SpciPacketLayer::WaitForInput(int milliseconds)
 {
     // The driver's wait ends as soon as a byte is there; without one, the
     // queue is polled after a sleep.
@@ -36,7 +35,7 @@ void SpciLink::WaitForInput(int milliseconds)
         clock_->SleepMs(milliseconds);
 }
 
-bool SpciLink::CtsOn()
+bool SpciPacketLayer::CtsOn()
 {
     if (!Port)
         return false;
@@ -46,7 +45,7 @@ bool SpciLink::CtsOn()
 
 // ---------------------------------------------------------------- packets
 
-bool SpciLink::SendPacket(std::vector<std::uint8_t> &packet)
+bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
 {
     const std::size_t length = PacketLength(packet);
     if (length < 2 || !Port)
@@ -90,17 +89,17 @@ bool SpciLink::SendPacket(std::vector<std::uint8_t> &packet)
     return true;
 }
 
-bool SpciLink::FailReceive(ReceiveCause cause, std::string_view line)
+bool SpciPacketLayer::FailReceive(ReceiveCause cause, std::string_view line)
 {
-    LastReceiveCause = cause;
+    Received.LastCause = cause;
     if (!line.empty())
         Log(line);
     return false;
 }
 
-bool SpciLink::ReceivePacket()
+bool SpciPacketLayer::ReceivePacket()
 {
-    LastReceiveCause = ReceiveCause::None;
+    Received.LastCause = ReceiveCause::None;
     const std::int64_t start = clock_->NowMs();
     while (RxCount() < 1) {
         if (clock_->NowMs() - start > ResponseTimeout)
@@ -110,16 +109,20 @@ bool SpciLink::ReceivePacket()
     if (!ReadPacketBytes())
         return false;
 
-    const std::size_t length = static_cast<std::size_t>(ReceiveLength);
+    // The CRC covers the packet as it came: the length field, then the
+    // buffer up to the CRC, which stands at its end.
+    const std::vector<std::uint8_t> &buffer = Received.ReceiveBuffer;
+    const std::size_t length = static_cast<std::size_t>(Received.ReceiveLength);
+    const std::size_t crcIndex = ReceiveState::IndexOf(length);
     std::vector<std::uint8_t> covered(length);
     WriteWord(&covered[SPCIPacket::LengthOffset], static_cast<unsigned>(length));
-    std::copy(ReceiveBuffer.begin(), ReceiveBuffer.begin() + static_cast<long>(length - 2), covered.begin() + 2);
-    if (Crc16(covered.data(), covered.size()) != ReadWord(&ReceiveBuffer[length - 2]))
+    std::copy(buffer.begin(), buffer.begin() + static_cast<long>(crcIndex), covered.begin() + SPCIPacket::TypeOffset);
+    if (Crc16(covered.data(), covered.size()) != ReadWord(&buffer[crcIndex]))
         return FailReceive(ReceiveCause::CrcMismatch, CrcFailedLine);
     return true;
 }
 
-bool SpciLink::ReadPacketBytes()
+bool SpciPacketLayer::ReadPacketBytes()
 {
     std::int64_t start = clock_->NowMs();
     while (RxCount() < 2) {
@@ -137,8 +140,9 @@ bool SpciLink::ReadPacketBytes()
     if (length < SPCIPacket::HeaderSize)
         return FailReceive(ReceiveCause::BadLength, PacketLengthInvalidLine);
 
-    ReceiveBuffer.assign(length, 0);
-    ReceiveLength = 0;
+    std::vector<std::uint8_t> &buffer = Received.ReceiveBuffer;
+    buffer.assign(length, 0);
+    Received.ReceiveLength = 0;
     std::vector<std::uint8_t> dump(lengthBytes, lengthBytes + 2);
     dump.reserve(length + 2);
     // What has arrived is read in one go; only an empty queue is waited on,
@@ -157,21 +161,21 @@ bool SpciLink::ReadPacketBytes()
             }
         }
         const long wanted = std::min(waiting, static_cast<long>(length - got));
-        if (Port->Operations.ReadBlock(Port, ReceiveBuffer.data() + got, wanted) < 0 || Port->ByteCount < 1) {
+        if (Port->Operations.ReadBlock(Port, buffer.data() + got, wanted) < 0 || Port->ByteCount < 1) {
             Log(HexDumpLine(dump));
             return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
         }
         const std::size_t read = static_cast<std::size_t>(std::min(Port->ByteCount, wanted));
-        dump.insert(dump.end(), ReceiveBuffer.begin() + static_cast<long>(got),
-                    ReceiveBuffer.begin() + static_cast<long>(got + read));
+        dump.insert(dump.end(), buffer.begin() + static_cast<long>(got),
+                    buffer.begin() + static_cast<long>(got + read));
         got += read;
     }
-    ReceiveLength = static_cast<int>(length);
+    Received.ReceiveLength = static_cast<int>(length);
     Log(HexDumpLine(dump));
     return true;
 }
 
-void SpciLink::AwaitQuietLine()
+void SpciPacketLayer::AwaitQuietLine()
 {
     const std::int64_t start = clock_->NowMs();
     std::int64_t quietSince = start;
@@ -188,11 +192,34 @@ void SpciLink::AwaitQuietLine()
     }
 }
 
-void SpciLink::FlushInput()
+void SpciPacketLayer::FlushInput()
 {
     const long waiting = RxCount();
     if (waiting > 0) {
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(waiting));
         Port->Operations.ReadBlock(Port, scratch.data(), waiting);
     }
+}
+
+void SpciPacketLayer::FreeReceivedMessage()
+{
+    Received.ReceiveBuffer.clear();
+    Received.ReceiveBuffer.shrink_to_fit();
+    Received.ReceiveLength = 0;
+}
+
+const std::uint8_t *SpciPacketLayer::ReceivedPayload() const
+{
+    return Received.ReceiveBuffer.size() > ReceiveState::PayloadIndex
+               ? Received.ReceiveBuffer.data() + ReceiveState::PayloadIndex
+               : nullptr;
+}
+
+std::size_t SpciPacketLayer::ReceivedPayloadLength() const
+{
+    const std::size_t size =
+        std::min(Received.ReceiveBuffer.size(), static_cast<std::size_t>(std::max(Received.ReceiveLength, 0)));
+    return size >= ReceiveState::PayloadIndex + SPCIPacket::CrcSize
+               ? size - ReceiveState::PayloadIndex - SPCIPacket::CrcSize
+               : 0;
 }
