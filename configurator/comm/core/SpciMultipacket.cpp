@@ -124,8 +124,8 @@ bool SpciLink::ReceiveClassicMultipacket()
     const unsigned count = ReadWord(header + ReceiveState::IndexOf(MPCH::CountOffset));
     // The 32-bit total, low word first.
     const std::size_t totalAt = ReceiveState::IndexOf(MPCH::TotalOffset);
-    const std::uint32_t total = ReadWord(header + totalAt) | static_cast<std::uint32_t>(ReadWord(header + totalAt + 2))
-                                                                 << 16;
+    const std::uint32_t totalHigh = ReadWord(header + totalAt + 2);
+    const std::uint32_t total = totalHigh << 16 | ReadWord(header + totalAt);
     // The rebuilt message must fit a 16-bit length field.
     if (total > SPCIPacket::MaxPayload)
         return FailReceive(ReceiveCause::BadLength, TotalLengthInvalidLine);
