@@ -110,7 +110,7 @@ TEST_F(ScannerCyclesTest, AWriteStoresTheImageAndReportsItsProgress)
     EXPECT_TRUE(cycles.PortOpened);
     EXPECT_EQ(CountCloses, 1);
     EXPECT_FALSE(cycles.WriteCycleActive);
-    EXPECT_TRUE(link.ScannerCapabilities.empty());
+    EXPECT_TRUE(link.Capabilities.ScannerCapabilities.empty());
 }
 
 TEST_F(ScannerCyclesTest, AReadLeavesTheScannersValuesInTheReceiveBuffer)

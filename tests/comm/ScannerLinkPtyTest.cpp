@@ -111,7 +111,7 @@ protected:
         // The new scheme has the joined answer already.
         if (link.NewMultipacketing && *link.NewMultipacketing) {
             const bool sent = link.SendSPCIMessage(request);
-            return sent && link.ClassifyReply(OpParamSend, SubParamSend) == 3;
+            return sent && link.ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::Expected;
         }
         const bool done = link.RunAttempts(request, ParamSendLines, OpParamSend, SubParamSend, 25);
         link.SentInPackets = false;
@@ -133,7 +133,7 @@ TEST_F(ScannerLinkPtyTest, EveryRequestWithClassicMultipacketingBothWays)
     OpenPort();
 
     ASSERT_TRUE(Initialise());
-    EXPECT_EQ(link.MaxPacketSize, 40);
+    EXPECT_EQ(link.Capabilities.MaxPacketSize, 40);
     EXPECT_TRUE(link.IsSupported(OpRevisionRequest, SubRevisionRequest));
 
     Bytes revision = RevisionRequestMessage();
@@ -492,7 +492,7 @@ TEST_F(ScannerLinkPtyTest, APacedSimulatorTakesTheLineTimeOfEveryByte)
     ASSERT_TRUE(Initialise());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     // Init SPCI and the Capabilities reply, ten bits a byte.
-    const long bytes = 10 + link.ReceiveLength + 2;
+    const long bytes = 10 + link.Received.ReceiveLength + 2;
     EXPECT_GE(elapsed, std::chrono::microseconds(bytes * 10'000'000 / 9600));
 }
 

@@ -20,7 +20,7 @@ protected:
     SpciExchangeTest()
     {
         link.Port = port.Port();
-        link.MaxPacketCount = 400;
+        link.Capabilities.MaxPacketCount = 400;
     }
 
     bool InitSpci()
@@ -66,11 +66,11 @@ TEST_F(SpciExchangeTest, InitSpciLogsEveryStepAndTakesTheCapabilities)
     const auto values = link.TakeCapabilities();
     ASSERT_TRUE(values);
     EXPECT_EQ(values->StandardInterfacesLength, 80);
-    EXPECT_EQ(link.MaxPacketSize, 64);
-    EXPECT_EQ(link.ScannerADFBufferSize, 256);
-    EXPECT_EQ(link.ScannerADFCriteriaSize, 64);
-    EXPECT_EQ(link.ScannerADFActionSize, 128);
-    EXPECT_EQ(link.MaxPacketCount, 400);
+    EXPECT_EQ(link.Capabilities.MaxPacketSize, 64);
+    EXPECT_EQ(link.Capabilities.ScannerADFBufferSize, 256);
+    EXPECT_EQ(link.Capabilities.ScannerADFCriteriaSize, 64);
+    EXPECT_EQ(link.Capabilities.ScannerADFActionSize, 128);
+    EXPECT_EQ(link.Capabilities.MaxPacketCount, 400);
     EXPECT_TRUE(link.IsSupported(0x04, 0x02));
     EXPECT_TRUE(link.IsSupported(0x03, 0x11));
     EXPECT_FALSE(link.IsSupported(0x03, 0x12));
@@ -80,7 +80,7 @@ TEST_F(SpciExchangeTest, StaleInputIsDiscardedBeforeARequestGoesOut)
 {
     port.Deliver({0x08, 0x00, 0x01, 0x05, 0x03, 0x00, 0x01, 0x00, 0x11, 0x22});
     ASSERT_TRUE(InitSpci());
-    EXPECT_EQ(link.ReceiveBuffer[1], OpCapabilitiesReply);
+    EXPECT_EQ(link.Received.ReceiveBuffer[1], OpCapabilitiesReply);
 }
 
 // ------------------------------------------------------------- handshake
@@ -128,7 +128,7 @@ TEST_F(SpciExchangeTest, SilentScannerTimesOutOnEveryAttempt)
     EXPECT_FALSE(InitSpci());
     EXPECT_EQ(Count("Response Timeout has occured!!"), 3);
     EXPECT_EQ(Count("Retrying Init SPCI message"), 2);
-    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::ResponseTimeout);
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::ResponseTimeout);
     // Three waits of just over 20 s each, not more.
     EXPECT_GT(clock.now - start, 60000);
     EXPECT_LT(clock.now - start, 61000);
@@ -163,7 +163,7 @@ TEST_F(SpciExchangeTest, APacketCutShortLogsWhatCameThenTheTimeout)
     Bytes request = InitSPCIMessage();
     ASSERT_TRUE(link.SendSPCIMessage(request));
     EXPECT_FALSE(link.ReceivePacket());
-    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::InterCharacterTimeout);
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::InterCharacterTimeout);
     const auto all = Lines();
     ASSERT_GE(all.size(), 2u);
     // The two length bytes and the four bytes after them, then the time-out.
@@ -189,14 +189,14 @@ TEST_F(SpciExchangeTest, ALyingLengthFieldIsRetried)
     ASSERT_TRUE(InitSpci());
     EXPECT_EQ(Count("Received Packet length invalid!!"), 1);
     EXPECT_EQ(ReceivedOf(OpInitSPCI, SubInitSPCI).size(), 2u);
-    EXPECT_EQ(link.ReceiveBuffer[1], OpCapabilitiesReply);
+    EXPECT_EQ(link.Received.ReceiveBuffer[1], OpCapabilitiesReply);
 }
 
 TEST_F(SpciExchangeTest, EmptyLengthFieldFailsWithoutALogLine)
 {
     port.Deliver({0x00, 0x00});
     EXPECT_FALSE(link.ReceivePacket());
-    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::EmptyLength);
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::EmptyLength);
     EXPECT_TRUE(Lines().empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(SpciExchangeTest, LengthBelowTheHeaderIsAFailedReceive)
 {
     port.Deliver({0x05, 0x00, 0x01, 0x05, 0x01});
     EXPECT_FALSE(link.ReceivePacket());
-    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::BadLength);
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::BadLength);
     EXPECT_EQ(Lines(), std::vector<std::string>{"Received Packet length invalid!!"});
 }
 
@@ -213,7 +213,7 @@ TEST_F(SpciExchangeTest, ShortCapabilitiesReplyIsAFailedReceive)
     // Fifteen payload bytes: one short of the fixed fields.
     port.Deliver(sim::Frame(0x05, 0x01, 0, 1, Bytes(15, 0x20)));
     EXPECT_FALSE(link.ReceiveSPCIMessage());
-    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::BadLength);
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::BadLength);
     EXPECT_TRUE(Logged("Capabilities reply shorter than permissible length!!"));
 }
 
@@ -257,12 +257,17 @@ TEST_F(SpciExchangeTest, ClassifyReply)
 {
     port.Deliver(sim::Frame(0x02, 0x01, 0, 1, {}));
     ASSERT_TRUE(link.ReceivePacket());
-    EXPECT_EQ(link.ClassifyReply(0x02, 0x01), 3);
+    EXPECT_EQ(link.ClassifyReply(0x02, 0x01), ReplyClass::Expected);
     // An acknowledgement where something else was expected: try again.
-    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), 1);
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), ReplyClass::TryAgain);
+    // A CMD_NAK with a reason that ends nothing: try again.
     port.Deliver(sim::Frame(0x02, 0x02, 0, 1, {7}));
     ASSERT_TRUE(link.ReceivePacket());
-    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), 1);
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), ReplyClass::TryAgain);
+    // A CMD_NAK Denied ends the request.
+    port.Deliver(sim::Frame(0x02, 0x02, 0, 1, {NakDenied}));
+    ASSERT_TRUE(link.ReceivePacket());
+    EXPECT_EQ(link.ClassifyReply(0x08, 0x01), ReplyClass::EndsRequest);
 }
 
 // ------------------------------------------- classic multipacketing, send
@@ -295,7 +300,7 @@ TEST_F(SpciExchangeTest, ClassicSendSplitsIntoNumberedDataPackets)
     for (const ClassicSplitCase &row : cases) {
         engine.Received.clear();
         engine.Config().MaxPacketSize = 20;
-        link.MaxPacketSize = 20;
+        link.Capabilities.MaxPacketSize = 20;
         link.SentInPackets = false;
         Bytes message = ParamSendMessage(row.image.data(), row.image.size());
         ASSERT_TRUE(link.SendSPCIMessage(message)) << row.image.size();
@@ -324,7 +329,7 @@ TEST_F(SpciExchangeTest, ClassicSendSplitsIntoNumberedDataPackets)
         // The scanner lists what it stored in a classic multipacket answer.
         link.ExpectAnswer(OpParamSend, SubParamSend);
         ASSERT_TRUE(link.ReceiveSPCIMessage());
-        EXPECT_EQ(link.ReceiveLength, static_cast<int>(row.image.size() + 8));
+        EXPECT_EQ(link.Received.ReceiveLength, static_cast<int>(row.image.size() + 8));
         EXPECT_EQ(Payload(), row.image);
     }
 }
@@ -334,7 +339,7 @@ TEST_F(SpciExchangeTest, ClassicSendLogsEveryStep)
     // 25 data bytes with MaxPacketSize 20: the header and three data packets,
     // the last one answered with its own line.
     engine.Config().MaxPacketSize = 20;
-    link.MaxPacketSize = 20;
+    link.Capabilities.MaxPacketSize = 20;
     Bytes image = ByteRecords(7);
     image.insert(image.end(), {0x40, 0x05, 0x01, 0x02});
     Bytes message = ParamSendMessage(image.data(), image.size());
@@ -351,7 +356,7 @@ TEST_F(SpciExchangeTest, ClassicSendLogsEveryStep)
 TEST_F(SpciExchangeTest, ARetransmittedHeaderCarriesFlags03)
 {
     engine.Config().MaxPacketSize = 20;
-    link.MaxPacketSize = 20;
+    link.Capabilities.MaxPacketSize = 20;
     engine.AddFault({sim::FaultKind::CorruptCrc}); // the header's acknowledgement
     const Bytes image = ByteRecords(5);
     Bytes message = ParamSendMessage(image.data(), image.size());
@@ -368,8 +373,8 @@ TEST_F(SpciExchangeTest, ARetransmittedHeaderCarriesFlags03)
 
 TEST_F(SpciExchangeTest, MoreDataPacketsThanTheScannerTakesSendsNothing)
 {
-    link.MaxPacketSize = 20;
-    link.MaxPacketCount = 3;
+    link.Capabilities.MaxPacketSize = 20;
+    link.Capabilities.MaxPacketCount = 3;
     const Bytes image = ByteRecords(13);
     Bytes message = ParamSendMessage(image.data(), image.size());
     EXPECT_FALSE(link.SendSPCIMessage(message));
@@ -381,7 +386,7 @@ TEST_F(SpciExchangeTest, MoreDataPacketsThanTheScannerTakesSendsNothing)
 TEST_F(SpciExchangeTest, ARetransmittedDataPacketCarriesFlags03)
 {
     engine.Config().MaxPacketSize = 20;
-    link.MaxPacketSize = 20;
+    link.Capabilities.MaxPacketSize = 20;
     // MPCH acknowledged, data packet 1's acknowledgement damaged.
     engine.AddFault({});
     engine.AddFault({sim::FaultKind::CorruptCrc});
@@ -470,7 +475,7 @@ TEST_F(ClassicReceiveTest, AFailedAcknowledgementOfADataPacket)
         port.acceptedWrites = row.acceptedWrites;
         EXPECT_FALSE(Request()) << row.acceptedWrites;
         EXPECT_EQ(Count("Packet ACK sending usuccessfull!!"), row.logged ? 1 : 0) << row.acceptedWrites;
-        EXPECT_EQ(link.LastReceiveCause, ReceiveCause::Protocol) << row.acceptedWrites;
+        EXPECT_EQ(link.Received.LastCause, ReceiveCause::Protocol) << row.acceptedWrites;
         port.acceptedWrites = -1;
         // What the scanner still sends is discarded before the next request.
         clock.now += 100000;
@@ -490,7 +495,7 @@ TEST_F(ClassicReceiveTest, AnAbsurdTotalIsRefusedBeforeAnythingIsStored)
 {
     engine.AddFault({sim::FaultKind::AbsurdTotal});
     EXPECT_FALSE(Request());
-    EXPECT_EQ(link.LastReceiveCause, ReceiveCause::BadLength);
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::BadLength);
     EXPECT_EQ(Lines().back(), "MultiPacket Control Header total length invalid!!");
     EXPECT_TRUE(ReceivedOf(OpCmdAck, SubCmdAck).empty());
 }
@@ -591,7 +596,7 @@ TEST_F(ClassicReceiveTest, DataMustMatchTheAnnouncedTotal)
         }
         EXPECT_LT(clock.now - start, 1000) << row.total;
         if (row.received) {
-            EXPECT_EQ(link.ReceiveLength, 16);
+            EXPECT_EQ(link.Received.ReceiveLength, 16);
         }
     }
 }
@@ -603,7 +608,7 @@ protected:
     void SetUp() override
     {
         link.NewMultipacketing = &on;
-        link.MaxPacketSize = 20;
+        link.Capabilities.MaxPacketSize = 20;
         engine.Config().MaxPacketSize = 20;
         link.ExpectAnswer(OpParamSend, SubParamSend);
     }
@@ -677,7 +682,7 @@ TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)
 {
     // MaxPacketSize 16: the byte record goes, the array record after it is
     // left out without a line.
-    link.MaxPacketSize = 16;
+    link.Capabilities.MaxPacketSize = 16;
     engine.Config().MaxPacketSize = 16;
     Bytes image = ByteRecords(3);
     const Bytes array = ArrayRecord(0x21, 0x88, 6);
@@ -697,14 +702,14 @@ TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)
 
     // A byte record below 13, and a word record that fits no packet.
     link.PacketSizeRefused = false;
-    link.MaxPacketSize = 12;
+    link.Capabilities.MaxPacketSize = 12;
     lines.str("");
     EXPECT_FALSE(Send(ByteRecords(5)));
     EXPECT_TRUE(link.PacketSizeRefused);
     EXPECT_EQ(Lines(),
               std::vector<std::string>{"Maximum Packet Size in Capabilites reply is less than permissible value"});
     link.PacketSizeRefused = false;
-    link.MaxPacketSize = 13;
+    link.Capabilities.MaxPacketSize = 13;
     EXPECT_FALSE(Send({0x40, 0x01, 0x02, 0x03, 0x40, 0x02, 0x03, 0x04}));
     EXPECT_TRUE(link.PacketSizeRefused);
 }
@@ -763,7 +768,7 @@ TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPack
             EXPECT_EQ(Payload(), ByteRecords(2));
         } else {
             EXPECT_EQ(Lines().back(), "Received more Data packets than MultiPacket Control Header announced!!");
-            EXPECT_EQ(link.LastReceiveCause, ReceiveCause::Protocol);
+            EXPECT_EQ(link.Received.LastCause, ReceiveCause::Protocol);
         }
         clock.now += 1000;
         link.FlushInput();
@@ -836,7 +841,7 @@ TEST_F(SpciExchangeTest, ADataPacketOfAMultipacketMessageIsNoWholeMessage)
         EXPECT_EQ(link.ReceiveSPCIMessage(), row.whole);
         if (!row.whole) {
             EXPECT_EQ(Lines().back(), "Received Data Packet is not a whole message!!");
-            EXPECT_EQ(link.LastReceiveCause, ReceiveCause::Protocol);
+            EXPECT_EQ(link.Received.LastCause, ReceiveCause::Protocol);
         }
     }
 }
@@ -869,7 +874,7 @@ TEST_F(SpciExchangeTest, ARefusedPacketSizeIsNotAdopted)
     const auto values = link.TakeCapabilities();
     ASSERT_TRUE(values);
     EXPECT_EQ(values->MaxPacketSize, 11);
-    EXPECT_EQ(link.MaxPacketSize, 20);
+    EXPECT_EQ(link.Capabilities.MaxPacketSize, 20);
 }
 
 TEST_F(SpciExchangeTest, IsSupportedReadsOnlyPairsBeforeTheCrc)
@@ -892,10 +897,10 @@ TEST_F(SpciExchangeTest, IsSupportedReadsOnlyPairsBeforeTheCrc)
         payload.insert(payload.end(), row.pairs.begin(), row.pairs.end());
         Bytes frame = sim::Frame(0x05, 0x01, 0, 1, payload);
         // Make the CRC bytes look like the pair asked for: it must not count.
-        link.ReceiveBuffer.assign(frame.begin() + 2, frame.end());
-        link.ReceiveLength = static_cast<int>(link.ReceiveBuffer.size());
-        link.ReceiveBuffer[link.ReceiveBuffer.size() - 2] = 0x03;
-        link.ReceiveBuffer[link.ReceiveBuffer.size() - 1] = 0x11;
+        link.Received.ReceiveBuffer.assign(frame.begin() + 2, frame.end());
+        link.Received.ReceiveLength = static_cast<int>(link.Received.ReceiveBuffer.size());
+        link.Received.ReceiveBuffer[link.Received.ReceiveBuffer.size() - 2] = 0x03;
+        link.Received.ReceiveBuffer[link.Received.ReceiveBuffer.size() - 1] = 0x11;
         ASSERT_TRUE(link.TakeCapabilities());
         EXPECT_EQ(link.IsSupported(row.opcode, row.subCode), row.supported);
         EXPECT_FALSE(link.IsSupported(0x03, 0x11));

@@ -90,8 +90,7 @@ void EncodeADFRules()
         ++written;
     }
     const std::size_t payload = block.size() - ADFBlockHeadLength;
-    block[2] = static_cast<unsigned char>(payload & 0xFF);
-    block[3] = static_cast<unsigned char>(payload >> 8 & 0xFF);
+    WriteWord(&block[ArrayLengthAt], static_cast<unsigned>(payload));
     block[6] = static_cast<unsigned char>(written);
     ADFEncodeBuffer = std::move(block);
     ADFEncodeLength = static_cast<int>(payload);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/core/ImageRecords.h"
+
 #include <vector>
 
 // The ADF parameter block: array record 0x2188 of the parameter image.
@@ -11,9 +13,9 @@
 // selected code type, 7 and the length, 9 with position, length and the
 // string's bytes); F; its actions; a pad E when the count is odd.
 
-constexpr unsigned char ADFParameterHigh = 0x21;
-constexpr unsigned char ADFParameterLow = 0x88;
-constexpr int ADFBlockHeadLength = 6;
+constexpr unsigned char ADFParameterHigh = ADFRecordNumber >> 8;
+constexpr unsigned char ADFParameterLow = ADFRecordNumber & 0xFF;
+constexpr int ADFBlockHeadLength = ArrayRecordHeadSize;
 
 // Builds the block of rules 1 to ADFRuleCount into ADFEncodeBuffer (exactly
 // ADFEncodeLength + 6 bytes) and sets ADFEncodeLength to its payload length.

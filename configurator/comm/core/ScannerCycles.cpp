@@ -1,6 +1,7 @@
 #include "comm/core/ScannerCycles.h"
 
 #include "comm/core/SpciPackets.h"
+#include "records/core/ImageRecords.h"
 
 #include <algorithm>
 
@@ -51,16 +52,6 @@ constexpr int StepPauseMs = 25;
 constexpr int RevisionReplyLength = 16;
 constexpr std::size_t RevisionLength = 5;
 
-// Parameter image records: the kind is bits 5 to 7 of the first byte.
-constexpr int ByteRecord = 0;
-constexpr int ArrayRecord = 1;
-constexpr int WordRecord = 2;
-// The ADF parameter block's record number.
-constexpr std::uint8_t ADFBlockHigh = 0x21;
-constexpr std::uint8_t ADFBlockLow = 0x88;
-// An ADF block's head: number (2), payload length (2, low first), offset (2).
-constexpr std::size_t ArrayHeadSize = 6;
-
 bool Contains(const std::string &allowed, std::uint8_t character)
 {
     return allowed.find(static_cast<char>(character)) != std::string::npos;
@@ -73,27 +64,20 @@ void PadADFBlock(std::vector<std::uint8_t> &image, std::size_t bufferSize)
 {
     std::size_t position = 0;
     while (position < image.size()) {
-        const int kind = image[position] >> 5;
-        if (kind == ByteRecord) {
-            position += 3;
-        } else if (kind == WordRecord) {
-            position += 4;
-        } else if (kind == ArrayRecord && position + ArrayHeadSize <= image.size()) {
-            const std::size_t dataLength = image[position + 2] | (static_cast<std::size_t>(image[position + 3]) << 8);
-            if (position + ArrayHeadSize + dataLength > image.size())
-                return;
-            std::size_t recordLength = dataLength;
-            if (image[position] == ADFBlockHigh && image[position + 1] == ADFBlockLow && dataLength < bufferSize) {
-                const auto end = image.begin() + static_cast<long>(position + ArrayHeadSize + dataLength);
-                image.insert(end, bufferSize - dataLength, 0);
-                image[position + 2] = static_cast<std::uint8_t>(bufferSize & 0xFF);
-                image[position + 3] = static_cast<std::uint8_t>((bufferSize >> 8) & 0xFF);
-                recordLength = bufferSize;
-            }
-            position += ArrayHeadSize + recordLength;
-        } else {
+        const RecordSpan record = NextRecord(image.data(), image.size(), position);
+        if (record.kind == RecordKind::Invalid || !record.whole)
             return;
+        std::size_t recordSize = record.size;
+        if (record.kind == RecordKind::Array && ReadRecordNumber(&image[position]) == ADFRecordNumber) {
+            const std::size_t dataLength = record.size - ArrayRecordHeadSize;
+            if (dataLength < bufferSize) {
+                const auto end = image.begin() + static_cast<long>(position + record.size);
+                image.insert(end, bufferSize - dataLength, 0);
+                WriteWord(&image[position + ArrayLengthAt], static_cast<unsigned>(bufferSize));
+                recordSize = ArrayRecordHeadSize + bufferSize;
+            }
         }
+        position += recordSize;
     }
 }
 
@@ -106,8 +90,8 @@ ScannerCycles::ScannerCycles(SpciLink &link, CycleHost &host, bool &readCycleAct
 
 void ScannerCycles::StartTimeouts()
 {
-    link_.NormalResponseTimeout = Settings.normalResponseTimeout;
-    link_.LongResponseTimeout = Settings.longResponseTimeout;
+    link_.Windows.Normal = Settings.normalResponseTimeout;
+    link_.Windows.Long = Settings.longResponseTimeout;
     link_.ResponseTimeout = Settings.normalResponseTimeout;
 }
 
@@ -193,7 +177,7 @@ bool ScannerCycles::WriteToScanner(const std::vector<std::uint8_t> &image, int m
         return Unsupported(ParamSendUnsupportedLine, WriteFailedText);
     const std::vector<std::uint8_t> toSend = mode == 2 ? image : host_.ImageToSend(image);
     const bool sent = SendParameters(toSend, static_cast<int>(toSend.size()), mode);
-    link_.SendParametersActive = false;
+    link_.Windows.LongForDataPackets = false;
     if (!sent)
         return Fail(WriteFailedText);
     return Succeed(WriteSucceededText);
@@ -219,7 +203,7 @@ bool ScannerCycles::OpenAndInitialise()
         return false;
     }
     PortOpened = true;
-    link_.LastReceiveCause = ReceiveCause::None;
+    link_.Received.LastCause = ReceiveCause::None;
 
     std::vector<std::uint8_t> request = InitSPCIMessage();
     if (!link_.RunAttempts(request, InitLines, OpCapabilitiesReply, SubCapabilitiesReply, StepPauseMs))
@@ -250,24 +234,25 @@ bool ScannerCycles::RevisionMatches() const
 bool ScannerCycles::CheckADFSizes()
 {
     const bool adfOnly = Settings.choice == TransferChoice::ADFOnly;
-    if (link_.ScannerADFBufferSize == 0) {
+    if (link_.Capabilities.ScannerADFBufferSize == 0) {
         Log(ADFUnsupportedLine);
         return false;
     }
-    ADFPayloadLength = static_cast<unsigned>(std::max(Settings.adfImageLength - static_cast<int>(ArrayHeadSize), 0));
-    if (ADFPayloadLength > static_cast<unsigned>(link_.ScannerADFBufferSize)) {
+    ADFPayloadLength =
+        static_cast<unsigned>(std::max(Settings.adfImageLength - static_cast<int>(ArrayRecordHeadSize), 0));
+    if (ADFPayloadLength > static_cast<unsigned>(link_.Capabilities.ScannerADFBufferSize)) {
         Log(ADFBufferExceededLine);
         ADFDropped = true;
         if (adfOnly)
             return false;
     }
-    if (Settings.maxADFCriteriaSize > link_.ScannerADFCriteriaSize) {
+    if (Settings.maxADFCriteriaSize > link_.Capabilities.ScannerADFCriteriaSize) {
         Log(ADFCriteriaExceededLine);
         ADFDropped = true;
         if (adfOnly)
             return false;
     }
-    if (Settings.maxADFActionSize > link_.ScannerADFActionSize) {
+    if (Settings.maxADFActionSize > link_.Capabilities.ScannerADFActionSize) {
         Log(ADFActionExceededLine);
         ADFDropped = true;
         if (adfOnly)
@@ -285,7 +270,7 @@ bool ScannerCycles::RequestRevision()
     if (!link_.RunAttempts(request, RevisionLines, OpReplyRevision, SubReplyRevision, StepPauseMs))
         return false;
     if (!Settings.product.generic) {
-        if (link_.ReceiveLength < RevisionReplyLength) {
+        if (link_.Received.ReceiveLength < RevisionReplyLength) {
             Log(RevisionLengthLine);
             return false;
         }
@@ -306,10 +291,10 @@ bool ScannerCycles::RequestRevision()
 bool ScannerCycles::AwaitAnswer(bool longWindow)
 {
     if (longWindow)
-        link_.ResponseTimeout = link_.LongResponseTimeout;
+        link_.ResponseTimeout = link_.Windows.Long;
     const bool received = link_.ReceiveAnswer();
     link_.SentInPackets = false;
-    link_.ResponseTimeout = link_.NormalResponseTimeout;
+    link_.ResponseTimeout = link_.Windows.Normal;
     return received;
 }
 
@@ -319,33 +304,12 @@ bool ScannerCycles::RequestParameters(std::uint8_t which)
     std::vector<std::uint8_t> request = ParamRequestMessage(which);
     host_.RepaintMainWindow();
     Sleep(StepPauseMs);
-    bool done = false;
-    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
-        Log(std::string(attempt == 1 ? ParamRequestLines.Sending : ParamRequestLines.Retrying));
-        if (!link_.SendSPCIMessage(request)) {
-            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            Sleep(StepPauseMs);
-            continue;
-        }
-        // The answer window is long only for a request that went out in
-        // several packets.
-        const bool longWindow = link_.SentInPackets;
-        Log(std::string(ParamRequestLines.Receiving));
-        if (!AwaitAnswer(longWindow)) {
-            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            if (attempt < 3)
-                link_.AwaitQuietLine();
-            continue;
-        }
-        const int verdict = link_.ClassifyReply(OpParamSend, SubParamSend);
-        if (verdict == 2)
-            return false;
-        if (verdict == 3)
-            done = true;
-        else
-            request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-    }
-    if (!done)
+    AttemptHooks hooks;
+    hooks.pauseAfterFailedSendMs = StepPauseMs;
+    // The answer window is long only for a request that went out in several
+    // packets.
+    hooks.receive = [this] { return AwaitAnswer(link_.SentInPackets); };
+    if (!link_.RunAttempts(request, ParamRequestLines, OpParamSend, SubParamSend, hooks))
         return false;
     return StepDone(ParamRequestDoneLine);
 }
@@ -353,18 +317,18 @@ bool ScannerCycles::RequestParameters(std::uint8_t which)
 bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int length, int mode)
 {
     link_.ExpectAnswer(OpParamSend, SubParamSend);
-    link_.SendParametersActive = true;
+    link_.Windows.LongForDataPackets = true;
     const bool setDefaults = mode == 2;
     std::vector<std::uint8_t> message;
     if (setDefaults) {
         message = SetDefaultsMessage();
     } else {
         if (ADFDropped)
-            length -= static_cast<int>(ADFPayloadLength + ArrayHeadSize);
+            length -= static_cast<int>(ADFPayloadLength + ArrayRecordHeadSize);
         length = std::clamp(length, 0, static_cast<int>(image.size()));
         SentImage.assign(image.begin(), image.begin() + length);
-        if (link_.ScannerADFBufferSize > 0)
-            PadADFBlock(SentImage, static_cast<std::size_t>(link_.ScannerADFBufferSize));
+        if (link_.Capabilities.ScannerADFBufferSize > 0)
+            PadADFBlock(SentImage, static_cast<std::size_t>(link_.Capabilities.ScannerADFBufferSize));
         SentImageLength = static_cast<int>(SentImage.size());
         // One message carries at most this many payload bytes.
         if (SentImage.size() > SPCIPacket::MaxPayload)
@@ -377,40 +341,27 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
     host_.RepaintMainWindow();
     Sleep(StepPauseMs);
 
-    bool done = false;
-    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
-        Log(std::string(attempt == 1 ? lines.Sending : lines.Retrying));
-        if (!link_.SendSPCIMessage(message)) {
-            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            Sleep(StepPauseMs);
-            if (link_.PacketSizeRefused) {
-                link_.PacketSizeRefused = false;
-                return false;
-            }
-            continue;
-        }
-        bool received = true;
-        if (link_.NewMultipacketing && *link_.NewMultipacketing && link_.SentInPackets) {
-            // Every packet was answered as it went; the joined answer is in
-            // ReceiveBuffer already.
-            link_.SentInPackets = false;
-        } else {
-            Log(std::string(lines.Receiving));
-            received = AwaitAnswer(true);
-        }
-        if (!received) {
-            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            continue;
-        }
-        const int verdict = link_.ClassifyReply(expectedOpcode, expectedSubCode);
-        if (verdict == 2)
+    AttemptHooks hooks;
+    hooks.pauseAfterFailedSendMs = StepPauseMs;
+    // New multipacketing refused the image for the scanner's packet size: no
+    // retry can do better.
+    hooks.giveUpAfterFailedSend = [this] {
+        if (!link_.PacketSizeRefused)
             return false;
-        if (verdict == 3)
-            done = true;
-        else
-            message[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-    }
-    if (!done)
+        link_.PacketSizeRefused = false;
+        return true;
+    };
+    // New multipacketing had every packet answered as it went; the joined
+    // answer is in ReceiveBuffer already.
+    hooks.answerAlreadyIn = [this] {
+        if (!(link_.NewMultipacketing && *link_.NewMultipacketing && link_.SentInPackets))
+            return false;
+        link_.SentInPackets = false;
+        return true;
+    };
+    hooks.receive = [this] { return AwaitAnswer(true); };
+    hooks.quietLineBeforeRetry = false;
+    if (!link_.RunAttempts(message, lines, expectedOpcode, expectedSubCode, hooks))
         return false;
     return StepDone(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);
 }

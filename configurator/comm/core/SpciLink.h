@@ -1,27 +1,12 @@
 #pragma once
 
-#include "comm/core/ErrorLog.h"
-#include "comm/core/LinkClock.h"
-#include "comm/core/SerialPort.h"
-#include "comm/core/SpciPackets.h"
+#include "comm/core/SpciPacketLayer.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-// Why the last packet receive failed. The message layer asks for a damaged
-// packet again (CRC mismatch, inter-character time-out) and gives up on the
-// rest.
-enum class ReceiveCause {
-    None,
-    ResponseTimeout,
-    InterCharacterTimeout,
-    CrcMismatch,
-    EmptyLength,
-    BadLength, // a length field below the header, or a multipacket size out of bounds
-    Protocol,  // a multipacket exchange that broke off (sequence, kind, acknowledgement)
-};
 
 // The values of a Capabilities reply (payload offsets 5 to 15).
 struct CapabilitiesValues {
@@ -31,6 +16,14 @@ struct CapabilitiesValues {
     int ScannerADFCriteriaSize = 0;
     int ScannerADFActionSize = 0;
     int MaxPacketCount = 0;
+};
+
+// What an answer is to the request that waits for it, as ClassifyReply
+// tells it; the numbers are the ones the protocol's description gives.
+enum class ReplyClass {
+    TryAgain = 1,    // anything else: the request is sent again
+    EndsRequest = 2, // a CMD_NAK with reason 4, 5 or 6
+    Expected = 3,    // the message the request waits for
 };
 
 // The smallest MaxPacketSize a scanner may ask for: the fixed messages and
@@ -46,42 +39,29 @@ struct AttemptLines {
     std::string_view Receiving;
 };
 
-// The host side of SPCI over one serial port: packets with their handshake,
-// time-outs and CRC check; messages of any length by classic or new
-// multipacketing; the attempt pattern; the Capabilities values. Every step
-// writes its line to the log. The port, the log and the clock are handed in.
-class SpciLink {
-public:
-    SpciLink(ErrorLog &log, LinkClock &clock);
+// What differs between the requests that run the attempt pattern; a hook
+// left empty takes the plain step.
+struct AttemptHooks {
+    // Sends the request once; SendSPCIMessage when empty.
+    std::function<bool(std::vector<std::uint8_t> &request)> send;
+    // The pause after a failed send, in ms.
+    int pauseAfterFailedSendMs = 0;
+    // Asked after a failed send and its pause: true gives the request up at
+    // once.
+    std::function<bool()> giveUpAfterFailedSend;
+    // Asked after a send: true when the answer came in with the send itself
+    // and nothing is to be received.
+    std::function<bool()> answerAlreadyIn;
+    // Receives the answer; ReceiveSPCIMessage when empty.
+    std::function<bool()> receive;
+    // A retry after a failed receive first waits until the line is quiet.
+    bool quietLineBeforeRetry = true;
+};
 
-    void SetLog(ErrorLog &log) { log_ = &log; }
-    ErrorLog &CurrentLog() { return *log_; }
-    void SetClock(LinkClock &clock) { clock_ = &clock; }
-    LinkClock &Clock() { return *clock_; }
-
-    // The port of the current run.
-    SerialPort *Port = nullptr;
-
-    // Chooses the scheme for the host's long messages; points at the
-    // program's flag, which the style sheet sets.
-    const bool *NewMultipacketing = nullptr;
-
-    // Longest wait in ms for the first byte of an answer and for each CTS
-    // change of the handshake. Callers may set it; a wait fails when more
-    // than this has passed.
-    int ResponseTimeout = 20000;
-    // The values the new-multipacketing send switches between while it
-    // waits for the answer to a Param Send packet.
-    int NormalResponseTimeout = 20000;
-    int LongResponseTimeout = 20000;
-    bool SendParametersActive = false;
-
-    static constexpr int InterCharacterTimeout = 250;
-    static constexpr int InterPacketTimeout = 2550;
-    // Resend requests in a row for one packet before the receive is given up.
-    static constexpr int MaxResendRequests = 10;
-
-    // Capabilities values; MaxPacketSize holds 20 until the first reply.
+// The Capabilities values the link works with. MaxPacketSize holds 20
+// until the first Capabilities reply of the process and keeps the last
+// value it accepted afterwards.
+struct LinkCapabilities {
     int MaxPacketSize = 20;
     int MaxPacketCount = 0;
     int ScannerADFBufferSize = 0;
@@ -90,64 +70,87 @@ public:
     // The last Capabilities reply as it stood in ReceiveBuffer; empty outside
     // a run.
     std::vector<std::uint8_t> ScannerCapabilities;
+};
 
-    // The last packet or message received, without its length field: type,
-    // opcode, sub-code, flags, packet number (2), payload, CRC (2).
-    // ReceiveLength is its L.
-    std::vector<std::uint8_t> ReceiveBuffer;
-    int ReceiveLength = 0;
+// The response time-outs of a run in ms: every wait takes Normal; the
+// answers of the requests that store parameters take Long.
+struct ResponseWindows {
+    int Normal = 20000;
+    int Long = 20000;
+    // While a Param Send goes out by new multipacketing, the answer to each
+    // of its packets waits Long.
+    bool LongForDataPackets = false;
+};
 
+// The host side of SPCI over one serial port, on top of the packet layer:
+// messages of any length by classic or new multipacketing, the attempt
+// pattern, the classification of answers and the Capabilities values.
+// Every step writes its line to the log.
+class SpciLink : public SpciPacketLayer {
+public:
+    SpciLink(ErrorLog &log, LinkClock &clock);
+
+    // Chooses the scheme for the host's long messages; points at the
+    // program's flag, which the style sheet sets.
+    const bool *NewMultipacketing = nullptr;
+
+    ResponseWindows Windows;
+    static constexpr int InterPacketTimeout = 2550;
+    // Resend requests in a row for one packet before the receive is given up.
+    static constexpr int MaxResendRequests = 10;
+
+    LinkCapabilities Capabilities;
+
+    // The last message of the current request went out in more than one
+    // packet; cleared by the caller once it has the answer.
     bool SentInPackets = false;
+    // New multipacketing left array records out, the packets being too small
+    // for them.
     bool ArrayRecordsDropped = false;
+    // New multipacketing refused a message, the packets being too small.
     bool PacketSizeRefused = false;
-    ReceiveCause LastReceiveCause = ReceiveCause::None;
 
     // The answer the current request waits for; every data packet of a
     // classic multipacket answer is compared with it.
-    std::uint8_t ExpectedOpcode = 0;
-    std::uint8_t ExpectedSubCode = 0;
     void ExpectAnswer(std::uint8_t opcode, std::uint8_t subCode)
     {
-        ExpectedOpcode = opcode;
-        ExpectedSubCode = subCode;
+        expectedOpcode_ = opcode;
+        expectedSubCode_ = subCode;
         brokenAnswer_ = {};
     }
 
-    // Packet layer.
-    bool SendPacket(std::vector<std::uint8_t> &packet);
-    bool ReceivePacket();
-    bool ReadPacketBytes();
-    void FlushInput();
-
-    // Message layer.
+    // Sends a message (a packet buffer with its length field filled in and
+    // room for the CRC) in one packet, or by classic or new multipacketing
+    // when it is longer than MaxPacketSize.
     bool SendSPCIMessage(std::vector<std::uint8_t> &message);
+    // Waits for one message and leaves it in ReceiveBuffer, put back
+    // together when it came in several packets.
     bool ReceiveSPCIMessage();
-    // 3: the expected message; 2: a CMD_NAK that ends the request (reasons
-    // 4, 5, 6); 1: anything else.
-    int ClassifyReply(std::uint8_t opcode, std::uint8_t subCode);
+    // Classifies the message in ReceiveBuffer against the expected one; logs
+    // the line of a CMD_NAK that ends the request.
+    ReplyClass ClassifyReply(std::uint8_t opcode, std::uint8_t subCode);
+    // Whether the pair stands among the supported requests of the kept
+    // Capabilities reply.
     bool IsSupported(std::uint8_t opcode, std::uint8_t subCode) const;
 
-    // A request and its answer in at most three attempts; each failed attempt
-    // sets the retransmission bit of the request. sleepAfterFailedSendMs is
-    // the pause the cycles take after a failed send.
+    // A request and its answer in at most three attempts: the sending line
+    // (the retrying line from the second attempt on), the send, the
+    // receiving line, the receive and ClassifyReply against (opcode,
+    // subCode). Each failed attempt sets the retransmission bit of the
+    // request; an answer that ends the request ends it at once.
+    static constexpr int Attempts = 3;
+    bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
+                     std::uint8_t subCode, const AttemptHooks &hooks);
+    // The plain pattern; sleepAfterFailedSendMs is the pause the cycles take
+    // after a failed send.
     bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                      std::uint8_t subCode, int sleepAfterFailedSendMs = 0);
-
-    // Before a retry after a failed receive: discards what the scanner still
-    // sends until the line has been quiet for the inter-character time-out,
-    // so that the remains of the failed answer are not read as the answer to
-    // the retry. A line that is never quiet is left after the response
-    // time-out.
-    void AwaitQuietLine();
 
     // Receives the answer to a request. After a request that went out in
     // several packets, an answer damaged on the line (CRC mismatch,
     // inter-character time-out) is asked for again with CMD_NAK reason 1, at
     // most MaxResendRequests times in a row.
     bool ReceiveAnswer();
-
-    // Frees the last message received, at the end of an operation.
-    void FreeReceivedMessage();
 
     // Takes the Capabilities reply in ReceiveBuffer: keeps it as
     // ScannerCapabilities and adopts its values. A MaxPacketSize below 12 is
@@ -159,10 +162,6 @@ public:
     // multipacket flag.
     void EndRun();
 
-    // The payload of the message in ReceiveBuffer.
-    const std::uint8_t *ReceivedPayload() const;
-    std::size_t ReceivedPayloadLength() const;
-
     // Joins the chunks of array records that follow one another with the
     // same number, in a message laid out as ReceiveBuffer is. False (with
     // failureLine logged) on a record of an invalid kind or a record that
@@ -170,23 +169,24 @@ public:
     bool JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_view failureLine);
 
 private:
-    void Log(std::string_view line) { log_->WriteLine(line); }
     bool SendControl(std::vector<std::uint8_t> message);
+    bool CheckReceivedMessage();
+    bool IsStrayDataPacket() const;
+
+    // Multipacketing.
+    bool SendClassicMultipacket(const std::vector<std::uint8_t> &message);
     bool WaitForPacket(std::string_view timeoutLine);
     bool ReceiveDataPacket(std::string_view line);
     bool ReceiveClassicMultipacket();
     bool ReceiveNewMultipacket();
-    bool SendClassicMultipacket(const std::vector<std::uint8_t> &message);
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
-    bool FailReceive(ReceiveCause cause, std::string_view line);
-    bool CheckReceivedMessage();
-    bool IsStrayDataPacket() const;
-    long RxCount();
-    void WaitForInput(int milliseconds);
-    bool CtsOn();
+    bool SendNewDataPacket(std::vector<std::uint8_t> &packet);
+    // Appends the payload of the packet in ReceiveBuffer to a message being
+    // put back together.
+    void AppendReceivedPayload(std::vector<std::uint8_t> &message) const;
 
-    ErrorLog *log_;
-    LinkClock *clock_;
+    std::uint8_t expectedOpcode_ = 0;
+    std::uint8_t expectedSubCode_ = 0;
 
     // A classic multipacket answer to the current request that broke off
     // before its data were complete: its data packets may still come, and

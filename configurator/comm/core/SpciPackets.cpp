@@ -1,6 +1,7 @@
 #include "comm/core/SpciPackets.h"
 
 #include "comm/core/Crc16.h"
+#include "records/core/ImageRecords.h"
 
 std::vector<std::uint8_t> BuildSPCIPacket(std::uint8_t opcode, std::uint8_t subCode, std::uint8_t flags,
                                           std::uint16_t packetNumber, const std::uint8_t *payload,
@@ -11,14 +12,12 @@ std::vector<std::uint8_t> BuildSPCIPacket(std::uint8_t opcode, std::uint8_t subC
         return {};
     const std::size_t length = SPCIPacket::HeaderSize + payloadLength;
     std::vector<std::uint8_t> packet(length + SPCIPacket::CrcSize, 0);
-    packet[0] = static_cast<std::uint8_t>(length & 0xFF);
-    packet[1] = static_cast<std::uint8_t>((length >> 8) & 0xFF);
+    WriteWord(&packet[SPCIPacket::LengthOffset], static_cast<unsigned>(length));
     packet[SPCIPacket::TypeOffset] = PacketTypeMessage;
     packet[SPCIPacket::OpcodeOffset] = opcode;
     packet[SPCIPacket::SubCodeOffset] = subCode;
     packet[SPCIPacket::FlagsOffset] = flags;
-    packet[SPCIPacket::NumberOffset] = static_cast<std::uint8_t>(packetNumber & 0xFF);
-    packet[SPCIPacket::NumberOffset + 1] = static_cast<std::uint8_t>(packetNumber >> 8);
+    WriteWord(&packet[SPCIPacket::NumberOffset], packetNumber);
     for (std::size_t i = 0; i < payloadLength; ++i)
         packet[SPCIPacket::PayloadOffset + i] = payload[i];
     return packet;
@@ -36,10 +35,10 @@ std::vector<std::uint8_t> BuildMPCH(std::uint8_t flags, std::uint16_t packetCoun
     header[0] = MPCH::Length;
     header[SPCIPacket::TypeOffset] = PacketTypeMPCH;
     header[MPCH::FlagsOffset] = flags;
-    header[MPCH::CountOffset] = static_cast<std::uint8_t>(packetCount & 0xFF);
-    header[MPCH::CountOffset + 1] = static_cast<std::uint8_t>(packetCount >> 8);
-    for (int i = 0; i < 4; ++i)
-        header[MPCH::TotalOffset + i] = static_cast<std::uint8_t>((totalLength >> (8 * i)) & 0xFF);
+    WriteWord(&header[MPCH::CountOffset], packetCount);
+    // The 32-bit total, low word first.
+    WriteWord(&header[MPCH::TotalOffset], totalLength & 0xFFFF);
+    WriteWord(&header[MPCH::TotalOffset + 2], totalLength >> 16);
     return header;
 }
 
@@ -83,7 +82,7 @@ std::size_t PacketLength(const std::vector<std::uint8_t> &packet)
 {
     if (packet.size() < 2)
         return 0;
-    return static_cast<std::size_t>(packet[0]) | (static_cast<std::size_t>(packet[1]) << 8);
+    return ReadWord(&packet[SPCIPacket::LengthOffset]);
 }
 
 void StampCrc(std::vector<std::uint8_t> &packet)
@@ -92,8 +91,7 @@ void StampCrc(std::vector<std::uint8_t> &packet)
     if (packet.size() < length + SPCIPacket::CrcSize)
         packet.resize(length + SPCIPacket::CrcSize, 0);
     const std::uint16_t crc = Crc16(packet.data(), length);
-    packet[length] = static_cast<std::uint8_t>(crc & 0xFF);
-    packet[length + 1] = static_cast<std::uint8_t>(crc >> 8);
+    WriteWord(&packet[length], crc);
 }
 
 std::string HexDumpLine(const std::uint8_t *bytes, std::size_t count)

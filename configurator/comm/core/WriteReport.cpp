@@ -1,5 +1,7 @@
 #include "comm/core/WriteReport.h"
 
+#include "records/core/ImageRecords.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,25 +13,14 @@ const char StandardInterfacesNotStored[] = "Standard Interfaces Parameters were 
 const char ADFNotSent[] = "ADF buffer size exceeded, hence ADF parameters were not sent";
 const char ADFNotStored[] = "ADF parameters were not stored by Scanner";
 
-constexpr int ByteRecord = 0;
-constexpr int ArrayRecord = 1;
-constexpr int WordRecord = 2;
-
 // The length of the record at `at` within `length` bytes, 0 when it runs
 // past them; -1 for a record of an invalid kind.
 long RecordLength(const std::uint8_t *bytes, std::size_t length, std::size_t at)
 {
-    const int kind = bytes[at] >> 5;
-    std::size_t size = 0;
-    if (kind == ByteRecord)
-        size = 3;
-    else if (kind == WordRecord)
-        size = 4;
-    else if (kind == ArrayRecord)
-        size = at + 6 <= length ? 6 + (bytes[at + 2] | (static_cast<std::size_t>(bytes[at + 3]) << 8)) : length + 1;
-    else
+    const RecordSpan record = NextRecord(bytes, length, at);
+    if (record.kind == RecordKind::Invalid)
         return -1;
-    return at + size <= length ? static_cast<long>(size) : 0;
+    return record.whole ? static_cast<long>(record.size) : 0;
 }
 
 enum class Found { Yes, No, InvalidAnswer };
@@ -43,8 +34,7 @@ Found FindInAnswer(const WriteReportInput &input, const std::uint8_t *record, st
             return Found::InvalidAnswer;
         if (length == 0)
             return Found::No;
-        if (static_cast<std::size_t>(length) == size && (input.answer[at] >> 5) == (record[0] >> 5) &&
-            std::equal(record, record + size, input.answer + at))
+        if (static_cast<std::size_t>(length) == size && std::equal(record, record + size, input.answer + at))
             return Found::Yes;
         at += static_cast<std::size_t>(length);
     }
@@ -68,9 +58,10 @@ WriteReportCounts CountRecordsNotStored(const WriteReportInput &input)
             return counts;
         }
         if (found == Found::No) {
-            if ((record[0] >> 5) == ArrayRecord && record[0] == 0x20 && record[1] == 0x87)
+            const int number = ReadRecordNumber(record);
+            if (number == StandardInterfacesRecordNumber)
                 ++counts.standardInterfaces;
-            else if ((record[0] >> 5) == ArrayRecord && record[0] == 0x21 && record[1] == 0x88)
+            else if (number == ADFRecordNumber)
                 ++counts.adf;
             else
                 ++counts.parameters;

@@ -4,30 +4,9 @@
 
 namespace {
 
-constexpr std::size_t ByteRecordSize = 3;
-constexpr std::size_t WordRecordSize = 4;
 constexpr unsigned char WordRecordMark = 0x40;
 
-int KindBits(int number)
-{
-    return (number & 0xFFFF) >> 13;
-}
-
 } // namespace
-
-RecordKind RecordKindOf(int number)
-{
-    switch (KindBits(number)) {
-    case 0:
-        return RecordKind::Byte;
-    case 1:
-        return RecordKind::Array;
-    case 2:
-        return RecordKind::Word;
-    default:
-        return RecordKind::Invalid;
-    }
-}
 
 bool AppendParameterRecord(ImageBytes &image, int param, int value)
 {
@@ -39,9 +18,8 @@ bool AppendParameterRecord(ImageBytes &image, int param, int value)
         return true;
     case RecordKind::Word:
         // Bit 12 of the number has no place in a word record's first byte.
-        image.insert(image.end(),
-                     {static_cast<unsigned char>(WordRecordMark + ((param >> 8) & 0x0F)), low,
-                      static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF)});
+        image.insert(image.end(), {static_cast<unsigned char>(WordRecordMark + ((param >> 8) & 0x0F)), low, 0, 0});
+        WriteWord(&image[image.size() - 2], static_cast<unsigned>(value));
         return true;
     default:
         return false;
@@ -61,38 +39,27 @@ ScanEnd ScanImageRecords(const unsigned char *image, std::size_t length,
 {
     std::size_t at = 0;
     while (at < length) {
-        const std::size_t left = length - at;
-        if (left < 2)
+        // Not even a whole number is left.
+        if (length - at < 2)
+            return ScanEnd::Truncated;
+        const RecordSpan span = NextRecord(image, length, at);
+        if (span.kind == RecordKind::Invalid)
+            return ScanEnd::InvalidKind;
+        if (!span.whole)
             return ScanEnd::Truncated;
         ImageRecord record;
         record.position = at;
-        record.number = image[at] * 256 + image[at + 1];
-        record.kind = RecordKindOf(record.number);
-        switch (record.kind) {
-        case RecordKind::Byte:
-            if (left < ByteRecordSize)
-                return ScanEnd::Truncated;
-            record.size = ByteRecordSize;
-            record.value = image[at + 2];
-            break;
-        case RecordKind::Word:
-            if (left < WordRecordSize)
-                return ScanEnd::Truncated;
-            record.size = WordRecordSize;
-            record.value = image[at + 2] + 256 * image[at + 3];
-            break;
-        case RecordKind::Array:
-            if (left < ArrayRecordHeadSize)
-                return ScanEnd::Truncated;
-            record.length = image[at + 2] + 256u * image[at + 3];
-            record.offset = image[at + 4] + 256 * image[at + 5];
-            if (left - ArrayRecordHeadSize < record.length)
-                return ScanEnd::Truncated;
-            record.size = ArrayRecordHeadSize + record.length;
+        record.size = span.size;
+        record.number = ReadRecordNumber(image + at);
+        record.kind = span.kind;
+        if (span.kind == RecordKind::Byte) {
+            record.value = image[at + RecordValueAt];
+        } else if (span.kind == RecordKind::Word) {
+            record.value = static_cast<int>(ReadWord(image + at + RecordValueAt));
+        } else {
+            record.length = ReadWord(image + at + ArrayLengthAt);
+            record.offset = static_cast<int>(ReadWord(image + at + ArrayOffsetAt));
             record.payloadAt = at + ArrayRecordHeadSize;
-            break;
-        case RecordKind::Invalid:
-            return ScanEnd::InvalidKind;
         }
         if (!visit(record))
             return ScanEnd::End;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/core/ImageRecords.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -7,27 +9,9 @@
 
 // The parameter image: the byte form of a configuration that the scanner
 // understands, in configuration files and on the serial line alike. Records
-// follow each other with no header, count or terminator. Every record starts
-// with its 16-bit parameter number, high byte first; bits 13 to 15 of the
-// number give the record's kind:
-//   byte record   0x00-0x1F  [number high][number low][value]
-//   array record  0x20-0x3F  [number high][number low][length low][length high]
-//                            [offset low][offset high] then length bytes
-//   word record   0x40-0x5F  [0x40 + bits 8-11][number low][value low][value high]
-// Kinds 3 to 7 (first byte 0x60 and up) occur in no valid image; they carry
-// no length, so nothing can be read past one.
+// (laid out in records/core/ImageRecords.h) follow each other with no
+// header, count or terminator.
 using ImageBytes = std::vector<unsigned char>;
-
-enum class RecordKind { Byte, Array, Word, Invalid };
-
-// The two array records with numbers of their own.
-constexpr int StandardInterfacesRecordNumber = 0x2087;
-constexpr int ADFRecordNumber = 0x2188;
-constexpr std::size_t ArrayRecordHeadSize = 6;
-
-// The kind that bits 13 to 15 of the number's low 16 bits give; -1, the
-// number of an element without a parameter, is Invalid.
-RecordKind RecordKindOf(int number);
 
 // One setting taken into the image: its parameter number and its value.
 struct ImageItem {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -9,8 +10,8 @@
 namespace {
 
 // Block head: number 0x2087 high byte first, payload length, array offset.
-constexpr unsigned char BlockNumberHigh = 0x20;
-constexpr unsigned char BlockNumberLow = 0x87;
+constexpr unsigned char BlockNumberHigh = StandardInterfacesRecordNumber >> 8;
+constexpr unsigned char BlockNumberLow = StandardInterfacesRecordNumber & 0xFF;
 // Count of sub-records, a zero byte, then the sub-records from offset 8.
 constexpr int CountOffset = 6;
 constexpr int FirstSubRecord = 8;
@@ -420,8 +421,10 @@ StandardInterfacesPanels StandardInterfacesCodec::Decode(const unsigned char *im
 {
     const int available = image && position >= 0 && position < imageLength ? imageLength - position : 0;
     const unsigned char *block = available > 0 ? image + position : nullptr;
-    auto headByte = [&](int offset) { return offset < available ? block[offset] : 0; };
-    const int total = HeadSize + headByte(2) + 256 * headByte(3);
+    // The head as far as the image holds it; what is missing reads as 0.
+    std::uint8_t head[HeadSize] = {};
+    std::copy_n(block, std::min(available, HeadSize), head);
+    const int total = HeadSize + static_cast<int>(ReadWord(head + ArrayLengthAt));
     // A block that runs past the image is read as far as the image goes.
     const int blockSize = std::min(total, available);
 
@@ -463,8 +466,10 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
 
     block[0] = BlockNumberHigh;
     block[1] = BlockNumberLow;
-    block[2] = static_cast<unsigned char>(length);
-    block[3] = 0;
+    // The payload length comes from one byte of the Capabilities reply; the
+    // length field's high byte stays 0.
+    block[ArrayLengthAt] = static_cast<unsigned char>(length);
+    block[ArrayLengthAt + 1] = 0;
     block[4] = 0;
     block[5] = 0;
 

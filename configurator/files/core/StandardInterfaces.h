@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/core/ImageRecords.h"
+
 #include <array>
 #include <vector>
 
@@ -132,7 +134,7 @@ const char *StandardInterfacesTagText(StandardInterfacesTag tag);
 // so a block survives a decode and an encode byte for byte.
 class StandardInterfacesCodec {
 public:
-    static constexpr int HeadSize = 6;
+    static constexpr int HeadSize = static_cast<int>(ArrayRecordHeadSize);
 
     explicit StandardInterfacesCodec(const StandardInterfacesLayout &layout) : layout(&layout) {}
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Cutting a message that carries a parameter image (a Param Send) into the
+// packets of new multipacketing. Every packet is a complete message of its
+// own: the message's first 8 bytes with the length field set to the
+// packet's own L, then whole records (any number of byte and word records,
+// or one chunk of one array record and nothing else), then room for the
+// CRC. A chunk is the record's number, the chunk's data length and its
+// offset within the record's data (both little-endian words), then the
+// data.
+
+// How a cut ends after its packets.
+enum class CutEnd {
+    Complete,               // every record went into the packets
+    ArrayRecordsDropped,    // an array record after the first record found the
+                            // packets too small for a chunk: it and every
+                            // record after it are left out
+    PacketSizeRefused,      // a byte record found the packets below 13 bytes, or
+                            // a word record found no packet that takes it
+    ArrayPacketSizeRefused, // the first record is an array record and the
+                            // packets are below 17 bytes
+    InvalidRecord,          // a record of an invalid kind, or one that runs
+                            // past the message
+};
+
+struct NewMultipacket {
+    std::vector<std::uint8_t> bytes; // L + 2 bytes, the CRC's two left 0
+    // The scanner's answer to this packet is part of the joined answer,
+    // except after a chunk that more of its record follows.
+    bool keepsAnswer = true;
+};
+
+// The packets go out in order. A packet goes as soon as the next record
+// does not fit into it, so when the cut ends in a refusal or an invalid
+// record, the packets listed are those that filled up before that record
+// and went out before the end was known; the records gathered after them
+// are not sent.
+struct NewMultipacketCut {
+    std::vector<NewMultipacket> packets;
+    CutEnd end = CutEnd::Complete;
+};
+
+// Cuts a message (a packet buffer with its length field filled in, as
+// SendSPCIMessage takes it) for a scanner that takes packets of at most
+// maxPacketSize bytes on the line (at least 12).
+NewMultipacketCut CutNewMultipackets(const std::vector<std::uint8_t> &message, std::size_t maxPacketSize);

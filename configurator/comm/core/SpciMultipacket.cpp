@@ -1,0 +1,364 @@
+#include "comm/core/SpciLink.h"
+
+#include "comm/core/NewMultipacketCut.h"
+#include "comm/core/SpciLinkLines.h"
+#include "records/core/ImageRecords.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Classic multipacketing.
+const char TooManyPacketsLine[] =
+    "Number of Data packet required to send this message are more that Scanner is capable of Processing!!";
+const char SendingHeaderLine[] = "Sending MultiPacket Control Header";
+const char RetryingHeaderLine[] = "Retrying MultiPacket Control Header";
+const char ReceivingHeaderResponseLine[] = "Receiving Response of MultiPacket Control Header";
+const char SendingDataPacketLine[] = "Sending Data Packet No. ";
+const char ReceivingDataResponseLine[] = "Receiving response of Data Packet sent";
+const char ReceivingLastDataResponseLine[] = "Receiving response of Data Packet Sent";
+const char AckHeaderLine[] = "Sending ACK for MultiPacket Header received";
+const char AckHeaderFailedLine[] = "MPCH ACK sending unsuccessfull!!";
+const char FirstInterPacketTimeoutLine[] = "InterPacket Timeout occured, sending CMD_NAK InterPacket Timeout";
+const char InterPacketTimeoutLine[] = "Inter Packet Timeout occured!! Sending CMD_NAK InterPacket Timeout";
+const char ReceivingDataPacketLine[] = "Receiving Data Packet No. ";
+const char FirstNumberInvalidLine[] = "Received Packet number invalid, sending CMD_NAK sequence";
+const char NumberInvalidLine[] = "Received Packet number invalid!! Sending CMD_NAK Sequence";
+const char AckFirstPacketLine[] = "Sending CMD_ACK for first Data packet";
+const char AckPacketFailedLine[] = "Packet ACK sending usuccessfull!!";
+const char AckLastPacketLine[] = "Sending CMD_ACK for the last packet";
+const char AckPacketLine[] = "Sending CMD_ACK for the packet received";
+
+// New multipacketing.
+const char PacketSizeLessThanLine[] = "Maximum Packet Size in Capabilites reply is less than permissible value";
+const char PacketSizeLessThenLine[] = "Maximum Packet Size in Capabilites reply is less then permissible value";
+const char InvalidRecordSendLine[] = "Parameter sending failed (EC 202)";
+const char InvalidRecordAnswerLine[] = "Receiving Parameters failed (EC203)";
+const char InvalidRecordReceiveLine[] = "Receiving Parameters failed (EC201)";
+const char SendingNewPacketLine[] = "Sending New Multipacketing Data Packet";
+const char ReceivingNewResponseLine[] = "Receiving response for Data Packet sent";
+const char AckNewHeaderLine[] = "Sending CMD_ACK for the Multipacket Header received";
+const char ReceivingNewPacketLine[] = "Receiving New Multipacketing data Packet";
+
+// Sizes from the scanner that cannot be right; refused before they are used.
+const char TotalLengthInvalidLine[] = "MultiPacket Control Header total length invalid!!";
+const char DataExceedsTotalLine[] = "Received data exceeds MultiPacket total length!!";
+const char DataShortOfTotalLine[] = "Received data short of MultiPacket total length!!";
+const char TooManyNewPacketsLine[] = "Received more Data packets than MultiPacket Control Header announced!!";
+
+} // namespace
+
+bool SpciLink::SendClassicMultipacket(const std::vector<std::uint8_t> &message)
+{
+    const std::size_t length = PacketLength(message);
+    const std::size_t dataLength = length - SPCIPacket::HeaderSize;
+    // A data packet carries what MaxPacketSize leaves beside its header and
+    // CRC.
+    const std::size_t perPacket =
+        static_cast<std::size_t>(Capabilities.MaxPacketSize) - (SPCIPacket::HeaderSize + SPCIPacket::CrcSize);
+    const std::size_t count = (dataLength + perPacket - 1) / perPacket;
+    if (count > static_cast<std::size_t>(std::max(Capabilities.MaxPacketCount, 0))) {
+        Log(TooManyPacketsLine);
+        return false;
+    }
+
+    std::vector<std::uint8_t> header =
+        BuildMPCH(FlagHostData, static_cast<std::uint16_t>(count), static_cast<std::uint32_t>(dataLength));
+    if (!RunAttempts(header, {SendingHeaderLine, RetryingHeaderLine, ReceivingHeaderResponseLine}, OpCmdAck, SubCmdAck))
+        return false;
+
+    const std::uint8_t *data = message.data() + SPCIPacket::PayloadOffset;
+    for (std::size_t number = 1; number <= count; ++number) {
+        const std::size_t first = (number - 1) * perPacket;
+        const std::size_t size = std::min(perPacket, dataLength - first);
+        std::vector<std::uint8_t> packet =
+            BuildSPCIPacket(message[SPCIPacket::OpcodeOffset], message[SPCIPacket::SubCodeOffset], FlagHostData,
+                            static_cast<std::uint16_t>(number), data + first, size);
+        const std::string sendingLine = SendingDataPacketLine + std::to_string(number);
+        const char *receivingLine = number == count ? ReceivingLastDataResponseLine : ReceivingDataResponseLine;
+        if (!RunAttempts(packet, {sendingLine, sendingLine, receivingLine}, OpCmdAck, SubCmdAck))
+            return false;
+    }
+    return true;
+}
+
+bool SpciLink::WaitForPacket(std::string_view timeoutLine)
+{
+    const std::int64_t start = clock_->NowMs();
+    while (RxCount() < 1) {
+        if (clock_->NowMs() - start > InterPacketTimeout) {
+            Log(timeoutLine);
+            SendControl(CmdNakMessage(NakInterPacketTimeout));
+            Received.LastCause = ReceiveCause::ResponseTimeout;
+            return false;
+        }
+        clock_->Pause();
+    }
+    return true;
+}
+
+bool SpciLink::ReceiveDataPacket(std::string_view line)
+{
+    int resends = 0;
+    for (;;) {
+        Log(line);
+        if (ReceivePacket())
+            return true;
+        if (Received.LastCause != ReceiveCause::CrcMismatch &&
+            Received.LastCause != ReceiveCause::InterCharacterTimeout)
+            return false;
+        // A line that keeps damaging the packet must not hold the program.
+        if (++resends > MaxResendRequests) {
+            Log(TooManyResendsLine);
+            return false;
+        }
+        if (!SendControl(CmdNakMessage(NakResend)))
+            return false;
+    }
+}
+
+bool SpciLink::ReceiveClassicMultipacket()
+{
+    const std::uint8_t *header = Received.ReceiveBuffer.data();
+    const unsigned count = ReadWord(header + ReceiveState::IndexOf(MPCH::CountOffset));
+    // The 32-bit total, low word first.
+    const std::size_t totalAt = ReceiveState::IndexOf(MPCH::TotalOffset);
+    const std::uint32_t totalHigh = ReadWord(header + totalAt + 2);
+    const std::uint32_t total = totalHigh << 16 | ReadWord(header + totalAt);
+    // The rebuilt message must fit a 16-bit length field.
+    if (total > SPCIPacket::MaxPayload)
+        return FailReceive(ReceiveCause::BadLength, TotalLengthInvalidLine);
+    // Until the message is complete, its data packets are no answer of their
+    // own.
+    brokenAnswer_ = {true, expectedOpcode_, expectedSubCode_, total};
+
+    Log(AckHeaderLine);
+    if (!SendControl(CmdAckMessage()))
+        return FailReceive(ReceiveCause::Protocol, AckHeaderFailedLine);
+
+    std::vector<std::uint8_t> rebuilt;
+    for (unsigned number = 1; number <= count || number == 1; ++number) {
+        if (!WaitForPacket(number == 1 ? FirstInterPacketTimeoutLine : InterPacketTimeoutLine))
+            return false;
+        const std::string receivingLine = ReceivingDataPacketLine + std::to_string(number);
+        if (!ReceiveDataPacket(receivingLine))
+            return false;
+        if (Received.Number() != number) {
+            Log(number == 1 ? FirstNumberInvalidLine : NumberInvalidLine);
+            SendControl(CmdNakMessage(NakSequence));
+            return FailReceive(ReceiveCause::Protocol, {});
+        }
+        if (ClassifyReply(expectedOpcode_, expectedSubCode_) != ReplyClass::Expected) {
+            SendControl(CmdNakMessage(NakSequence));
+            return FailReceive(ReceiveCause::Protocol, {});
+        }
+        if (number == 1) {
+            rebuilt.assign(SPCIPacket::HeaderSize, 0);
+            WriteWord(&rebuilt[SPCIPacket::LengthOffset], static_cast<unsigned>(total + SPCIPacket::HeaderSize));
+            rebuilt[SPCIPacket::TypeOffset] = PacketTypeMessage;
+            rebuilt[SPCIPacket::OpcodeOffset] = Received.Opcode();
+            rebuilt[SPCIPacket::SubCodeOffset] = Received.SubCode();
+            WriteWord(&rebuilt[SPCIPacket::NumberOffset], 1);
+        }
+        const std::size_t payload = ReceivedPayloadLength();
+        if (rebuilt.size() - SPCIPacket::HeaderSize + payload > total)
+            return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
+        AppendReceivedPayload(rebuilt);
+        const bool complete = rebuilt.size() - SPCIPacket::HeaderSize == total;
+
+        if (number == 1)
+            Log(AckFirstPacketLine);
+        else
+            Log(complete ? AckLastPacketLine : AckPacketLine);
+        // Only the acknowledgement of the first data packet has a line of its
+        // own when it cannot be sent.
+        if (!SendControl(CmdAckMessage()))
+            return FailReceive(ReceiveCause::Protocol, number == 1 ? AckPacketFailedLine : std::string_view{});
+        if (complete) {
+            StampCrc(rebuilt);
+            // Kept without its length field, as every packet is.
+            Received.ReceiveBuffer.assign(rebuilt.begin() + SPCIPacket::TypeOffset, rebuilt.end());
+            Received.ReceiveLength = static_cast<int>(total + SPCIPacket::HeaderSize);
+            return true;
+        }
+    }
+    return FailReceive(ReceiveCause::BadLength, DataShortOfTotalLine);
+}
+
+bool SpciLink::ReceiveNewMultipacket()
+{
+    // The header's count bounds the data packets as in the classic scheme,
+    // at least one: packets without payload add nothing to the message, so
+    // its size alone cannot end a scanner that keeps asking for more.
+    const unsigned count = std::max(ReadWord(&Received.ReceiveBuffer[ReceiveState::IndexOf(MPCH::CountOffset)]), 1u);
+    Log(AckNewHeaderLine);
+    if (!SendControl(CmdAckMessage()))
+        return FailReceive(ReceiveCause::Protocol, {});
+
+    Log(ReceivingNewPacketLine);
+    if (!ReceivePacket())
+        return false;
+    std::vector<std::uint8_t> message(Received.ReceiveBuffer.begin(),
+                                      Received.ReceiveBuffer.end() - SPCIPacket::CrcSize);
+    const std::uint8_t opcode = Received.Opcode();
+    const std::uint8_t subCode = Received.SubCode();
+    bool more = Received.Flags() & FlagMorePackets;
+    unsigned packets = 1;
+    if (more && packets >= count)
+        return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
+    Log(AckPacketLine);
+    if (!SendControl(CmdAckMessage()))
+        return FailReceive(ReceiveCause::Protocol, {});
+
+    while (more) {
+        Log(ReceivingNewPacketLine);
+        if (!ReceivePacket())
+            return false;
+        if (Received.Opcode() != opcode || Received.SubCode() != subCode)
+            return FailReceive(ReceiveCause::Protocol, {});
+        if (message.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
+            return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
+        AppendReceivedPayload(message);
+        more = Received.Flags() & FlagMorePackets;
+        if (more && ++packets >= count)
+            return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
+        Log(AckPacketLine);
+        if (!SendControl(CmdAckMessage()))
+            return FailReceive(ReceiveCause::Protocol, {});
+    }
+
+    message.push_back(0);
+    message.push_back(0);
+    if (!JoinArrayChunks(message, InvalidRecordReceiveLine))
+        return FailReceive(ReceiveCause::Protocol, {});
+    Received.ReceiveLength = static_cast<int>(message.size());
+    Received.ReceiveBuffer = std::move(message);
+    return true;
+}
+
+bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
+{
+    AttemptHooks hooks;
+    // The message's send has flushed the input already.
+    hooks.send = [this](std::vector<std::uint8_t> &request) { return SendPacket(request); };
+    hooks.receive = [this] {
+        if (Windows.LongForDataPackets)
+            ResponseTimeout = Windows.Long;
+        const bool received = ReceiveSPCIMessage();
+        if (Windows.LongForDataPackets)
+            ResponseTimeout = Windows.Normal;
+        return received;
+    };
+    hooks.quietLineBeforeRetry = false;
+    return RunAttempts(packet, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine}, OpParamSend,
+                       SubParamSend, hooks);
+}
+
+bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
+{
+    NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(Capabilities.MaxPacketSize));
+
+    // The scanner answers every packet with a Param Send; the answers are
+    // joined into one under the head of the first.
+    std::vector<std::uint8_t> collected;
+    bool haveHead = false;
+    for (NewMultipacket &packet : cut.packets) {
+        if (!SendNewDataPacket(packet.bytes))
+            return false;
+        if (!haveHead) {
+            collected.assign(Received.ReceiveBuffer.begin(),
+                             Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
+            haveHead = true;
+        }
+        if (packet.keepsAnswer) {
+            if (collected.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
+                return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
+            AppendReceivedPayload(collected);
+        }
+    }
+
+    switch (cut.end) {
+    case CutEnd::Complete:
+        break;
+    case CutEnd::ArrayRecordsDropped:
+        ArrayRecordsDropped = true;
+        break;
+    case CutEnd::PacketSizeRefused:
+        Log(PacketSizeLessThanLine);
+        PacketSizeRefused = true;
+        return false;
+    case CutEnd::ArrayPacketSizeRefused:
+        Log(PacketSizeLessThenLine);
+        PacketSizeRefused = true;
+        return false;
+    case CutEnd::InvalidRecord:
+        Log(InvalidRecordSendLine);
+        return false;
+    }
+    if (!haveHead)
+        return false;
+
+    collected.push_back(0);
+    collected.push_back(0);
+    if (!JoinArrayChunks(collected, InvalidRecordAnswerLine))
+        return false;
+    Received.ReceiveLength = static_cast<int>(collected.size());
+    Received.ReceiveBuffer = std::move(collected);
+    return true;
+}
+
+bool SpciLink::JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_view failureLine)
+{
+    if (message.size() < ReceiveState::PayloadIndex + SPCIPacket::CrcSize) {
+        Log(failureLine);
+        return false;
+    }
+    std::size_t end = message.size() - SPCIPacket::CrcSize;
+    std::size_t position = ReceiveState::PayloadIndex;
+    // The array record that the one at `position` would continue, when it
+    // directly precedes it. Chunks are joined only when they follow one
+    // another: a record with the same number further on stays a record.
+    bool haveArray = false;
+    std::size_t arrayStart = 0;
+    int arrayNumber = 0;
+    std::size_t arrayLength = 0;
+    while (position < end) {
+        const RecordSpan record = NextRecord(message.data(), end, position);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            break;
+        if (record.kind != RecordKind::Array) {
+            position += record.size;
+            haveArray = false;
+            continue;
+        }
+        const int number = ReadRecordNumber(&message[position]);
+        const std::size_t dataLength = record.size - ArrayRecordHeadSize;
+        if (haveArray && number == arrayNumber && arrayLength + dataLength <= 0xFFFF) {
+            arrayLength += dataLength;
+            WriteWord(&message[arrayStart + ArrayLengthAt], static_cast<unsigned>(arrayLength));
+            message.erase(message.begin() + static_cast<long>(position),
+                          message.begin() + static_cast<long>(position + ArrayRecordHeadSize));
+            end -= ArrayRecordHeadSize;
+            position += dataLength;
+        } else {
+            haveArray = true;
+            arrayStart = position;
+            arrayNumber = number;
+            arrayLength = dataLength;
+            position += ArrayRecordHeadSize + dataLength;
+        }
+    }
+    if (position != end) {
+        Log(failureLine);
+        return false;
+    }
+    return true;
+}
+
+void SpciLink::AppendReceivedPayload(std::vector<std::uint8_t> &message) const
+{
+    const std::uint8_t *payload = ReceivedPayload();
+    if (payload)
+        message.insert(message.end(), payload, payload + ReceivedPayloadLength());
+}

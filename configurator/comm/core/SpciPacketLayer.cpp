@@ -1,0 +1,225 @@
+#include "comm/core/SpciPacketLayer.h"
+
+#include "comm/core/Crc16.h"
+#include "comm/core/SpciLinkLines.h"
+
+#include <algorithm>
+
+namespace {
+
+// Packet layer.
+const char PermissionTimeoutLine[] = "Permission not received, Timeout!!";
+const char TransmitErrorLine[] = "Comm Transmit Error!!";
+const char EndHandshakeLine[] = "End H/S not performed, communication error!!";
+const char ResponseTimeoutLine[] = "Response Timeout has occured!!";
+const char InterCharacterTimeoutLine[] = "Inter Character Timeout has occured!!";
+const char CrcFailedLine[] = "Received Message CRC check failed!!";
+
+} // namespace
+
+long SpciPacketLayer::RxCount()
+{
+    if (!Port)
+        return 0;
+    const long count = Port->Operations.RxCount(Port);
+    return count > 0 ? count : 0;
+}
+
+void SpciPacketLayer::WaitForInput(int milliseconds)
+{
+    // The driver's wait ends as soon as a byte is there; without one, the
+    // queue is polled after a sleep.
+    if (Port && Port->WaitForInput)
+        Port->WaitForInput(Port, milliseconds);
+    else
+        clock_->SleepMs(milliseconds);
+}
+
+bool SpciPacketLayer::CtsOn()
+{
+    if (!Port)
+        return false;
+    const int status = Port->Operations.ModemStatus(Port);
+    return status >= 0 && (status & ModemCts);
+}
+
+// ---------------------------------------------------------------- packets
+
+bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
+{
+    const std::size_t length = PacketLength(packet);
+    if (length < 2 || !Port)
+        return false;
+    StampCrc(packet);
+    const std::size_t total = length + SPCIPacket::CrcSize;
+
+    std::int64_t start = clock_->NowMs();
+    Port->Operations.SetRts(Port, true);
+    while (!CtsOn()) {
+        if (clock_->NowMs() - start > ResponseTimeout) {
+            Port->Operations.SetRts(Port, false);
+            Log(PermissionTimeoutLine);
+            return false;
+        }
+        clock_->SleepMs(1);
+    }
+
+    // One write path: the driver writes every byte or fails.
+    if (Port->Operations.WriteBlock(Port, packet.data(), static_cast<long>(total)) < 0) {
+        Port->Operations.SetRts(Port, false);
+        Log(TransmitErrorLine);
+        return false;
+    }
+    // Let the bytes leave the transmit queue before the handshake ends.
+    start = clock_->NowMs();
+    while (Port->Operations.TxCount(Port) > 0 && clock_->NowMs() - start <= ResponseTimeout)
+        clock_->SleepMs(1);
+    clock_->SleepMs(2);
+    Log(HexDumpLine(packet.data(), total));
+
+    Port->Operations.SetRts(Port, false);
+    start = clock_->NowMs();
+    while (CtsOn()) {
+        if (clock_->NowMs() - start > ResponseTimeout) {
+            Log(EndHandshakeLine);
+            return false;
+        }
+        clock_->SleepMs(1);
+    }
+    return true;
+}
+
+bool SpciPacketLayer::FailReceive(ReceiveCause cause, std::string_view line)
+{
+    Received.LastCause = cause;
+    if (!line.empty())
+        Log(line);
+    return false;
+}
+
+bool SpciPacketLayer::ReceivePacket()
+{
+    Received.LastCause = ReceiveCause::None;
+    const std::int64_t start = clock_->NowMs();
+    while (RxCount() < 1) {
+        if (clock_->NowMs() - start > ResponseTimeout)
+            return FailReceive(ReceiveCause::ResponseTimeout, ResponseTimeoutLine);
+        clock_->SleepMs(1);
+    }
+    if (!ReadPacketBytes())
+        return false;
+
+    // The CRC covers the packet as it came: the length field, then the
+    // buffer up to the CRC, which stands at its end.
+    const std::vector<std::uint8_t> &buffer = Received.ReceiveBuffer;
+    const std::size_t length = static_cast<std::size_t>(Received.ReceiveLength);
+    const std::size_t crcIndex = ReceiveState::IndexOf(length);
+    std::vector<std::uint8_t> covered(length);
+    WriteWord(&covered[SPCIPacket::LengthOffset], static_cast<unsigned>(length));
+    std::copy(buffer.begin(), buffer.begin() + static_cast<long>(crcIndex), covered.begin() + SPCIPacket::TypeOffset);
+    if (Crc16(covered.data(), covered.size()) != ReadWord(&buffer[crcIndex]))
+        return FailReceive(ReceiveCause::CrcMismatch, CrcFailedLine);
+    return true;
+}
+
+bool SpciPacketLayer::ReadPacketBytes()
+{
+    std::int64_t start = clock_->NowMs();
+    while (RxCount() < 2) {
+        if (clock_->NowMs() - start > InterCharacterTimeout)
+            return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
+        clock_->Pause();
+    }
+    std::uint8_t lengthBytes[2] = {0, 0};
+    if (Port->Operations.ReadBlock(Port, lengthBytes, 2) < 0 || Port->ByteCount != 2)
+        return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
+    const std::size_t length = ReadWord(lengthBytes);
+    if (length == 0)
+        return FailReceive(ReceiveCause::EmptyLength, {});
+    // Shorter than the header: the fields the layers above read are not there.
+    if (length < SPCIPacket::HeaderSize)
+        return FailReceive(ReceiveCause::BadLength, PacketLengthInvalidLine);
+
+    std::vector<std::uint8_t> &buffer = Received.ReceiveBuffer;
+    buffer.assign(length, 0);
+    Received.ReceiveLength = 0;
+    std::vector<std::uint8_t> dump(lengthBytes, lengthBytes + 2);
+    dump.reserve(length + 2);
+    // What has arrived is read in one go; only an empty queue is waited on,
+    // and each gap has the inter-character time-out afresh.
+    std::size_t got = 0;
+    while (got < length) {
+        long waiting = RxCount();
+        if (waiting < 1) {
+            start = clock_->NowMs();
+            while ((waiting = RxCount()) < 1) {
+                if (clock_->NowMs() - start > InterCharacterTimeout) {
+                    Log(HexDumpLine(dump));
+                    return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
+                }
+                WaitForInput(1);
+            }
+        }
+        const long wanted = std::min(waiting, static_cast<long>(length - got));
+        if (Port->Operations.ReadBlock(Port, buffer.data() + got, wanted) < 0 || Port->ByteCount < 1) {
+            Log(HexDumpLine(dump));
+            return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
+        }
+        const std::size_t read = static_cast<std::size_t>(std::min(Port->ByteCount, wanted));
+        dump.insert(dump.end(), buffer.begin() + static_cast<long>(got),
+                    buffer.begin() + static_cast<long>(got + read));
+        got += read;
+    }
+    Received.ReceiveLength = static_cast<int>(length);
+    Log(HexDumpLine(dump));
+    return true;
+}
+
+void SpciPacketLayer::AwaitQuietLine()
+{
+    const std::int64_t start = clock_->NowMs();
+    std::int64_t quietSince = start;
+    for (;;) {
+        if (RxCount() > 0) {
+            FlushInput();
+            quietSince = clock_->NowMs();
+        } else if (clock_->NowMs() - quietSince > InterCharacterTimeout) {
+            return;
+        }
+        if (clock_->NowMs() - start > ResponseTimeout)
+            return;
+        clock_->SleepMs(1);
+    }
+}
+
+void SpciPacketLayer::FlushInput()
+{
+    const long waiting = RxCount();
+    if (waiting > 0) {
+        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(waiting));
+        Port->Operations.ReadBlock(Port, scratch.data(), waiting);
+    }
+}
+
+void SpciPacketLayer::FreeReceivedMessage()
+{
+    Received.ReceiveBuffer.clear();
+    Received.ReceiveBuffer.shrink_to_fit();
+    Received.ReceiveLength = 0;
+}
+
+const std::uint8_t *SpciPacketLayer::ReceivedPayload() const
+{
+    return Received.ReceiveBuffer.size() > ReceiveState::PayloadIndex
+               ? Received.ReceiveBuffer.data() + ReceiveState::PayloadIndex
+               : nullptr;
+}
+
+std::size_t SpciPacketLayer::ReceivedPayloadLength() const
+{
+    const std::size_t size =
+        std::min(Received.ReceiveBuffer.size(), static_cast<std::size_t>(std::max(Received.ReceiveLength, 0)));
+    return size >= ReceiveState::PayloadIndex + SPCIPacket::CrcSize
+               ? size - ReceiveState::PayloadIndex - SPCIPacket::CrcSize
+               : 0;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "comm/core/ErrorLog.h"
+#include "comm/core/LinkClock.h"
+#include "comm/core/SerialPort.h"
+#include "comm/core/SpciPackets.h"
+#include "records/core/ImageRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Why the last packet receive failed. The message layer asks for a damaged
+// packet again (CRC mismatch, inter-character time-out) and gives up on the
+// rest.
+enum class ReceiveCause {
+    None,
+    ResponseTimeout,
+    InterCharacterTimeout,
+    CrcMismatch,
+    EmptyLength,
+    BadLength, // a length field below the header, or a multipacket size out of bounds
+    Protocol,  // a multipacket exchange that broke off (sequence, kind, acknowledgement)
+};
+
+// The last packet or message received, and why the last receive failed
+// (that cause holds for that receive alone).
+struct ReceiveState {
+    // The packet without its length field: type, opcode, sub-code, flags,
+    // packet number (2), payload, CRC (2). A message that came in several
+    // packets is put back together in the same shape.
+    std::vector<std::uint8_t> ReceiveBuffer;
+    // Its L.
+    int ReceiveLength = 0;
+    ReceiveCause LastCause = ReceiveCause::None;
+
+    // The buffer starts at the type byte: every field sits two bytes before
+    // its place in the packet.
+    static constexpr std::size_t IndexOf(std::size_t packetOffset) { return packetOffset - SPCIPacket::TypeOffset; }
+    static constexpr std::size_t PayloadIndex = SPCIPacket::PayloadOffset - SPCIPacket::TypeOffset;
+
+    std::uint8_t Type() const { return ReceiveBuffer[IndexOf(SPCIPacket::TypeOffset)]; }
+    std::uint8_t Opcode() const { return ReceiveBuffer[IndexOf(SPCIPacket::OpcodeOffset)]; }
+    std::uint8_t SubCode() const { return ReceiveBuffer[IndexOf(SPCIPacket::SubCodeOffset)]; }
+    // The flags of a packet; of an MPCH, which has no opcode, its flags sit
+    // where a packet's opcode is.
+    std::uint8_t Flags() const { return ReceiveBuffer[IndexOf(SPCIPacket::FlagsOffset)]; }
+    std::uint8_t MPCHFlags() const { return ReceiveBuffer[IndexOf(MPCH::FlagsOffset)]; }
+    unsigned Number() const { return ReadWord(&ReceiveBuffer[IndexOf(SPCIPacket::NumberOffset)]); }
+};
+
+// The lowest layer of the host side of SPCI over one serial port: one
+// packet out under the RTS/CTS handshake, one packet in with its time-outs
+// and CRC check, the input queue emptied. Every packet sent or received is
+// written to the log as one dump line. The port, the log and the clock are
+// handed in.
+class SpciPacketLayer {
+public:
+    SpciPacketLayer(ErrorLog &log, LinkClock &clock) : log_(&log), clock_(&clock) {}
+
+    void SetLog(ErrorLog &log) { log_ = &log; }
+    ErrorLog &CurrentLog() { return *log_; }
+    void SetClock(LinkClock &clock) { clock_ = &clock; }
+    LinkClock &Clock() { return *clock_; }
+
+    // The port of the current run.
+    SerialPort *Port = nullptr;
+
+    // Longest wait in ms for the first byte of an answer and for each CTS
+    // change of the handshake. Callers may set it; a wait fails when more
+    // than this has passed.
+    int ResponseTimeout = 20000;
+    static constexpr int InterCharacterTimeout = 250;
+
+    ReceiveState Received;
+
+    // Writes the CRC into the last two bytes of the L + 2 bytes and sends
+    // the packet.
+    bool SendPacket(std::vector<std::uint8_t> &packet);
+    // Waits for one packet, reads it into ReceiveBuffer and checks its CRC.
+    bool ReceivePacket();
+    // The part of ReceivePacket that reads a packet once its first byte has
+    // arrived.
+    bool ReadPacketBytes();
+    // Throws away what waits in the input queue.
+    void FlushInput();
+
+    // Before a retry after a failed receive: discards what the scanner still
+    // sends until the line has been quiet for the inter-character time-out,
+    // so that the remains of the failed answer are not read as the answer to
+    // the retry. A line that is never quiet is left after the response
+    // time-out.
+    void AwaitQuietLine();
+
+    // The payload of the message in ReceiveBuffer.
+    const std::uint8_t *ReceivedPayload() const;
+    std::size_t ReceivedPayloadLength() const;
+    // Frees the last message received, at the end of an operation.
+    void FreeReceivedMessage();
+
+protected:
+    void Log(std::string_view line) { log_->WriteLine(line); }
+    bool FailReceive(ReceiveCause cause, std::string_view line);
+    long RxCount();
+    void WaitForInput(int milliseconds);
+    bool CtsOn();
+
+    ErrorLog *log_;
+    LinkClock *clock_;
+};

@@ -1,0 +1,134 @@
+#include "comm/core/NewMultipacketCut.h"
+#include "comm/core/SpciPackets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Join(std::initializer_list<Bytes> pieces)
+{
+    Bytes joined;
+    for (const Bytes &piece : pieces)
+        joined.insert(joined.end(), piece.begin(), piece.end());
+    return joined;
+}
+
+// Byte records (number, value), a word record, an array record 0x2087 of
+// ten data bytes A0 to A9 and one of four.
+const Bytes B1 = {0x00, 0x10, 0x01}, B2 = {0x00, 0x11, 0x02}, B3 = {0x00, 0x12, 0x03}, B4 = {0x00, 0x13, 0x04},
+            B5 = {0x00, 0x14, 0x05};
+const Bytes W1 = {0x40, 0x05, 0x34, 0x12}, W2 = {0x40, 0x06, 0x78, 0x56};
+const Bytes A10 = {0x20, 0x87, 0x0A, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9};
+const Bytes A4 = {0x20, 0x87, 0x04, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3};
+
+struct ExpectedPacket {
+    std::size_t length; // the packet's L
+    Bytes records;      // what follows its header
+    bool keepsAnswer;
+};
+
+struct CutCase {
+    const char *name;
+    std::size_t maxPacketSize;
+    Bytes image;
+    std::vector<ExpectedPacket> packets;
+    CutEnd end;
+};
+
+// L is the 8 header bytes and the records; a packet is L + 2 bytes on the
+// line, so records go in while L stays within MaxPacketSize - 2, and a
+// chunk carries at most MaxPacketSize - 16 data bytes (header 8, chunk
+// head 6, CRC 2).
+const CutCase CutCases[] = {
+    {"five byte records, 20: three fit (L 17), two follow (L 14)",
+     20,
+     Join({B1, B2, B3, B4, B5}),
+     {{17, Join({B1, B2, B3}), true}, {14, Join({B4, B5}), true}},
+     CutEnd::Complete},
+    {"words and bytes share a packet, 20: a second word would make L 19",
+     20,
+     Join({W1, B1, W2}),
+     {{15, Join({W1, B1}), true}, {12, W2, true}},
+     CutEnd::Complete},
+    {"ten data bytes, 20: chunks of 4, 4 and 2 at offsets 0, 4 and 8; only the last answer kept",
+     20,
+     A10,
+     {{18, {0x20, 0x87, 0x04, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3}, false},
+      {18, {0x20, 0x87, 0x04, 0x00, 0x04, 0x00, 0xA4, 0xA5, 0xA6, 0xA7}, false},
+      {16, {0x20, 0x87, 0x02, 0x00, 0x08, 0x00, 0xA8, 0xA9}, true}},
+     CutEnd::Complete},
+    {"an array that exactly fills a packet ends there, its answer kept",
+     20,
+     Join({B1, A4}),
+     {{11, B1, true}, {18, A4, true}},
+     CutEnd::Complete},
+    {"17, the smallest packet for a chunk: one data byte each",
+     17,
+     {0x20, 0x87, 0x02, 0x00, 0x00, 0x00, 0xA0, 0xA1},
+     {{15, {0x20, 0x87, 0x01, 0x00, 0x00, 0x00, 0xA0}, false}, {15, {0x20, 0x87, 0x01, 0x00, 0x01, 0x00, 0xA1}, true}},
+     CutEnd::Complete},
+    {"13, the smallest packet for a byte record: one to a packet",
+     13,
+     Join({B1, B2}),
+     {{11, B1, true}, {11, B2, true}},
+     CutEnd::Complete},
+    {"16: the byte records go, the array record after them is left out",
+     16,
+     Join({B1, B2, B3, A4}),
+     {{14, Join({B1, B2}), true}, {11, B3, true}},
+     CutEnd::ArrayRecordsDropped},
+    {"16: an array record first is refused", 16, Join({A4, B1}), {}, CutEnd::ArrayPacketSizeRefused},
+    {"12: a byte record is refused", 12, Join({B1, B2}), {}, CutEnd::PacketSizeRefused},
+    {"13: a word record fits no packet", 13, W1, {}, CutEnd::PacketSizeRefused},
+    {"13: the byte record's packet goes before the word record is refused",
+     13,
+     Join({B1, W1}),
+     {{11, B1, true}},
+     CutEnd::PacketSizeRefused},
+    {"an invalid kind: the records gathered before it do not go",
+     20,
+     Join({B1, {0x60, 0x01, 0x02}}),
+     {},
+     CutEnd::InvalidRecord},
+    {"an invalid kind after a full packet: that packet has gone",
+     20,
+     Join({B1, B2, B3, B4, {0x80, 0x01, 0x02}}),
+     {{17, Join({B1, B2, B3}), true}},
+     CutEnd::InvalidRecord},
+    {"an array record that runs past the message",
+     20,
+     Join({B1, {0x20, 0x87, 0x09, 0x00, 0x00, 0x00, 0xA0}}),
+     {{11, B1, true}},
+     CutEnd::InvalidRecord},
+    {"a byte record cut off at the end", 20, Join({B1, {0x00, 0x15}}), {}, CutEnd::InvalidRecord},
+};
+
+TEST(NewMultipacketCutTest, CutsAlongTheRecords)
+{
+    for (const CutCase &row : CutCases) {
+        SCOPED_TRACE(row.name);
+        const Bytes message = ParamSendMessage(row.image.data(), row.image.size());
+        const NewMultipacketCut cut = CutNewMultipackets(message, row.maxPacketSize);
+        EXPECT_EQ(cut.end, row.end);
+        ASSERT_EQ(cut.packets.size(), row.packets.size());
+        for (std::size_t i = 0; i < row.packets.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ExpectedPacket &expected = row.packets[i];
+            const Bytes &packet = cut.packets[i].bytes;
+            // Length field, low byte first, then the message's own type,
+            // opcode, sub-code, flags and packet number; room for the CRC.
+            const Bytes header = {static_cast<std::uint8_t>(expected.length), 0x00, 0x01, 0x08, 0x01, 0x02, 0x01, 0x00};
+            EXPECT_EQ(packet, Join({header, expected.records, {0x00, 0x00}}));
+            EXPECT_EQ(PacketLength(packet), expected.length);
+            EXPECT_LE(packet.size(), row.maxPacketSize);
+            EXPECT_EQ(cut.packets[i].keepsAnswer, expected.keepsAnswer);
+        }
+    }
+}
+
+} // namespace
