@@ -412,8 +412,8 @@ TEST_F(CommunicateDialogTest, ASilentScannerAndAClosedPortLeaveTheProgramUsable)
     dialogs.Answer(Platform::MessageAnswer::OK);
     Run(ReadCurrent);
     // The run waited the shortened time-outs, which the link keeps to.
-    EXPECT_EQ(ScannerLink.NormalResponseTimeout, 300);
-    EXPECT_EQ(ScannerLink.LongResponseTimeout, 300);
+    EXPECT_EQ(ScannerLink.Windows.Normal, 300);
+    EXPECT_EQ(ScannerLink.Windows.Long, 300);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Error: Reading from Scanner Failed!"}));
     EXPECT_EQ(LogCount("Response Timeout has occured!!"), 3);
     EXPECT_EQ(LogLines().back(), "Reading from Scanner failed!!");
