@@ -10,7 +10,7 @@
 # tests/data/) and the inputs earlier runs kept in build-fuzz/corpus/. Its
 # log is build-fuzz/logs/<target>.log. An input that crashed a target, broke
 # one of its checks or ran too long is written to build-fuzz/findings/; the
-# script names it, shows the end of the target's log and exits with 1.
+# script names it, shows the report from the target's log and exits with 1.
 # Run a target on one input again with: build-fuzz/bin/<target> <input>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,10 +78,11 @@ for i in "${!targets[@]}"; do
   fi
   failed=1
   echo
-  echo "fuzz.sh: $target FOUND A FAULT (log: $log); the end of its log:"
-  # From the report of the fault on, without libFuzzer's own statistics.
-  awk '/property broken|ERROR: |runtime error|==ERROR|ALARM|Timeout|out-of-memory/ {show = 1} show' "$log" |
-    grep -v '^stat::' | tail -n 60
+  echo "fuzz.sh: $target FOUND A FAULT (log: $log); its report:"
+  # From the report of the fault on, without the sanitizer's map of the
+  # memory around it and libFuzzer's statistics.
+  awk '/property broken|ERROR: |runtime error|ALARM/ {show = 1} show' "$log" |
+    sed -e '/^Shadow bytes around/,/^==[0-9]*==ABORTING/d' -e '/^stat::/d' | head -n 60
   find "$findings" -name "$target-*" -newer "$started" | while read -r input; do
     echo "fuzz.sh: the input is $input (again: $build/bin/$target $input)"
   done
