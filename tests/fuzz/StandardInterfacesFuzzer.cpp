@@ -96,7 +96,8 @@ void CheckBuild(const StandardInterfacesLayout &layout, bool auxiliary, const st
     if (choices & 8) {
         position = positionByte - 8;
     } else {
-        const std::vector<ImageRecord> blocks = FindArrayRecords(image.data(), image.size(), 0x2087);
+        const std::vector<ImageRecord> blocks =
+            FindArrayRecords(image.data(), image.size(), StandardInterfacesRecordNumber);
         if (!blocks.empty())
             position = static_cast<int>(blocks.front().position);
     }
