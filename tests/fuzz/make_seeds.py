@@ -144,6 +144,12 @@ def spci_seeds():
           packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
           packet(message(0x08, 0x01, stored[records_end:], flags=0x04, number=2)),
           packet(message(0x08, 0x01, number=3))])
+    # A scanner that goes on sending empty packets flagged "more follows":
+    # the receive must end all the same.
+    seed("read-new-packets-endless-empty", read_current | new_scheme | repeat | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 0, 0)),
+          packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
+          packet(message(0x08, 0x01, flags=0x04, number=2))])
     seed("read-damaged-then-resent", read_current,
          [packet(capabilities(512, 8)), packet(revision), packet(b"\x0a\x00\x01\x08\x01\x00\x00\x00\x01\x02\x00\x00", 0),
           packet(message(0x08, 0x01, stored))])
