@@ -197,6 +197,7 @@ void TSelectProductForm::FormActivate()
         return;
     activating = true;
     everActivated = true;
+    ++listReads;
     struct Reset {
         bool &flag;
         ~Reset() { flag = false; }
@@ -302,8 +303,17 @@ void TSelectProductForm::btnInfoClick()
 
 void TSelectProductForm::AboutQuillet1Click()
 {
-    if (StdAboutBox)
-        Platform::ExecModal(*StdAboutBox);
+    if (!StdAboutBox)
+        return;
+    const unsigned readsBefore = listReads;
+    Platform::ExecModal(*StdAboutBox);
+    // Closing the box hands the activation back to this window. A window
+    // manager says so with an activation of its own, sometimes before the
+    // box's loop has ended, sometimes after; a bare X server never does.
+    // Either way the window counts as activated anew once, here.
+    if (listReads == readsBefore)
+        FormActivate();
+    countedActive = true;
 }
 
 void TSelectProductForm::SupportedProductInfoClick()

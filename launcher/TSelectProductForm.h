@@ -60,6 +60,9 @@ private:
     // Active as far as the product list goes: set by an activation, cleared
     // when the window loses the activation.
     bool countedActive = false;
+    // How many times the product list was read, to tell whether an
+    // activation already answered the About box's closing.
+    unsigned listReads = 0;
     bool closing = false;
     bool destroyed = false;
 };

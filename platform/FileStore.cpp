@@ -2,13 +2,67 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace Platform {
 
 namespace {
+
+// A file's temporary is its name, a dot and the six letters or digits that
+// mkstemp puts in place of the X's.
+constexpr char TemporaryTemplate[] = ".XXXXXX";
+constexpr std::size_t TemporaryLetters = sizeof(TemporaryTemplate) - 2;
+
+bool IsTemporaryLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsTemporaryOf(const std::string &entry, const std::string &fileName)
+{
+    if (entry.size() != fileName.size() + 1 + TemporaryLetters || entry.compare(0, fileName.size(), fileName) != 0 ||
+        entry[fileName.size()] != '.')
+        return false;
+    for (std::size_t at = fileName.size() + 1; at < entry.size(); ++at)
+        if (!IsTemporaryLetter(entry[at]))
+            return false;
+    return true;
+}
+
+// A write killed part-way leaves its temporary file behind, and nothing else
+// would ever remove it. Only regular files of this user that match the name
+// exactly go; folders, links and other users' files stay, whatever they are
+// called.
+void RemoveStaleTemporaries(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (fileName.empty())
+        return;
+    DIR *directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    const int folderDescriptor = ::dirfd(directory);
+    // Names first, removals after: the listing is not disturbed under way.
+    std::vector<std::string> stale;
+    while (const dirent *entry = ::readdir(directory)) {
+        if (IsTemporaryOf(entry->d_name, fileName))
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string &name : stale) {
+        struct stat info {};
+        if (::fstatat(folderDescriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlinkat(folderDescriptor, name.c_str(), 0);
+    }
+    ::closedir(directory);
+}
 
 bool WriteAll(int descriptor, const std::string &bytes)
 {
@@ -40,7 +94,8 @@ mode_t ModeFor(const std::string &path)
 
 bool WriteFileAtomically(const std::string &path, const std::string &bytes)
 {
-    std::string temporary = path + ".XXXXXX";
+    RemoveStaleTemporaries(path);
+    std::string temporary = path + TemporaryTemplate;
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;

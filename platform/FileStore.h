@@ -9,7 +9,8 @@ namespace Platform {
 // the new one, never a mixture: the bytes go to a temporary file in the same
 // folder, are flushed to the disk, and the temporary file is renamed over
 // the old one. False when any step fails; the old file is then untouched and
-// no temporary file is left behind.
+// no temporary file is left behind. Temporary files of this path that an
+// earlier write left when it was killed are removed first.
 bool WriteFileAtomically(const std::string &path, const std::string &bytes);
 
 // Writes the whole file in place (for files whose loss does no harm).

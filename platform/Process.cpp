@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "platform/SingleInstance.h"
+#include "platform/WindowClose.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -197,9 +198,10 @@ bool PostCloseRequest(long processId)
 {
     if (processId <= 0 || StartedProcesses().count(processId) == 0 || HasEnded(processId))
         return false;
-    if (RequestClose(processId))
-        return true;
-    return ::kill(static_cast<pid_t>(processId), SIGTERM) == 0;
+    // Our own programs listen on their instance socket; any other program
+    // can only be asked through its window. One without either is left
+    // alone: it is never ended in any other way.
+    return RequestClose(processId) || PostWindowCloseRequest(processId);
 }
 
 } // namespace Platform

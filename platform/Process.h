@@ -55,9 +55,10 @@ std::string SystemMessageText(int errorCode);
 void ReapEndedProcesses(long keptProcessId);
 
 // Asks a program started here to close its main window: over its instance
-// socket when it listens, else with SIGTERM. Nothing is sent to a program
-// that has already ended or that was not started here. Does not wait for
-// the program to end. True when a request went out.
+// socket when it listens, else through its first titled top-level window
+// (WindowClose.h). A program with neither receives nothing, and neither
+// does one that has already ended or that was not started here. Does not
+// wait for the program to end. True when a request went out.
 bool PostCloseRequest(long processId);
 
 } // namespace Platform

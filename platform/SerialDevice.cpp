@@ -255,6 +255,24 @@ long SerialDevice::OutputCount()
     return ::ioctl(fd_, TIOCOUTQ, &count) == 0 ? count : Errno();
 }
 
+int SerialDevice::WaitReadable(int timeoutMs)
+{
+    if (fd_ < 0)
+        return -EBADF;
+    pollfd ready{fd_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, timeoutMs);
+    if (polled < 0)
+        return errno == EINTR ? 0 : Errno();
+    if (polled == 0)
+        return 0;
+    if (ready.revents & POLLIN)
+        return 1;
+    // A hang-up or error wakes poll at once without input: wait out the time
+    // instead, so that a caller's loop does not spin.
+    ::poll(nullptr, 0, timeoutMs);
+    return 0;
+}
+
 long SerialDevice::Read(void *buffer, long count)
 {
     if (fd_ < 0)

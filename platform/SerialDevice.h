@@ -45,6 +45,9 @@ public:
     long InputCount();
     long OutputCount();
 
+    // Waits until a byte can be read, at most timeoutMs. Returns 1 when one
+    // can, 0 after the time-out, or the negated errno.
+    int WaitReadable(int timeoutMs);
     // Reads what waits, at most count bytes, without blocking. Returns the
     // bytes read (0 when nothing waits) or the negated errno.
     long Read(void *buffer, long count);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstdlib>
@@ -139,22 +140,37 @@ void InstanceListener::AcceptConnection()
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
-            while (socket->canReadLine()) {
-                const std::string line = socket->readLine().trimmed().toStdString();
-                if (line == CloseRequest) {
-                    socket->write("OK\n");
-                    socket->flush();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { ReadRequests(socket); });
+    }
+}
+
+void InstanceListener::ReadRequests(QLocalSocket *socket)
+{
+    // A handler may run an event loop of its own (a modal question); the
+    // sender may hang up meanwhile and its socket be freed there.
+    const QPointer<QLocalSocket> guard(socket);
+    while (guard && guard->canReadLine()) {
+        const std::string line = guard->readLine().trimmed().toStdString();
+        if (line == CloseRequest) {
+            // Answered at once, and the close path runs later from the main
+            // loop: the sender never waits on the save question.
+            guard->write("OK\n");
+            guard->flush();
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
                     if (closeHandler)
                         closeHandler();
-                    continue;
-                }
-                if (messageHook)
-                    messageHook(RegisterWindowMessage(line));
-                socket->write("OK\n");
-                socket->flush();
-            }
-        });
+                },
+                Qt::QueuedConnection);
+            continue;
+        }
+        if (messageHook)
+            messageHook(RegisterWindowMessage(line));
+        if (!guard)
+            return;
+        guard->write("OK\n");
+        guard->flush();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 class QLocalServer;
+class QLocalSocket;
 
 // One running copy of each program, and the request to a running copy to
 // come to the front. A named lock file (flock) marks a running program; every
@@ -39,7 +40,9 @@ void BroadcastMessage(const std::string &name);
 bool RequestClose(long processId);
 
 // The socket of this process. The hook sees every registered message that
-// arrives (and says whether it handled it); a close request runs onClose.
+// arrives (and says whether it handled it). A close request is answered at
+// once and runs the close handler afterwards, from the event loop, so that
+// the handler may ask its questions while the sender has long gone.
 class InstanceListener : public QObject {
 public:
     using MessageHook = std::function<bool(unsigned message)>;
@@ -54,6 +57,7 @@ public:
 
 private:
     void AcceptConnection();
+    void ReadRequests(QLocalSocket *socket);
 
     QLocalServer *server = nullptr;
     std::string socketPath;

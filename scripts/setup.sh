@@ -31,6 +31,9 @@ packages=(
   qt6-base-dev-tools
   # Kestrova shows ProductSupport.txt with xdg-open.
   xdg-utils
+  # The launcher's close request to a program's window is tested on an X
+  # server of the test's own.
+  xvfb
   zbar-tools
   zxing-cpp-tools
 )

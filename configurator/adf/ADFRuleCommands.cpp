@@ -1,5 +1,6 @@
 #include "adf/ADFRuleCommands.h"
 
+#include "adf/ADFRulePopUpCommands.h"
 #include "adf/TADFCodeTypePopupMenu.h"
 #include "adf/TADFMoveForm.h"
 #include "adf/core/ADFBudget.h"
@@ -54,15 +55,11 @@ void ConnectADFRulePages(const ADFRuleWindow &window)
                      [](int index) { ActiveADFRule = index; });
     // The pop-up items act on the active rule, whichever page is shown.
     QObject::connect(window.editEnterItem, &QAction::triggered, window.pageControl,
-                     [] { ADFRulePage::ADFPanelPopUpEditEnterClick(); });
-    QObject::connect(window.copyItem, &QAction::triggered, window.pageControl,
-                     [] { ADFRulePage::ADFPanelPopUpCopyClick(); });
-    QObject::connect(window.pasteItem, &QAction::triggered, window.pageControl,
-                     [] { ADFRulePage::ADFPanelPopUpPasteClick(); });
-    QObject::connect(window.insertItem, &QAction::triggered, window.pageControl,
-                     [] { ADFRulePage::ADFPanelPopUpInsertClick(); });
-    QObject::connect(window.deleteItem, &QAction::triggered, window.pageControl,
-                     [] { ADFRulePage::ADFPanelPopUpDeleteClick(); });
+                     [] { ADFPanelPopUpEditEnterClick(); });
+    QObject::connect(window.copyItem, &QAction::triggered, window.pageControl, [] { ADFPanelPopUpCopyClick(); });
+    QObject::connect(window.pasteItem, &QAction::triggered, window.pageControl, [] { ADFPanelPopUpPasteClick(); });
+    QObject::connect(window.insertItem, &QAction::triggered, window.pageControl, [] { ADFPanelPopUpInsertClick(); });
+    QObject::connect(window.deleteItem, &QAction::triggered, window.pageControl, [] { ADFPanelPopUpDeleteClick(); });
 }
 
 void CreateADFRulePage(int ruleNumber)

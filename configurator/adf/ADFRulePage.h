@@ -19,6 +19,7 @@ class QTabWidget;
 class QWidget;
 class UpDown;
 class ADFActionPanel;
+struct ADFCodeTypeDecision;
 
 // What the rule pages use of the main window: its page control of rule tabs,
 // the action panels' pop-up menu with its five items, and the empty pop-up
@@ -38,7 +39,8 @@ extern ADFRuleWindow ADFRuleWindowParts;
 
 // The tab sheet of one ADF rule with its criteria controls and 20 action
 // panels. It holds no rule data: every handler writes the active rule's
-// record in ADFRuleStore at once.
+// record in ADFRuleStore at once. The action pop-up menu's commands are in
+// ADFRulePopUpCommands.h.
 class ADFRulePage {
 public:
     // Builds the page of rule ADFRuleCount as the last tab and makes it the
@@ -48,10 +50,6 @@ public:
     ADFRulePage(const ADFRulePage &) = delete;
     ADFRulePage &operator=(const ADFRulePage &) = delete;
 
-    int LayoutLeft = 0;
-    int LayoutTop = 0;
-    int LayoutWidth = 0;
-    int LayoutHeight = 0;
     int LengthMin = 0;
     int LengthMax = 255;
     int LengthIncrement = 1;
@@ -90,7 +88,8 @@ public:
     void ActionPanelMouseDown(int position, bool rightButton, const QPoint &globalPosition);
     void ActionPanelClick(int position);
 
-    // Criteria.
+    // Criteria (ADFRulePageCriteria.cpp): they apply what the budget
+    // decisions of adf/core/ADFCriterionDecisions.h decide.
     void CodeTypeComboBoxChange();
     void CodeLengthComboBoxChange();
     void CodeLengthEditKeyDown();
@@ -101,14 +100,6 @@ public:
     void StartPositionEditKeyDown();
     void StartPositionEditChange();
     void StartPositionUpDownClick();
-
-    // The action pop-up menu's items; they act on the active rule and its
-    // page, whichever page bound them.
-    static void ADFPanelPopUpEditEnterClick();
-    static void ADFPanelPopUpDeleteClick();
-    static void ADFPanelPopUpCopyClick();
-    static void ADFPanelPopUpPasteClick();
-    static void ADFPanelPopUpInsertClick();
 
 private:
     void ColourPanels(int highlighted);
@@ -123,6 +114,7 @@ private:
     void ReturnToAnyCode(int rule, bool modified);
     void ShowCodeTypeSummary(int rule, int count);
     void RestoreCodeTypes(int rule, int count);
+    void ApplyCodeTypeDecision(int rule, const ADFCodeTypeDecision &decision);
 };
 
 // The page of each rule, entries 1 to ADFRuleCount; entry 0 holds no page.

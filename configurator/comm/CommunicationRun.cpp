@@ -1,5 +1,7 @@
 #include "comm/CommunicationRun.h"
 
+#include "ui_TMainForm.h"
+
 #include "comm/CommWindow.h"
 #include "comm/ScannerLink.h"
 #include "comm/SerialPortDriver.h"
@@ -11,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QWidget>
 
 namespace {
 
@@ -32,10 +33,13 @@ public:
         if (const auto &show = ConnectedCommWindow().showStatusText)
             show(text);
     }
+    // During a cycle nothing of the window changes but the status bar:
+    // painting the whole maximised window at every step cost more time than
+    // the step's pause.
     void RepaintMainWindow() override
     {
-        if (QWidget *window = ConnectedCommWindow().window)
-            window->repaint();
+        if (Ui::TMainForm *ui = ConnectedCommWindow().ui)
+            ui->MainStatusBar->repaint();
     }
     SerialPort *OpenPort(int index) override { return OpenSerialPort(index, 9600, 'N', 8, 1); }
     void ShowErrorBox(const std::string &text) override { Platform::ShowMessageBox(text, ErrorCaption); }

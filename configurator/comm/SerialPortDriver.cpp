@@ -74,6 +74,11 @@ int DeviceReadBlock(SerialPort *port, void *buffer, long count)
     return 0;
 }
 
+int DeviceWaitForInput(SerialPort *port, int milliseconds)
+{
+    return Device(port).WaitReadable(milliseconds);
+}
+
 int DeviceReadByte(SerialPort *port)
 {
     unsigned char value = 0;
@@ -306,6 +311,7 @@ SerialPort *OpenSerialPort(int index, long baudRate, char parity, int dataBits, 
         return port;
     }
     port->Operations = DeviceOperations();
+    port->WaitForInput = DeviceWaitForInput;
     return port;
 }
 

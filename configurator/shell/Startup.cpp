@@ -72,6 +72,15 @@ void DestroyForms()
 
 } // namespace
 
+void ConnectInstanceListener(Platform::InstanceListener &listener)
+{
+    listener.SetHook([](unsigned message) { return MainForm && MainForm->AppHook(message); });
+    listener.SetCloseHandler([]() {
+        if (MainForm)
+            MainForm->close();
+    });
+}
+
 int WinMain(const std::string &argumentText)
 {
     try {
@@ -96,11 +105,7 @@ int WinMain(const std::string &argumentText)
         InstallADFRulesCodec();
         CreateForms();
         Platform::InstanceListener listener;
-        listener.SetHook([](unsigned message) { return MainForm && MainForm->AppHook(message); });
-        listener.SetCloseHandler([]() {
-            if (MainForm)
-                MainForm->close();
-        });
+        ConnectInstanceListener(listener);
         listener.Listen();
         MainForm->show();
         QApplication::exec();

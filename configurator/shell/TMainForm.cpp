@@ -144,7 +144,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     CreateStatusBar();
     CreatePopUpMenus();
     ConnectMainWindowParts({this, ui, DeleteFileToolButton, [this] { ResetFileInfo(); }});
-    ConnectCommWindow({this, ui, [this](int percent) { ShowProgress(percent); },
+    ConnectCommWindow({ui, [this](int percent) { ShowProgress(percent); },
                        [this](const std::string &text) {
                            SetStatusPanelText(0, text);
                            statusPanels[0]->repaint();

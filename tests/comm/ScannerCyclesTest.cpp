@@ -463,6 +463,57 @@ TEST_F(ScannerCyclesTest, ASilentScannerFailsWithinTheTimeouts)
     ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestCurrent));
 }
 
+TEST_F(ScannerCyclesTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
+{
+    // The scanner's values need twenty data packets of ten bytes; the first
+    // comes too late after the header, while the host's retry is answered
+    // in time.
+    engine.Config().MaxPacketSize = 20;
+    engine.CurrentImage = sim::DemoImage(165);
+    ASSERT_EQ(engine.CurrentImage.size(), 193u);
+    struct Row {
+        const char *why;
+        std::vector<int> lateFirstPackets; // ms after the header's acknowledgement, per answer
+        bool read;
+        std::size_t requests;
+    };
+    const Row rows[] = {
+        {"just past the inter-packet time-out", {2560}, true, 2}, {"before the line is quiet again", {2700}, true, 2},
+        {"after the line was quiet again", {2900}, true, 3},      {"long after", {6000}, true, 3},
+        {"late in every answer", {2700, 2700, 2700}, false, 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        host.statuses.clear();
+        engine.Received.clear();
+        engine.ClearFaults();
+        // The Capabilities reply comes as a header and three data packets, the
+        // Reply Revision in one packet.
+        for (int i = 0; i < 5; ++i)
+            engine.AddFault({});
+        for (int delay : row.lateFirstPackets) {
+            engine.AddFault({}); // the header
+            engine.AddFault({sim::FaultKind::Late, delay});
+        }
+        const bool read = cycles.ReadFromScanner(ParamRequestCurrent);
+        EXPECT_EQ(read, row.read);
+        EXPECT_EQ(Count("InterPacket Timeout occured, sending CMD_NAK InterPacket Timeout"),
+                  static_cast<int>(row.lateFirstPackets.size()));
+        EXPECT_EQ(ReceivedOf(OpParamRequest, SubParamRequest).size(), row.requests);
+        if (read) {
+            EXPECT_EQ(Payload(), engine.CurrentImage);
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+        } else {
+            EXPECT_FALSE(Logged("Param Request Successfull!"));
+            EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
+        }
+        // What is still on its way is discarded by the next run's first send.
+        clock.now += 100000;
+    }
+}
+
 TEST_F(ScannerCyclesTest, ANewMultipacketingWriteTakesTheJoinedAnswer)
 {
     engine.Config().MaxPacketSize = 36;

@@ -306,6 +306,50 @@ TEST_F(ScannerLinkPtyTest, AnAbsurdMultipacketTotalIsAFailedReceive)
     EXPECT_EQ(Count("MultiPacket Control Header total length invalid!!"), 3);
 }
 
+// A read cycle on the real port; the window is not there.
+class PtyCycleHost : public CycleHost {
+public:
+    void ShowProgress(int) override {}
+    void ShowStatus(const std::string &text) override { statuses.push_back(text); }
+    void RepaintMainWindow() override {}
+    SerialPort *OpenPort(int index) override { return OpenSerialPort(index, 9600, 'N', 8, 1); }
+    void ShowErrorBox(const std::string &text) override { boxes.push_back(text); }
+    void CapabilitiesTaken(const CapabilitiesValues &) override {}
+
+    std::vector<std::string> statuses;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(ScannerLinkPtyTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
+{
+    // Twenty data packets of ten bytes; the first comes 2.7 s after the
+    // header's acknowledgement, the retry is answered in time. However fast
+    // the machine, the read brings every value or fails.
+    sim::Settings settings;
+    settings.MaxPacketSize = 20;
+    StartSimulator(settings);
+    const Bytes image = sim::DemoImage(165);
+    simulator->WithEngine([&](sim::Engine &engine) { engine.CurrentImage = image; });
+    // The Capabilities reply comes as a header and three data packets, the
+    // Reply Revision in one packet, then the header of the values.
+    for (int i = 0; i < 6; ++i)
+        AddFault({});
+    AddFault({sim::FaultKind::Late, 2700});
+
+    PtyCycleHost host;
+    bool readCycleActive = false;
+    ScannerCycles cycles(link, host, readCycleActive);
+    cycles.Settings.product = {false, "QV210", "A", "B", "C"};
+    if (cycles.ReadFromScanner(ParamRequestCurrent)) {
+        EXPECT_EQ(Payload(), image);
+        EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+    } else {
+        EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+        EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
+    }
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 TEST_F(ScannerLinkPtyTest, ARefusedParameterIsNotListedInTheAnswer)
 {
     sim::Settings settings;
@@ -399,6 +443,35 @@ TEST_F(ScannerLinkPtyTest, ClearToSendFollowsRtsOnAPseudoTerminal)
     std::uint8_t buffer[4];
     EXPECT_EQ(port->Operations.ReadBlock(port, buffer, 4), SerialPortNothingRead);
     EXPECT_EQ(port->ByteCount, 0);
+}
+
+TEST_F(ScannerLinkPtyTest, TheDriverWaitsForInputUntilItArrives)
+{
+    StartSimulator();
+    OpenPort();
+    SerialPort *port = link.Port;
+    ASSERT_NE(port->WaitForInput, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port->WaitForInput(port, 50), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    Bytes request = InitSPCIMessage();
+    ASSERT_TRUE(link.SendPacket(request));
+    EXPECT_EQ(port->WaitForInput(port, 60000), 1);
+    EXPECT_GT(port->Operations.RxCount(port), 0);
+}
+
+TEST_F(ScannerLinkPtyTest, APacedSimulatorTakesTheLineTimeOfEveryByte)
+{
+    sim::Settings settings;
+    settings.PaceBaud = 9600;
+    StartSimulator(settings);
+    OpenPort();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Initialise());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Init SPCI and the Capabilities reply, ten bits a byte.
+    const long bytes = 10 + link.ReceiveLength + 2;
+    EXPECT_GE(elapsed, std::chrono::microseconds(bytes * 10'000'000 / 9600));
 }
 
 // ------------------------------------------------- the standalone program

@@ -171,6 +171,17 @@ TEST_F(SpciExchangeTest, APacketCutShortLogsWhatCameThenTheTimeout)
     EXPECT_EQ(all.back(), "Inter Character Timeout has occured!!");
 }
 
+TEST_F(SpciExchangeTest, APacketThatHasArrivedIsReadWithoutWaiting)
+{
+    // Only a gap in the bytes is waited for, not each byte.
+    const Bytes reply = sim::Frame(0x08, 0x01, 0, 1, ByteRecords(40));
+    port.Deliver(reply);
+    const auto start = clock.now;
+    ASSERT_TRUE(link.ReceivePacket());
+    EXPECT_EQ(clock.now, start);
+    EXPECT_EQ(Lines(), std::vector<std::string>{HexDumpLine(reply)});
+}
+
 TEST_F(SpciExchangeTest, ALyingLengthFieldIsRetried)
 {
     // Length field 5: shorter than the header the layers above read.
@@ -731,6 +742,52 @@ TEST_F(NewMultipacketTest, AFirstDataPacketWithoutMoreToComeEndsTheMessage)
     EXPECT_LT(clock.now - start, 1000);
 }
 
+TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPackets)
+{
+    struct Row {
+        std::uint16_t announced;
+        bool received;
+    };
+    // Two empty packets that ask for more, then the records: three packets.
+    const Row rows[] = {{3, true}, {2, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.announced);
+        lines.str("");
+        port.Deliver(sim::ControlHeader(0x04, row.announced, 6));
+        // Each after the acknowledgement of the one before.
+        port.Deliver(sim::Frame(0x08, 0x01, 0x04, 1, {}), 40);
+        port.Deliver(sim::Frame(0x08, 0x01, 0x04, 2, {}), 80);
+        port.Deliver(sim::Frame(0x08, 0x01, 0, 3, ByteRecords(2)), 120);
+        EXPECT_EQ(link.ReceiveSPCIMessage(), row.received);
+        if (row.received) {
+            EXPECT_EQ(Payload(), ByteRecords(2));
+        } else {
+            EXPECT_EQ(Lines().back(), "Received more Data packets than MultiPacket Control Header announced!!");
+            EXPECT_EQ(link.LastReceiveCause, ReceiveCause::Protocol);
+        }
+        clock.now += 1000;
+        link.FlushInput();
+    }
+}
+
+TEST_F(NewMultipacketTest, AScannerThatNeverStopsAskingForMoreIsHeldToItsHeader)
+{
+    // The answer needs two packets; the scanner announces two, then sends
+    // empty packets that ask for more, without end.
+    engine.Config().NewMultipacketing = true;
+    engine.Config().MaxPacketSize = 30;
+    engine.CurrentImage = ByteRecords(12);
+    engine.AddFault({}); // the header
+    engine.AddFault({sim::FaultKind::EmptyMore, 1000000});
+    Bytes request = ParamRequestMessage(ParamRequestCurrent);
+    ASSERT_TRUE(link.SendSPCIMessage(request));
+    EXPECT_FALSE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(Lines().back(), "Received more Data packets than MultiPacket Control Header announced!!");
+    EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 2);
+    // The header and the first packet are acknowledged, the second is not.
+    EXPECT_EQ(ReceivedOf(OpCmdAck, SubCmdAck).size(), 2u);
+}
+
 TEST_F(NewMultipacketTest, JoiningChunks)
 {
     struct JoinCase {
@@ -759,6 +816,48 @@ TEST_F(NewMultipacketTest, JoiningChunks)
         }
     }
     EXPECT_EQ(Count("Receiving Parameters failed (EC201)"), 2);
+}
+
+// ------------------------------------------ data packets out of place
+
+TEST_F(SpciExchangeTest, ADataPacketOfAMultipacketMessageIsNoWholeMessage)
+{
+    struct Row {
+        std::uint8_t flags;
+        std::uint16_t number;
+        bool whole;
+    };
+    // A packet that asks for more, or one numbered beyond the first.
+    const Row rows[] = {{0, 1, true}, {FlagMorePackets, 1, false}, {0, 2, false}, {0, 300, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.number);
+        lines.str("");
+        port.Deliver(sim::Frame(0x08, 0x01, row.flags, row.number, ByteRecords(2)));
+        EXPECT_EQ(link.ReceiveSPCIMessage(), row.whole);
+        if (!row.whole) {
+            EXPECT_EQ(Lines().back(), "Received Data Packet is not a whole message!!");
+            EXPECT_EQ(link.LastReceiveCause, ReceiveCause::Protocol);
+        }
+    }
+}
+
+TEST_F(SpciExchangeTest, ARetryAfterAFailedReceiveWaitsForTheLineToBeQuiet)
+{
+    // The first answer is cut off; its rest follows after a gap longer than
+    // the inter-character time-out, and must not be read as the answer to
+    // the retry.
+    const Bytes reply = sim::Frame(0x05, 0x03, 0, 1, {'Q', 'V', '2', '1', '0', 'A', 'B', 'C'});
+    engine.AddFault({sim::FaultKind::Silent});
+    Bytes request = RevisionRequestMessage();
+    // After the request has gone out.
+    port.Deliver(Bytes(reply.begin(), reply.begin() + 6), 10);
+    port.Deliver(Bytes(reply.begin() + 6, reply.end()), 400);
+    ASSERT_TRUE(link.RunAttempts(request, RevisionLines, OpReplyRevision, SubReplyRevision));
+    EXPECT_EQ(Count("Inter Character Timeout has occured!!"), 1);
+    EXPECT_EQ(Count("Retrying Revision Request message"), 1);
+    EXPECT_EQ(ReceivedOf(OpRevisionRequest, SubRevisionRequest).size(), 2u);
+    EXPECT_EQ(Payload(), (Bytes{'Q', 'V', '2', '1', '0', 'A', 'B', 'C'}));
+    EXPECT_FALSE(Logged("Received Message CRC check failed!!"));
 }
 
 // ------------------------------------------------------- Capabilities

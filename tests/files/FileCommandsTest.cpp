@@ -134,6 +134,33 @@ TEST_F(FileCommandsTest, SaveWritesTheNamedFileAndEnablesDelete)
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
+// Saves killed part-way left temporaries of Work.dat and of Other.dat; the
+// next save of Work takes away Work's and nothing else.
+TEST_F(FileCommandsTest, SaveRemovesItsOwnLeftoversOnly)
+{
+    const std::vector<std::string> own = {"Work.dat.q3Rt9Z", "Work.dat.000000"};
+    const std::vector<std::string> others = {"Other.dat.q3Rt9Z", "Work.dat.q3Rt9", "Work.dat.q3Rt9Z0", "Other.dat"};
+    for (const auto &name : own)
+        WriteFile(folder.File("UserFiles/" + name), "stale");
+    for (const auto &name : others)
+        WriteFile(folder.File("UserFiles/" + name), name);
+
+    ShowName("Work");
+    Form().SaveFileToolButton->click();
+
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_TRUE(ContentSaved);
+    for (const auto &name : own)
+        EXPECT_FALSE(std::filesystem::exists(folder.File("UserFiles/" + name))) << name;
+    for (const auto &name : others)
+        EXPECT_EQ(ReadFile(folder.File("UserFiles/" + name)), name);
+    // The saved file beside them.
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserFile("Work")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("UserFiles")),
+                            std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(others.size() + 1));
+}
+
 TEST_F(FileCommandsTest, NewFileNameProposal)
 {
     WriteFile(UserFile("NewFile1"), "x");

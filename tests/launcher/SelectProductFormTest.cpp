@@ -4,6 +4,7 @@
 #include "ProgramStart.h"
 #include "TSelectProductForm.h"
 #include "TStdAboutBox.h"
+#include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
 
 #include "LauncherTestSupport.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -336,9 +338,11 @@ TEST_F(SelectProductFormTest, FailedStartForgetsTheProgramStartedBefore)
     WaitForChild(running);
 }
 
-TEST_F(SelectProductFormTest, ClosingTheLauncherEndsAProgramWithoutASocket)
+TEST_F(SelectProductFormTest, ClosingTheLauncherLeavesAProgramWithoutSocketOrWindowRunning)
 {
-    WriteRecorder("QuilletP.exe", "exec sleep 30\n");
+    // Only a window can be asked to close; a program without one is never
+    // ended in any other way.
+    WriteRecorder("QuilletP.exe", "exec sleep 300\n");
     WriteProductList("Other|x|1\r\n");
     form->FormActivate();
     form->OKButtonClick();
@@ -348,8 +352,11 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherEndsAProgramWithoutASocket)
     delete form;
     form = nullptr;
     SelectProductForm = nullptr;
+    EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
+    // A signal sent before ours would have been the one to end it.
+    ::kill(static_cast<pid_t>(started), SIGKILL);
     const int status = WaitForChild(started);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
 TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
@@ -524,13 +531,49 @@ TEST_F(SelectProductFormTest, AboutBoxReturnRereadsTheList)
     EXPECT_FALSE(StdAboutBox->isVisible());
     EXPECT_EQ(StdAboutBox->result(), QDialog::Accepted);
     EXPECT_EQ(WdfLabel(), "WDF   Ver: 2.0");
-    // The offscreen platform has no window manager to give the activation
-    // back to the window under the closed box; do what one would.
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The offscreen platform, like a bare X server, has no window manager
+    // to give the activation back to the window under the closed box: the
+    // closing itself counts as the window's new activation.
     QApplication::processEvents();
-    EXPECT_EQ(Items().size(), 3u);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(Combo()->currentIndex(), 0);
+}
+
+TEST_F(SelectProductFormTest, AboutBoxClosingReadsTheListOnceWithOrWithoutAWindowManager)
+{
+    // The box takes the activation from the window; a window manager gives
+    // it back when the box closes, before or after the box's own loop has
+    // ended; without one it never comes back. Each reading of a list that
+    // cannot be read says so once: one message is one reading.
+    enum class GivenBack { Never, WhileTheBoxCloses, AfterTheBoxClosed };
+    struct Row {
+        const char *name;
+        GivenBack givenBack;
+    };
+    const Row rows[] = {
+        {"no window manager", GivenBack::Never},
+        {"activation while the box closes", GivenBack::WhileTheBoxCloses},
+        {"activation after the box closed", GivenBack::AfterTheBoxClosed},
+    };
+    WriteProductList("A|a|0\r\nB|b|0\r\n");
+    form->FormActivate();
+    std::filesystem::remove(work.File("StyleSheetFiles/Wrapper.wdf"));
+    std::filesystem::create_symlink("/proc/self/mem", work.File("StyleSheetFiles/Wrapper.wdf"));
+    QEvent activate(QEvent::WindowActivate);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    for (const Row &row : rows) {
+        ScriptedDialogs dialogs;
+        Platform::SetModalHandler([&](QDialog &) {
+            QApplication::sendEvent(form, &deactivate);
+            if (row.givenBack == GivenBack::WhileTheBoxCloses)
+                QApplication::sendEvent(form, &activate);
+            return int(QDialog::Accepted);
+        });
+        form->AboutQuillet1Click();
+        if (row.givenBack == GivenBack::AfterTheBoxClosed)
+            QApplication::sendEvent(form, &activate);
+        EXPECT_EQ(dialogs.Messages().size(), 1u) << row.name;
+    }
 }
 
 TEST_F(SelectProductFormTest, ChoosingFromTheDropDownKeepsTheChoice)

@@ -202,15 +202,19 @@ TEST_F(StartProcessTest, CloseRequestGoesOnlyToARunningProgramOfOurOwn)
 {
     TempDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    // A program without an instance socket is ended with SIGTERM.
+    // A program without an instance socket and without a window cannot be
+    // asked, and is not ended in any other way.
     const std::string sleeper = work.File("sleeper.sh");
-    WriteFile(sleeper, "#!/bin/sh\nexec sleep 30\n");
+    WriteFile(sleeper, "#!/bin/sh\nexec sleep 300\n");
     std::filesystem::permissions(sleeper, std::filesystem::perms::owner_all);
     const long running = Platform::StartProcess(sleeper, {});
     ASSERT_GT(running, 0);
-    EXPECT_TRUE(Platform::PostCloseRequest(running));
+    EXPECT_FALSE(Platform::PostCloseRequest(running));
+    EXPECT_EQ(::waitpid(static_cast<pid_t>(running), nullptr, WNOHANG), 0);
+    // A signal sent before ours would have been the one to end it.
+    ::kill(static_cast<pid_t>(running), SIGKILL);
     const int status = WaitFor(running);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
     // One that has ended gets nothing, and neither does a stranger.
     const long ended = Platform::StartProcess(WriteRecorder("quick.sh"), {});

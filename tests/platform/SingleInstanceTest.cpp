@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -87,6 +90,42 @@ TEST_F(SingleInstanceTest, CloseRequestRunsTheCloseHandler)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(answered);
     EXPECT_FALSE(Platform::RequestClose(123456789L));
+}
+
+TEST_F(SingleInstanceTest, CloseHandlerMayRunAModalLoopWhileTheSenderHangsUp)
+{
+    // The close path asks about unsaved changes in a modal loop of its own;
+    // the sender has its answer and hangs up meanwhile, and its socket is
+    // freed inside that loop. Nothing may touch the socket afterwards.
+    Platform::InstanceListener listener;
+    std::atomic<bool> sent{false};
+    bool handled = false;
+    bool hungUp = false;
+    listener.SetCloseHandler([&]() {
+        QEventLoop modal;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!(sent && listener.findChildren<QLocalSocket *>().isEmpty()) &&
+               std::chrono::steady_clock::now() < deadline)
+            modal.processEvents(QEventLoop::AllEvents, 20);
+        hungUp = listener.findChildren<QLocalSocket *>().isEmpty();
+        handled = true;
+    });
+    ASSERT_TRUE(listener.Listen());
+    bool answered = false;
+    std::thread sender([&]() {
+        answered = Platform::RequestClose(static_cast<long>(::getpid()));
+        sent = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(handled && sent) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    sender.join();
+    // A few more turns of the loop, where a stale socket would be used.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(hungUp);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "adf/core/ADFRuleStore.h"
 #include "elements/ControlList.h"
 #include "files/TSaveAsForm.h"
+#include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
+#include "shell/Startup.h"
 #include "state/ChangeFlags.h"
 #include "state/ProductGlobals.h"
 
@@ -16,9 +18,11 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -29,6 +33,11 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -402,6 +411,76 @@ TEST_F(MainFormTest, ClosePathAsksWhileChangesArePending)
     main.close();
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(dialogs.Messages().size(), 3u);
+}
+
+TEST_F(MainFormTest, LauncherCloseRequestAsksAndKeepsTheChangesOnCancel)
+{
+    // The launcher asks to close and hangs up at once, while the save
+    // question is still open in its modal loop. Each answer does what it
+    // does on any close.
+    TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    std::filesystem::create_directories(BaseDir + "/UserFiles");
+    TMainForm &main = Form();
+    Platform::InstanceListener listener;
+    ConnectInstanceListener(listener);
+    ASSERT_TRUE(listener.Listen());
+    main.show();
+    QApplication::processEvents();
+
+    struct Row {
+        Platform::MessageAnswer answer;
+        bool staysOpen;
+        bool saved;
+    };
+    const Row rows[] = {
+        {Platform::MessageAnswer::Cancel, true, false},
+        {Platform::MessageAnswer::No, false, false},
+        {Platform::MessageAnswer::Yes, false, true},
+    };
+    const std::string file = BaseDir + "/UserFiles/Lane1.dat";
+    for (const Row &row : rows) {
+        const std::string answer = Platform::AnswerText(row.answer);
+        main.show();
+        main.ui->FileNameEdit->setText("Lane1");
+        main.ui->NotesMemo->clear();
+        QTest::keyClicks(main.ui->NotesMemo, "Till four");
+        ASSERT_TRUE(NotesModified) << answer;
+
+        std::atomic<bool> hungUp{false};
+        int questions = 0;
+        Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &request) {
+            ++questions;
+            EXPECT_EQ(request.text, "\nDo you want to save the changes?\n\n") << answer;
+            // A person takes a while to answer; the launcher's socket goes
+            // meanwhile.
+            QEventLoop modal;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!(hungUp && listener.findChildren<QLocalSocket *>().isEmpty()) &&
+                   std::chrono::steady_clock::now() < deadline)
+                modal.processEvents(QEventLoop::AllEvents, 20);
+            return row.answer;
+        });
+        std::thread launcher([&hungUp]() {
+            Platform::RequestClose(static_cast<long>(::getpid()));
+            hungUp = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!(hungUp && questions == 1) && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        launcher.join();
+        QApplication::processEvents();
+        Platform::SetMessageBoxHandler(nullptr);
+
+        EXPECT_EQ(questions, 1) << answer;
+        EXPECT_EQ(main.isVisible(), row.staysOpen) << answer;
+        EXPECT_EQ(main.ui->NotesMemo->toPlainText(), "Till four") << answer;
+        EXPECT_EQ(std::filesystem::exists(file), row.saved) << answer;
+        if (row.saved) {
+            EXPECT_NE(ReadFile(file).find("Till four"), std::string::npos);
+        }
+    }
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(MainFormTest, PageCommandsAndTheADFEditMenu)

@@ -69,6 +69,30 @@ TEST_F(StartupProcessTest, GoodSheetStartsTheMainWindow)
     EXPECT_EQ(ScriptLines(process), "Save File | \\nDo you want to save the changes?\\n\\n | Yes/No/Cancel\n");
 }
 
+TEST_F(StartupProcessTest, CancelledCloseRequestLeavesTheProgramRunning)
+{
+    WriteSheet("good.sss", WithTrailer(GoodSheet));
+    QProcess *process = Start("\"Demo Scanner\" \"good.sss\"", "Cancel\nNo\n");
+    ASSERT_TRUE(WaitForWindow(process)) << ScriptLines(process);
+    const std::string question = "Save File | \\nDo you want to save the changes?\\n\\n | Yes/No/Cancel\n";
+    EXPECT_TRUE(Platform::RequestClose(process->processId()));
+    // Cancel answered: the program still runs and takes the next request.
+    std::string lines;
+    QElapsedTimer timer;
+    timer.start();
+    while (lines.empty() && process->state() == QProcess::Running && timer.elapsed() < ProcessTimeoutMs) {
+        process->waitForReadyRead(50);
+        lines += ScriptLines(process);
+    }
+    EXPECT_EQ(lines, question);
+    EXPECT_EQ(process->state(), QProcess::Running);
+    EXPECT_TRUE(Platform::RequestClose(process->processId()));
+    ASSERT_TRUE(WaitForEnd(process));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    EXPECT_EQ(lines + ScriptLines(process), question + question);
+}
+
 TEST_F(StartupProcessTest, SecondStartRaisesTheRunningOneAndExits)
 {
     // A running Tarvik: its lock and its socket held by this test.

@@ -333,6 +333,8 @@ bool ScannerCycles::RequestParameters(std::uint8_t which)
         Log(std::string(ParamRequestLines.Receiving));
         if (!AwaitAnswer(longWindow)) {
             request[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            if (attempt < 3)
+                link_.AwaitQuietLine();
             continue;
         }
         const int verdict = link_.ClassifyReply(OpParamSend, SubParamSend);

@@ -82,6 +82,10 @@ struct SerialPort {
     unsigned char Kind = 0;
     long ByteCount = 0; // bytes moved by the last block read or write
     SerialPortOperations Operations{};
+    // Waits at most the milliseconds given and returns as soon as a byte is
+    // there to be read. Beside the table, which keeps its 24 operations; a
+    // port without it is polled between sleeps.
+    int (*WaitForInput)(SerialPort *port, int milliseconds) = nullptr;
 };
 
 // The null driver's table.

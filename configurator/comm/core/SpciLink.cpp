@@ -59,6 +59,8 @@ const char DataExceedsTotalLine[] = "Received data exceeds MultiPacket total len
 const char DataShortOfTotalLine[] = "Received data short of MultiPacket total length!!";
 const char TooManyResendsLine[] = "Received Packet damaged too often, receiving abandoned!!";
 const char CapabilitiesShortLine[] = "Capabilities reply shorter than permissible length!!";
+const char StrayDataPacketLine[] = "Received Data Packet is not a whole message!!";
+const char TooManyNewPacketsLine[] = "Received more Data packets than MultiPacket Control Header announced!!";
 
 const bool NoNewMultipacketing = false;
 
@@ -102,6 +104,16 @@ long SpciLink::RxCount()
         return 0;
     const long count = Port->Operations.RxCount(Port);
     return count > 0 ? count : 0;
+}
+
+void SpciLink::WaitForInput(int milliseconds)
+{
+    // The driver's wait ends as soon as a byte is there; without one, the
+    // queue is polled after a sleep.
+    if (Port && Port->WaitForInput)
+        Port->WaitForInput(Port, milliseconds);
+    else
+        clock_->SleepMs(milliseconds);
 }
 
 bool SpciLink::CtsOn()
@@ -210,30 +222,51 @@ bool SpciLink::ReadPacketBytes()
     ReceiveLength = 0;
     std::vector<std::uint8_t> dump(lengthBytes, lengthBytes + 2);
     dump.reserve(length + 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (RxCount() < 1) {
+    // What has arrived is read in one go; only an empty queue is waited on,
+    // and each gap has the inter-character time-out afresh.
+    std::size_t got = 0;
+    while (got < length) {
+        long waiting = RxCount();
+        if (waiting < 1) {
             start = clock_->NowMs();
-            while (RxCount() < 1) {
+            while ((waiting = RxCount()) < 1) {
                 if (clock_->NowMs() - start > InterCharacterTimeout) {
                     Log(HexDumpLine(dump));
                     return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
                 }
-                clock_->SleepMs(1);
+                WaitForInput(1);
             }
         }
-        const int value = Port->Operations.ReadByte(Port);
-        if (value < 0) {
+        const long wanted = std::min(waiting, static_cast<long>(length - got));
+        if (Port->Operations.ReadBlock(Port, ReceiveBuffer.data() + got, wanted) < 0 || Port->ByteCount < 1) {
             Log(HexDumpLine(dump));
             return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
         }
-        ReceiveBuffer[i] = static_cast<std::uint8_t>(value);
-        dump.push_back(static_cast<std::uint8_t>(value));
-        if (i + 1 < length)
-            clock_->SleepMs(1);
+        const std::size_t read = static_cast<std::size_t>(std::min(Port->ByteCount, wanted));
+        dump.insert(dump.end(), ReceiveBuffer.begin() + static_cast<long>(got),
+                    ReceiveBuffer.begin() + static_cast<long>(got + read));
+        got += read;
     }
     ReceiveLength = static_cast<int>(length);
     Log(HexDumpLine(dump));
     return true;
+}
+
+void SpciLink::AwaitQuietLine()
+{
+    const std::int64_t start = clock_->NowMs();
+    std::int64_t quietSince = start;
+    for (;;) {
+        if (RxCount() > 0) {
+            FlushInput();
+            quietSince = clock_->NowMs();
+        } else if (clock_->NowMs() - quietSince > InterCharacterTimeout) {
+            return;
+        }
+        if (clock_->NowMs() - start > ResponseTimeout)
+            return;
+        clock_->SleepMs(1);
+    }
 }
 
 void SpciLink::FlushInput()
@@ -284,6 +317,8 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
         Log(lines.Receiving);
         if (!ReceiveSPCIMessage()) {
             request[flagsOffset] |= FlagRetransmission;
+            if (attempt < 3)
+                AwaitQuietLine();
             continue;
         }
         const int verdict = ClassifyReply(opcode, subCode);
@@ -336,16 +371,38 @@ bool SpciLink::CheckReceivedMessage()
     return true;
 }
 
+bool SpciLink::IsStrayDataPacket() const
+{
+    if (ReceiveBuffer[0] != PacketTypeMessage)
+        return false;
+    // A packet that asks for more, or one numbered beyond the first, is a
+    // data packet of a multipacket message: a message in one packet carries
+    // packet number 1.
+    const unsigned number = Word(ReceiveBuffer, 4);
+    if ((ReceiveBuffer[3] & FlagMorePackets) || number > 1)
+        return true;
+    // The first data packet of an answer that broke off looks like a whole
+    // message of that kind, but carries only part of the announced data.
+    return brokenAnswer_.active && ReceiveBuffer[1] == brokenAnswer_.opcode &&
+           ReceiveBuffer[2] == brokenAnswer_.subCode && ReceivedPayloadLength() < brokenAnswer_.total;
+}
+
 bool SpciLink::ReceiveSPCIMessage()
 {
     if (!ReceivePacket())
         return false;
-    if (ReceiveBuffer[0] != PacketTypeMPCH)
+    if (ReceiveBuffer[0] != PacketTypeMPCH) {
+        if (IsStrayDataPacket())
+            return FailReceive(ReceiveCause::Protocol, StrayDataPacketLine);
+        brokenAnswer_ = {};
         return CheckReceivedMessage();
+    }
     // An MPCH must hold its count and total.
     if (ReceiveLength < static_cast<int>(MPCH::Length))
         return FailReceive(ReceiveCause::BadLength, PacketLengthInvalidLine);
     const bool received = (ReceiveBuffer[1] & FlagMorePackets) ? ReceiveNewMultipacket() : ReceiveClassicMultipacket();
+    if (received)
+        brokenAnswer_ = {};
     return received && CheckReceivedMessage();
 }
 
@@ -390,6 +447,9 @@ bool SpciLink::ReceiveClassicMultipacket()
     // The rebuilt message must fit a 16-bit length field.
     if (total > SPCIPacket::MaxPayload)
         return FailReceive(ReceiveCause::BadLength, TotalLengthInvalidLine);
+    // Until the message is complete, its data packets are no answer of their
+    // own.
+    brokenAnswer_ = {true, ExpectedOpcode, ExpectedSubCode, total};
 
     Log(AckHeaderLine);
     if (!SendControl(CmdAckMessage()))
@@ -446,6 +506,10 @@ bool SpciLink::ReceiveClassicMultipacket()
 
 bool SpciLink::ReceiveNewMultipacket()
 {
+    // The header's count bounds the data packets as in the classic scheme,
+    // at least one: packets without payload add nothing to the message, so
+    // its size alone cannot end a scanner that keeps asking for more.
+    const unsigned count = std::max(Word(ReceiveBuffer, 2), 1u);
     Log(AckNewHeaderLine);
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
@@ -457,6 +521,9 @@ bool SpciLink::ReceiveNewMultipacket()
     const std::uint8_t opcode = ReceiveBuffer[1];
     const std::uint8_t subCode = ReceiveBuffer[2];
     bool more = ReceiveBuffer[3] & FlagMorePackets;
+    unsigned received = 1;
+    if (more && received >= count)
+        return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
     Log(AckPacketLine);
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
@@ -473,6 +540,8 @@ bool SpciLink::ReceiveNewMultipacket()
         message.insert(message.end(), ReceiveBuffer.begin() + BufferPayload,
                        ReceiveBuffer.begin() + static_cast<long>(BufferPayload + payload));
         more = ReceiveBuffer[3] & FlagMorePackets;
+        if (more && ++received >= count)
+            return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
         Log(AckPacketLine);
         if (!SendControl(CmdAckMessage()))
             return FailReceive(ReceiveCause::Protocol, {});
@@ -790,6 +859,7 @@ void SpciLink::EndRun()
 {
     ScannerCapabilities.clear();
     SentInPackets = false;
+    brokenAnswer_ = {};
 }
 
 const std::uint8_t *SpciLink::ReceivedPayload() const

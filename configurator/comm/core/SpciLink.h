@@ -110,6 +110,7 @@ public:
     {
         ExpectedOpcode = opcode;
         ExpectedSubCode = subCode;
+        brokenAnswer_ = {};
     }
 
     // Packet layer.
@@ -131,6 +132,13 @@ public:
     // the pause the cycles take after a failed send.
     bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                      std::uint8_t subCode, int sleepAfterFailedSendMs = 0);
+
+    // Before a retry after a failed receive: discards what the scanner still
+    // sends until the line has been quiet for the inter-character time-out,
+    // so that the remains of the failed answer are not read as the answer to
+    // the retry. A line that is never quiet is left after the response
+    // time-out.
+    void AwaitQuietLine();
 
     // Receives the answer to a request. After a request that went out in
     // several packets, an answer damaged on the line (CRC mismatch,
@@ -172,9 +180,22 @@ private:
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
     bool FailReceive(ReceiveCause cause, std::string_view line);
     bool CheckReceivedMessage();
+    bool IsStrayDataPacket() const;
     long RxCount();
+    void WaitForInput(int milliseconds);
     bool CtsOn();
 
     ErrorLog *log_;
     LinkClock *clock_;
+
+    // A classic multipacket answer to the current request that broke off
+    // before its data were complete: its data packets may still come, and
+    // none of them is the whole answer.
+    struct BrokenAnswer {
+        bool active = false;
+        std::uint8_t opcode = 0;
+        std::uint8_t subCode = 0;
+        std::uint32_t total = 0;
+    };
+    BrokenAnswer brokenAnswer_;
 };

@@ -178,6 +178,7 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
     case FaultKind::Nak:
         packet = Frame(0x02, 0x02, 0, 1, {static_cast<std::uint8_t>(fault.Value)});
         pending_.clear();
+        emptyPackets_ = 0;
         awaitingAck_ = false;
         break;
     case FaultKind::Cut:
@@ -191,11 +192,21 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
     case FaultKind::AbsurdTotal:
         packet = ControlHeader(0, 2, 0x00100000);
         pending_.clear();
+        emptyPackets_ = 0;
         awaitingAck_ = false;
         break;
     case FaultKind::WrongNumber:
         packet[6] = static_cast<std::uint8_t>(packet[6] + 1);
         Reseal(packet);
+        break;
+    case FaultKind::EmptyMore:
+        if (fault.Value > 0) {
+            pending_.push_front(packet);
+            emptyPacket_ = Frame(packet[3], packet[4], 0x04, static_cast<std::uint16_t>(Word(packet, 6)), {});
+            emptyPackets_ = fault.Value - 1;
+            awaitingAck_ = true;
+            packet = emptyPacket_;
+        }
         break;
     case FaultKind::ShortPayload: {
         const std::size_t length = std::min<std::size_t>(8 + static_cast<std::size_t>(fault.Value), Word(packet, 0));
@@ -220,6 +231,7 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
         expectedNumber_ = 1;
         message_.clear();
         pending_.clear();
+        emptyPackets_ = 0;
         awaitingAck_ = false;
         Emit(Frame(0x02, 0x01, 0, 1, {}), out);
         return;
@@ -237,7 +249,10 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
     }
     if (opcode == 0x02 && awaitingAck_) {
         if (subCode == 0x01) {
-            if (pending_.empty()) {
+            if (emptyPackets_ > 0) {
+                --emptyPackets_;
+                Emit(emptyPacket_, out);
+            } else if (pending_.empty()) {
                 awaitingAck_ = false;
             } else {
                 Bytes next = pending_.front();
@@ -247,6 +262,7 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
             }
         } else {
             pending_.clear();
+            emptyPackets_ = 0;
             awaitingAck_ = false;
         }
         return;
@@ -286,6 +302,7 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
 void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out)
 {
     pending_.clear();
+    emptyPackets_ = 0;
     awaitingAck_ = false;
     if (opcode == 0x03 && subCode == 0xFF) {
         Bytes capabilities(5, 0);
@@ -444,6 +461,7 @@ void Engine::Answer(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payl
         return;
     }
     pending_.clear();
+    emptyPackets_ = 0;
     if (settings_.NewMultipacketing) {
         std::vector<Bytes> payloads = SplitRecords(opcode, subCode, payload);
         for (std::size_t i = 0; i < payloads.size(); ++i) {
@@ -553,6 +571,15 @@ void PtySimulator::Stop()
 
 void PtySimulator::Serve()
 {
+    using Clock = std::chrono::steady_clock;
+    const int baud = engine_.Config().PaceBaud;
+    const bool paced = baud > 0;
+    const auto byteTime = paced ? std::chrono::nanoseconds(10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
+    // When the last byte read from the host has wholly arrived, and when the
+    // last byte sent has left.
+    Clock::time_point received{};
+    Clock::time_point sent{};
+
     std::uint8_t buffer[4096];
     while (!stop_) {
         pollfd ready{master_, POLLIN, 0};
@@ -568,6 +595,8 @@ void PtySimulator::Serve()
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
+        if (paced)
+            received = std::max(received, Clock::now()) + got * byteTime;
         std::vector<Output> outputs;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -578,6 +607,18 @@ void PtySimulator::Serve()
             }
         }
         for (const Output &output : outputs) {
+            if (paced) {
+                // Nothing goes out before the frame that it answers is in.
+                Clock::time_point next = std::max(sent, received + std::chrono::milliseconds(output.DelayMs));
+                for (std::size_t i = 0; i < output.Data.size() && !stop_; ++i) {
+                    next += byteTime;
+                    std::this_thread::sleep_until(next);
+                    while (::write(master_, &output.Data[i], 1) < 0 && (errno == EINTR || errno == EAGAIN))
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+                sent = next;
+                continue;
+            }
             for (int waited = 0; waited < output.DelayMs && !stop_; waited += 5)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::size_t written = 0;

@@ -44,6 +44,11 @@ struct Settings {
     // Parameter numbers (first two bytes of a record) the scanner does not
     // store; they are left out of its answer too.
     std::set<unsigned> RefusedParameters;
+    // Paces the pseudo-terminal as a serial line of this many baud (ten bits
+    // a byte): a frame from the host counts as arrived one byte time per
+    // byte after its first byte, and each byte sent leaves one byte time
+    // after the one before. 0: as fast as the pseudo-terminal goes.
+    int PaceBaud = 0;
 };
 
 // What the scanner does to the next packet it sends.
@@ -58,6 +63,8 @@ enum class FaultKind {
     AbsurdTotal,  // an MPCH announcing a total no message can have
     WrongNumber,  // packet number one too high
     ShortPayload, // payload cut to Value bytes, CRC made right
+    EmptyMore,    // Value empty data packets that ask for more come first,
+                  // each waiting for its acknowledgement
 };
 
 struct Fault {
@@ -124,6 +131,9 @@ private:
     // acknowledgement, and the last packet sent (for a resend request).
     std::deque<Bytes> pending_;
     bool awaitingAck_ = false;
+    // Empty packets still to come before the pending ones.
+    int emptyPackets_ = 0;
+    Bytes emptyPacket_;
     Bytes lastSent_;
 };
 

@@ -22,7 +22,7 @@ void RequestStop(int)
 void Usage()
 {
     std::fprintf(stderr, "usage: ScannerSimulator [--state FILE] [--max-packet-size N] [--new-multipacketing]\n"
-                         "                        [--revision TEXT] [--variant TEXT] [--link PATH]\n");
+                         "                        [--revision TEXT] [--variant TEXT] [--link PATH] [--pace BAUD]\n");
 }
 
 } // namespace
@@ -47,6 +47,8 @@ int main(int argc, char **argv)
             settings.Variant = argv[++i];
         else if (option == "--link" && hasValue)
             linkPath = argv[++i];
+        else if (option == "--pace" && hasValue)
+            settings.PaceBaud = std::atoi(argv[++i]);
         else {
             Usage();
             return 2;
@@ -54,6 +56,11 @@ int main(int argc, char **argv)
     }
     if (settings.MaxPacketSize < 12 || settings.MaxPacketSize > 1050) {
         std::fprintf(stderr, "ScannerSimulator: packet size must be 12 to 1050\n");
+        return 2;
+    }
+
+    if (settings.PaceBaud < 0 || settings.PaceBaud > 1000000) {
+        std::fprintf(stderr, "ScannerSimulator: the pace must be 0 to 1000000 baud\n");
         return 2;
     }
 

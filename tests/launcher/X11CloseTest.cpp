@@ -1,0 +1,119 @@
+// The launcher's closing of the last program it started, on a real X server
+// of the test's own: a program that is not one of ours is asked through its
+// window, as a person closing that window would ask it.
+#include "ProgramStart.h"
+#include "TSelectProductForm.h"
+#include "TStdAboutBox.h"
+
+#include "LauncherTestSupport.h"
+
+#include <QProcess>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+namespace {
+
+class X11CloseTest : public LauncherWorkDir {
+protected:
+    void SetUp() override
+    {
+        LauncherWorkDir::SetUp();
+        if (const char *display = std::getenv("DISPLAY"))
+            previousDisplay = display;
+        // The server picks a free display and names it on its standard
+        // output.
+        server.start(XVFB_PROGRAM, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        ASSERT_TRUE(server.waitForStarted(WaitMs));
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        while (number.find('\n') == std::string::npos && server.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < deadline) {
+            server.waitForReadyRead(100);
+            number += server.readAllStandardOutput().toStdString();
+        }
+        ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
+        setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+
+        LastProcessId = 0;
+        StdAboutBox = new TStdAboutBox(nullptr, work.File("no-such-launcher"));
+        form = new TSelectProductForm();
+        SelectProductForm = form;
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        SelectProductForm = nullptr;
+        delete StdAboutBox;
+        StdAboutBox = nullptr;
+        LastProcessId = 0;
+        ProductArguments.clear();
+        ProductProgramCodes.clear();
+        server.terminate();
+        server.waitForFinished(WaitMs);
+        if (previousDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", previousDisplay.c_str(), 1);
+        LauncherWorkDir::TearDown();
+    }
+
+    // The witness's log once it holds the given line.
+    std::string WaitForLog(const std::string &line)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        std::string log = ReadFile(work.File("witness.log"));
+        while (log.find(line + "\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            log = ReadFile(work.File("witness.log"));
+        }
+        return log;
+    }
+
+    // Generous, for a busy machine; every wait ends as soon as it can.
+    static constexpr int WaitMs = 120000;
+    QProcess server;
+    std::string previousDisplay;
+    TSelectProductForm *form = nullptr;
+};
+
+TEST_F(X11CloseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
+{
+    WriteProductList(std::string("Witness|") + CLOSE_WITNESS_PROGRAM + "|2\r\n");
+    form->FormActivate();
+    form->OKButtonClick();
+    const long started = LastProcessId;
+    ASSERT_GT(started, 0);
+    ASSERT_EQ(WaitForLog("ready"), "ready\n");
+
+    delete form;
+    form = nullptr;
+    SelectProductForm = nullptr;
+    // Only its real window was asked, and the program closed by itself.
+    const int status = WaitForChild(started, WaitMs);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(work.File("witness.log")), "ready\ntitled\n");
+}
+
+TEST_F(X11CloseTest, AProgramWithoutAWindowIsLeftRunning)
+{
+    // On an X display as without one: nothing asks a program that has no
+    // window, and nothing ends it.
+    WriteRecorder("QuilletP.exe", "exec sleep 300\n");
+    WriteProductList("Other|x|1\r\n");
+    form->FormActivate();
+    form->OKButtonClick();
+    const long started = LastProcessId;
+    ASSERT_GT(started, 0);
+    delete form;
+    form = nullptr;
+    SelectProductForm = nullptr;
+    EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
+    ::kill(static_cast<pid_t>(started), SIGKILL);
+    const int status = WaitForChild(started, WaitMs);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+} // namespace
