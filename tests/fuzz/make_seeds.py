@@ -135,19 +135,20 @@ def spci_seeds():
           packet(message(0x08, 0x01, stored[:records_end], number=1)),
           packet(message(0x08, 0x01, stored[records_end:], number=2))])
     seed("read-new-packets", read_current | new_scheme | repeat | both,
-         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 0, 0)),
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 2, len(stored))),
           packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
           packet(message(0x08, 0x01, stored[records_end:], number=2))])
     # A message may end with an empty packet.
     seed("read-new-packets-empty-last", read_current | new_scheme | repeat | both,
-         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 0, 0)),
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 3, len(stored))),
           packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
           packet(message(0x08, 0x01, stored[records_end:], flags=0x04, number=2)),
           packet(message(0x08, 0x01, number=3))])
-    # A scanner that goes on sending empty packets flagged "more follows":
-    # the receive must end all the same.
+    # A scanner that goes on sending empty packets flagged "more follows"
+    # past the packets its header announced: the receive must end all the
+    # same.
     seed("read-new-packets-endless-empty", read_current | new_scheme | repeat | both,
-         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 0, 0)),
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 3, len(stored))),
           packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
           packet(message(0x08, 0x01, flags=0x04, number=2))])
     seed("read-damaged-then-resent", read_current,
