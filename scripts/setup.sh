@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those that
 # are missing), then configures and builds into build/: the targets named as
-# arguments, or everything.
+# arguments, or everything. With --fuzz first, it installs clang and
+# libFuzzer too and builds the fuzz targets into build-fuzz/ instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+fuzz=false
+if [ "${1:-}" = "--fuzz" ]; then
+  fuzz=true
+  shift
+fi
 
 # One package a line, so that additions from several branches merge cleanly.
 packages=(
@@ -31,6 +38,11 @@ packages=(
   zxing-cpp-tools
 )
 
+# The fuzz build: clang with its libFuzzer and sanitizer runtimes.
+if $fuzz; then
+  packages+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -54,6 +66,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+if $fuzz; then
+  # The core library and its fuzz targets alone, instrumented.
+  cmake -S . -B build-fuzz -DQUILLET_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+  cmake --build build-fuzz -j "$jobs"
+  exit 0
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The targets named on the command line, else everything, tests included.
 targets=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set-up as for a run, then every test, headless.
+# Set-up as for a run, then every test, headless, and beside them a short
+# fuzzing run of the readers of outside input (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,5 +26,36 @@ if ctest --test-dir build -N | LC_ALL=C grep -n '[^[:print:][:space:]]'; then
   exit 1
 fi
 
+# While the tests run, the readers of outside input are fuzzed briefly
+# (20 s a target, with AddressSanitizer and UndefinedBehaviorSanitizer): a
+# fault a change brings into a reader fails the run like a failing test.
+# The fuzz targets are built first, so that their build does not slow the
+# tests down; the report waits until the tests are done, so the two logs do
+# not mix.
+if ! bash scripts/setup.sh --fuzz > "$runtime/fuzz-build.txt" 2>&1; then
+  tail -n 40 "$runtime/fuzz-build.txt"
+  echo "test.sh: the build of the fuzz targets failed" >&2
+  exit 1
+fi
+fuzz_report="$runtime/fuzz.txt"
+bash scripts/fuzz.sh 20 > "$fuzz_report" 2>&1 &
+fuzz_pid=$!
+
 jobs=$(nproc 2>/dev/null || echo 2)
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+tests_status=0
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 || tests_status=$?
+
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+echo
+echo "Fuzzing the readers of outside input:"
+cat "$fuzz_report"
+if [ "$tests_status" -ne 0 ]; then
+  echo "test.sh: the tests failed" >&2
+fi
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "test.sh: fuzzing found a fault in a reader (see above)" >&2
+fi
+if [ "$tests_status" -ne 0 ] || [ "$fuzz_status" -ne 0 ]; then
+  exit 1
+fi

@@ -442,6 +442,23 @@ TEST_F(StandardInterfacesCodecTest, ForeignBlockSurvivesByteForByte)
     EXPECT_EQ(Encode(StandardInterfacesPanels{}, 120), atDefaults);
 }
 
+TEST_F(StandardInterfacesCodecTest, NoNewSubRecordAfterOneShorterThanItsHead)
+{
+    // The walk ends on a sub-record whose length byte is below the 5 head
+    // bytes: it stays in place (0) or steps into that head (3), so a changed
+    // panel gets no sub-record there, and the block reads back as written.
+    for (const unsigned char length : {0, 3}) {
+        SCOPED_TRACE(static_cast<int>(length));
+        const Bytes block = Block(80, 2, {SubRecord("XSA", {1, 2}), {'Q', 'Q', 'Q', 0x00, length}});
+        Decode(block);
+        StandardInterfacesPanels panels;
+        panels.singleRS232.baudRate = 5;
+        const Bytes encoded = Encode(panels, 80);
+        EXPECT_EQ(encoded, block);
+        EXPECT_EQ(Encode(Decode(encoded), 80), encoded);
+    }
+}
+
 TEST_F(StandardInterfacesCodecTest, EndFollowsTheLastKnownSubRecord)
 {
     EXPECT_EQ(codec.End(), 8);

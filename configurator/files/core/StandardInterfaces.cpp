@@ -482,6 +482,11 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
             ++count;
 
     int end = End();
+    // A new sub-record goes where the decoder's walk comes next: after the
+    // last sub-record it met. One shorter than its own head leaves the walk
+    // in place or inside that head: a new one there would overwrite the
+    // head, and the next decode would walk elsewhere.
+    const bool walkGoesOn = walked.empty() || KeptByte(walked.back() + LengthByte) >= SubRecordHeadSize;
     for (const PanelCoding *entry : layout->panels) {
         int offset = Offset(entry->tag);
         int limit = 0;
@@ -491,7 +496,7 @@ int StandardInterfacesCodec::Encode(const StandardInterfacesPanels &panels, int 
                 continue;
             limit = std::min(blockSize, offset + block[offset + LengthByte]);
         } else {
-            if (entry->atDefaults(panels))
+            if (entry->atDefaults(panels) || !walkGoesOn)
                 continue;
             if (end + entry->length > blockSize)
                 continue;

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Writes the checked-in seed inputs of the fuzz targets into tests/fuzz/seeds/.
+
+The style-sheet and configuration-file targets start from the files in
+samples/ and tests/data/ directly (scripts/fuzz.sh hands those folders over);
+the others take the byte forms those files hold (parameter images, Standard
+Interfaces blocks, print templates) and a few hand-made ones (ADF rule
+payloads, scanner conversations). Run it again after a sample changes.
+"""
+
+import pathlib
+import re
+import struct
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SEEDS = ROOT / "tests" / "fuzz" / "seeds"
+DAT_FILES = [ROOT / "tests/data/files/Golden.dat", ROOT / "samples/UserFiles/CheckoutLanes.dat"]
+STYLE_SHEETS = sorted((ROOT / "samples/StyleSheetFiles").glob("*.sss"))
+
+
+def write(target, name, data):
+    folder = SEEDS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(bytes(data))
+
+
+def section_image(dat, section):
+    """The bytes of a [Parameters] or [ADFParameters] section."""
+    marker = b"[" + section + b"]\n"
+    at = dat.index(marker) + len(marker)
+    space = dat.index(b" ", at)
+    length = int(dat[at:space])
+    return dat[space + 1:space + 1 + length]
+
+
+def sub_record(tag, fields):
+    return tag + b"\x00" + bytes([5 + len(fields)]) + bytes(fields)
+
+
+def si_block(payload_length, sub_records):
+    body = bytes([len(sub_records), 0]) + b"".join(sub_records)
+    body = body.ljust(payload_length, b"\x00")
+    return b"\x20\x87" + struct.pack("<H", payload_length) + b"\x00\x00" + body
+
+
+# Standard Interfaces: a choice byte of 0 (decode, encode what was decoded),
+# then the image.
+def standard_interfaces_seeds():
+    for dat in DAT_FILES:
+        write("StandardInterfacesFuzzer", dat.stem + "-parameters", b"\x00" + section_image(dat.read_bytes(),
+                                                                                          b"Parameters"))
+    full = si_block(80, [sub_record(b"XSA", [1, 2, 3]), sub_record(b"MHA", [7, 0x80, 0x12, 25, 0xC8, 50, 0, 0]),
+                         sub_record(b"XAA", [1, 2, 20, 0x04, 0, 0, 0x09, 0]),
+                         sub_record(b"XUA", [5, 9, 40, 0x40, 0x04, 0x60, 0, 0]),
+                         sub_record(b"XPA", [0x21, 0, 0, 0, 0, 0]), sub_record(b"XGA", [1, 140, 0, 0x17, 0, 0])])
+    aux = si_block(80, [sub_record(b"SSI", [9]), sub_record(b"MHA", [0, 0, 0, 20, 0, 0, 0, 0]),
+                        sub_record(b"XUA", [3, 18, 0, 0x01, 0x05, 0x10, 0, 0]),
+                        sub_record(b"ASP", [8, 0x91, 0x21, 99, 0x08, 0, 0, 0])])
+    write("StandardInterfacesFuzzer", "full-build-block", b"\x00" + full)
+    write("StandardInterfacesFuzzer", "aux-build-block", b"\x00" + aux)
+    # Changed panels (64 setting bytes) written into the decoded block.
+    write("StandardInterfacesFuzzer", "changed-panels", b"\x01" + bytes(range(1, 65)) + full)
+
+
+def nibbles_rule(nibbles):
+    if len(nibbles) % 2:
+        nibbles = nibbles + [0xE]
+    packed = bytes(nibbles[i] << 4 | nibbles[i + 1] for i in range(0, len(nibbles), 2))
+    return bytes([len(nibbles)]) + packed
+
+
+# ADF payloads: the rule count, then each rule's nibble count and nibbles.
+def adf_seeds():
+    for dat in DAT_FILES:
+        write("ADFBlockFuzzer", dat.stem + "-adf", section_image(dat.read_bytes(), b"ADFParameters")[6:])
+    write("ADFBlockFuzzer", "one-rule", [0x01, 0x0A, 0x11, 0xD0, 0x1F, 0x33, 0x05])
+    criteria = [1, 1, 0xD, 0, 1, 0xD, 2, 5, 7, 0, 0xA, 9, 0, 3, 0, 2, 4, 1, 4, 2, 0xF]
+    actions = [0, 1, 0, 0, 5, 1, 1, 0, 0xD, 3, 0, 4, 1, 3, 1, 3, 3, 0, 2, 3, 4, 0, 1, 3, 5, 2, 2, 4, 1, 4, 1,
+               6, 0, 6, 1, 6, 2, 6, 3, 0, 5, 6, 4, 6, 5, 6, 6, 0, 0, 7, 3, 8, 9, 1, 1, 0xA, 0, 2]
+    write("ADFBlockFuzzer", "every-kind",
+          b"\x02" + nibbles_rule(criteria + actions) + nibbles_rule([1, 1, 0xF, 4, 5, 0, 1, 4, 3, 0, 2]))
+    write("ADFBlockFuzzer", "rule-without-action", b"\x02" + nibbles_rule([1, 1, 7, 0, 5, 0xF]) +
+          nibbles_rule([1, 1, 0xF, 8, 0]))
+
+
+# Code 128: the print templates of the sample style sheets and texts whose
+# check values are known.
+def code128_seeds():
+    texts = {"80", "4", "7B1211", "SXSAC10101016", ""}
+    for sheet in STYLE_SHEETS:
+        texts.update(re.findall(rb"print=([^ \r\n]+)", sheet.read_bytes()))
+    for index, text in enumerate(sorted(t if isinstance(t, bytes) else t.encode() for t in texts)):
+        write("Code128Fuzzer", "text-%02d" % index, text)
+
+
+# Scanner conversations: a choice byte, the image to write, then the
+# scanner's packets, each framed by the scanner (flag 1) unless said.
+def packet(body, flags=1):
+    return bytes([flags]) + struct.pack("<H", len(body)) + bytes(body)
+
+
+def message(opcode, sub_code, payload=b"", flags=0, number=0):
+    return bytes([1, opcode, sub_code, flags]) + struct.pack("<H", number) + bytes(payload)
+
+
+def capabilities(max_packet_size, max_packet_count):
+    # Standard Interfaces length 80, the ADF buffer of 16 bytes, criteria 60
+    # and action 200.
+    fixed = bytes(5) + bytes([80]) + struct.pack("<HHHHH", max_packet_size, 16, 60, 200, max_packet_count)
+    supported = bytes([0x04, 0x02, 0x04, 0x01, 0x08, 0x01, 0x03, 0x11])
+    return message(0x05, 0x01, fixed + supported)
+
+
+def spci_seeds():
+    dat = DAT_FILES[0].read_bytes()
+    image = section_image(dat, b"Parameters") + section_image(dat, b"ADFParameters")
+    revision = message(0x05, 0x03, b"SLX40AAB")
+    ack = message(0x02, 0x01)
+    read_current, read_defaults, write_current, write_defaults = 0x06, 0x04, 0x02, 0x00
+    product, new_scheme, repeat, both = 0x20, 0x01, 0x08, 0x80
+
+    def seed(name, choices, packets, sent=b""):
+        write("SpciLinkFuzzer", name, bytes([choices]) + struct.pack("<H", len(sent)) + sent +
+              b"".join(packets))
+
+    # Whole records: the byte and word records, then the Standard
+    # Interfaces block.
+    stored = section_image(dat, b"Parameters")
+    records_end = 16
+    seed("read-one-packet", read_current | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(message(0x08, 0x01, stored))])
+    mpch = lambda flags, count, total: bytes([2, flags]) + struct.pack("<HI", count, total)
+    seed("read-classic-packets", read_defaults | product | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0, 2, len(stored))),
+          packet(message(0x08, 0x01, stored[:records_end], number=1)),
+          packet(message(0x08, 0x01, stored[records_end:], number=2))])
+    seed("read-new-packets", read_current | new_scheme | repeat | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 2, len(stored))),
+          packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
+          packet(message(0x08, 0x01, stored[records_end:], number=2))])
+    # A message may end with an empty packet.
+    seed("read-new-packets-empty-last", read_current | new_scheme | repeat | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 3, len(stored))),
+          packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
+          packet(message(0x08, 0x01, stored[records_end:], flags=0x04, number=2)),
+          packet(message(0x08, 0x01, number=3))])
+    # A scanner that goes on sending empty packets flagged "more follows"
+    # past the packets its header announced: the receive must end all the
+    # same.
+    seed("read-new-packets-endless-empty", read_current | new_scheme | repeat | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 3, len(stored))),
+          packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
+          packet(message(0x08, 0x01, flags=0x04, number=2))])
+    seed("read-damaged-then-resent", read_current,
+         [packet(capabilities(512, 8)), packet(revision), packet(b"\x0a\x00\x01\x08\x01\x00\x00\x00\x01\x02\x00\x00", 0),
+          packet(message(0x08, 0x01, stored))])
+    seed("write-one-packet", write_current | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(message(0x08, 0x01, image))], image)
+    seed("write-classic-packets", write_current | both,
+         [packet(capabilities(40, 8)), packet(revision)] + [packet(ack)] * 6 +
+         [packet(message(0x08, 0x01, image), 0x41)], image)
+    seed("write-new-packets", write_current | new_scheme | both,
+         [packet(capabilities(40, 8)), packet(revision)] + [packet(message(0x08, 0x01, image[:9]))] * 12, image)
+    seed("write-defaults", write_defaults,
+         [packet(capabilities(512, 8)), packet(revision), packet(ack)])
+    seed("nak-denied", write_defaults,
+         [packet(capabilities(512, 8)), packet(revision), packet(message(0x02, 0x02, b"\x06"))])
+    seed("no-answer", read_current, [])
+
+
+if __name__ == "__main__":
+    standard_interfaces_seeds()
+    adf_seeds()
+    code128_seeds()
+    spci_seeds()
