@@ -268,8 +268,8 @@ void CheckReceived(const SpciLink &link)
     const std::uint8_t *payload = link.ReceivedPayload();
     const std::size_t length = link.ReceivedPayloadLength();
     if (length > 0)
-        FUZZ_CHECK(payload && payload >= link.ReceiveBuffer.data() &&
-                       payload + length <= link.ReceiveBuffer.data() + link.ReceiveBuffer.size(),
+        FUZZ_CHECK(payload && payload >= link.Received.ReceiveBuffer.data() &&
+                       payload + length <= link.Received.ReceiveBuffer.data() + link.Received.ReceiveBuffer.size(),
                    "the payload lies inside the message");
 }
 
