@@ -750,14 +750,18 @@ TEST_F(NewMultipacketTest, AFirstDataPacketWithoutMoreToComeEndsTheMessage)
 TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPackets)
 {
     struct Row {
-        std::uint16_t announced;
+        std::uint16_t announced; // the header's count
+        int maxPacketCount;      // from the Capabilities reply
         bool received;
     };
     // Two empty packets that ask for more, then the records: three packets.
-    const Row rows[] = {{3, true}, {2, false}};
+    // The bound is the larger of the two counts: a header without a count
+    // is held to the Capabilities reply.
+    const Row rows[] = {{3, 1, true}, {2, 1, false}, {0, 3, true}, {0, 2, false}, {2, 3, true}};
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.announced);
+        SCOPED_TRACE(::testing::Message() << row.announced << " " << row.maxPacketCount);
         lines.str("");
+        link.Capabilities.MaxPacketCount = row.maxPacketCount;
         port.Deliver(sim::ControlHeader(0x04, row.announced, 6));
         // Each after the acknowledgement of the one before.
         port.Deliver(sim::Frame(0x08, 0x01, 0x04, 1, {}), 40);
@@ -767,7 +771,7 @@ TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPack
         if (row.received) {
             EXPECT_EQ(Payload(), ByteRecords(2));
         } else {
-            EXPECT_EQ(Lines().back(), "Received more Data packets than MultiPacket Control Header announced!!");
+            EXPECT_EQ(Lines().back(), "Received more Data packets than the Scanner announced!!");
             EXPECT_EQ(link.Received.LastCause, ReceiveCause::Protocol);
         }
         clock.now += 1000;
@@ -777,20 +781,38 @@ TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPack
 
 TEST_F(NewMultipacketTest, AScannerThatNeverStopsAskingForMoreIsHeldToItsHeader)
 {
-    // The answer needs two packets; the scanner announces two, then sends
-    // empty packets that ask for more, without end.
+    // The answer needs two packets; the scanner announces two and allows at
+    // most two a message, then sends empty packets that ask for more,
+    // without end.
     engine.Config().NewMultipacketing = true;
     engine.Config().MaxPacketSize = 30;
+    link.Capabilities.MaxPacketCount = 2;
     engine.CurrentImage = ByteRecords(12);
     engine.AddFault({}); // the header
     engine.AddFault({sim::FaultKind::EmptyMore, 1000000});
     Bytes request = ParamRequestMessage(ParamRequestCurrent);
     ASSERT_TRUE(link.SendSPCIMessage(request));
     EXPECT_FALSE(link.ReceiveSPCIMessage());
-    EXPECT_EQ(Lines().back(), "Received more Data packets than MultiPacket Control Header announced!!");
+    EXPECT_EQ(Lines().back(), "Received more Data packets than the Scanner announced!!");
     EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 2);
     // The header and the first packet are acknowledged, the second is not.
     EXPECT_EQ(ReceivedOf(OpCmdAck, SubCmdAck).size(), 2u);
+}
+
+TEST_F(NewMultipacketTest, AScannerThatNeverStopsAskingForMoreEndsAtItsCapabilities)
+{
+    // The scanner's Capabilities allow 400 packets a message: the receive
+    // ends there, not at the end of the scanner's patience.
+    engine.Config().NewMultipacketing = true;
+    engine.Config().MaxPacketSize = 30;
+    engine.CurrentImage = ByteRecords(12);
+    engine.AddFault({});
+    engine.AddFault({sim::FaultKind::EmptyMore, 1000000});
+    Bytes request = ParamRequestMessage(ParamRequestCurrent);
+    ASSERT_TRUE(link.SendSPCIMessage(request));
+    EXPECT_FALSE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(Lines().back(), "Received more Data packets than the Scanner announced!!");
+    EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 400);
 }
 
 TEST_F(NewMultipacketTest, JoiningChunks)

@@ -45,7 +45,7 @@ const char ReceivingNewPacketLine[] = "Receiving New Multipacketing data Packet"
 const char TotalLengthInvalidLine[] = "MultiPacket Control Header total length invalid!!";
 const char DataExceedsTotalLine[] = "Received data exceeds MultiPacket total length!!";
 const char DataShortOfTotalLine[] = "Received data short of MultiPacket total length!!";
-const char TooManyNewPacketsLine[] = "Received more Data packets than MultiPacket Control Header announced!!";
+const char TooManyNewPacketsLine[] = "Received more Data packets than the Scanner announced!!";
 
 } // namespace
 
@@ -188,10 +188,13 @@ bool SpciLink::ReceiveClassicMultipacket()
 
 bool SpciLink::ReceiveNewMultipacket()
 {
-    // The header's count bounds the data packets as in the classic scheme,
-    // at least one: packets without payload add nothing to the message, so
-    // its size alone cannot end a scanner that keeps asking for more.
-    const unsigned count = std::max(ReadWord(&Received.ReceiveBuffer[ReceiveState::IndexOf(MPCH::CountOffset)]), 1u);
+    // Packets without payload add nothing to the message, so its size alone
+    // cannot end a scanner that keeps asking for more: the packets are
+    // counted. A scanner need not fill in this header's count, so the bound
+    // is the larger of that count and the most packets of one message its
+    // Capabilities reply gave, and at least one.
+    const unsigned announced = ReadWord(&Received.ReceiveBuffer[ReceiveState::IndexOf(MPCH::CountOffset)]);
+    const unsigned count = std::max({announced, static_cast<unsigned>(std::max(Capabilities.MaxPacketCount, 0)), 1u});
     Log(AckNewHeaderLine);
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
