@@ -1,6 +1,8 @@
 #pragma once
 
+#include "print/PrintJobs.h"
 #include "print/PrintMainWindow.h"
+#include "print/PrintPage.h"
 
 #include <QDialog>
 #include <QPainter>
@@ -20,41 +22,6 @@ class TPrintForm;
 namespace Platform {
 class Printer;
 }
-
-// The page state of the print-out, in printer dots: x from the left and y
-// from the top of the printable area. A layout unit is 1/600 inch, ScaleX
-// and ScaleY dots each.
-struct PrintLayout {
-    int CurrentY = 0;
-    int LeftEdge = 0;
-    int TopOfPage = 0;
-    int BottomLimit = 0;
-    int UsableWidth = 0;
-    float ScaleX = 1.0F;
-    float ScaleY = 1.0F;
-    // The printable area itself: nothing may be drawn beyond it.
-    int PrintableWidth = 0;
-    int PrintableHeight = 0;
-    int DotsPerInchY = 0;
-    int TextColumn[2] = {};
-    int BarcodeColumn[2] = {};
-};
-
-// Set by every print when the printer can show the barcodes.
-extern bool PrinterCanBlit;
-
-// What the ADF Rules job reads of the rules: the rule count, the name of a
-// rule number, and the two print lists, each filled anew when asked for.
-struct ADFPrintSource {
-    std::function<int()> ruleCount;
-    std::function<std::string(int)> ruleName;
-    std::function<std::vector<std::string>()> barcodeList;
-    std::function<std::vector<std::string>()> printText;
-};
-// The rule store's own lists; ADFRulesForPrint holds them unless a test
-// puts others in.
-ADFPrintSource RuleStorePrintSource();
-extern ADFPrintSource ADFRulesForPrint;
 
 class TPrintForm : public QDialog {
 public:

@@ -1,0 +1,286 @@
+#include "print/TPrintForm.h"
+
+#include "ui_TPrintForm.h"
+
+#include "adf/core/ADFPrintLists.h"
+#include "adf/core/ADFRuleStore.h"
+#include "elements/BaseClass.h"
+#include "elements/CheckBox.h"
+#include "elements/Combo.h"
+#include "elements/ControlList.h"
+#include "elements/RadioButton.h"
+#include "elements/Range.h"
+#include "platform/Win1252.h"
+#include "state/ProductGlobals.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+
+ADFPrintSource RuleStorePrintSource()
+{
+    ADFPrintSource source;
+    source.ruleCount = [] { return ADFRuleCount; };
+    source.ruleName = [](int rule) {
+        return rule > 0 && rule < ADFRuleNameCount ? ADFRuleNames[static_cast<std::size_t>(rule)] : std::string();
+    };
+    source.barcodeList = [] {
+        BuildADFBarcodeList();
+        const auto used = std::min(ADFBarcodeList.size(), static_cast<std::size_t>(std::max(0, ADFBarcodeListCount)));
+        return std::vector<std::string>(ADFBarcodeList.begin(), ADFBarcodeList.begin() + static_cast<long>(used));
+    };
+    source.printText = [] {
+        BuildADFPrintText();
+        const auto used = std::min(ADFPrintText.size(), static_cast<std::size_t>(std::max(0, ADFPrintTextCount)));
+        return std::vector<std::string>(ADFPrintText.begin(), ADFPrintText.begin() + static_cast<long>(used));
+    };
+    return source;
+}
+
+ADFPrintSource ADFRulesForPrint = RuleStorePrintSource();
+
+namespace {
+
+const char EnableText[] = "Enable";
+const char DisableText[] = "Disable";
+
+// The programming barcodes that erase and frame the ADF rules and set the
+// scanner's SPCI mode.
+const char EraseAllRulesBarcode[] = "80";
+const char BeginNewRuleBarcode[] = "7B1211";
+const char SaveRuleBarcode[] = "4";
+const char SPCIModeBarcode[] = "SXSAC10101016";
+
+} // namespace
+
+void TPrintForm::PrintFileInfo()
+{
+    if (!BeginJob())
+        return;
+    SetPrintFont(HeadingFontSize, true, true);
+    PrintWrappedText(layout.LeftEdge, "File Info");
+    layout.CurrentY += 3 * FontPixelHeight(HeadingFontSize);
+
+    const int s = FontPixelHeight(TextFontSize) + 10;
+    SetPrintFont(TextFontSize, true);
+    PrintWrappedText(layout.LeftEdge, "File Name:     " + mainWindow.fileName);
+    layout.CurrentY += 4 * s;
+    PrintWrappedText(layout.LeftEdge, "Directory:     " + BaseDir + UserFolder);
+    layout.CurrentY += 4 * s;
+    PrintWrappedText(layout.LeftEdge,
+                     "Created on:     " + ToAnsi(QLocale::system().toString(mainWindow.created, QLocale::ShortFormat)));
+    layout.CurrentY += 4 * s;
+    PrintWrappedText(layout.LeftEdge, "Notes:");
+    layout.CurrentY += 3 * s;
+
+    SetPrintFont(TextFontSize, false);
+    int column = 0;
+    const int noteX = Scaled(layout.LeftEdge, 100, layout.ScaleX);
+    for (const std::string &line : mainWindow.notes) {
+        if (layout.CurrentY + s > layout.BottomLimit)
+            PageBreak(column);
+        PrintWrappedText(noteX, line);
+        layout.CurrentY += 2 * s;
+    }
+    EndJob();
+}
+
+void TPrintForm::PrintSection(const std::string &sectionName)
+{
+    layout.CurrentY = layout.TopOfPage;
+    int column = 0;
+    const int r = FontPixelHeight(TextFontSize) + 100;
+    const int g = ui->ProgrammingBarCodesCheckBox->isChecked() ? 50 : 0;
+    if (!BeginJob())
+        return;
+
+    SetPrintFont(HeadingFontSize, true, true);
+    PrintWrappedText(layout.LeftEdge, sectionName);
+    layout.CurrentY += FontPixelHeight(HeadingFontSize);
+
+    if (mainWindow.standardInterfacesPage && sectionName == "Com Options")
+        PrintStandardInterfaces();
+
+    SetPrintFont(PageFontSize, true);
+    const int hp = FontPixelHeight(PageFontSize) + 120;
+    const int headingX = Scaled(layout.LeftEdge, 200, layout.ScaleX);
+
+    const std::vector<BaseClass *> none;
+    const std::vector<BaseClass *> &elements = ElementList ? ElementList->Elements() : none;
+    std::size_t start = elements.size();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i]->GetType() == "main-tab" && elements[i]->GetCaption() == sectionName) {
+            start = i;
+            break;
+        }
+    }
+
+    std::string groupTitle;
+    auto breakTest = [&] {
+        if (layout.CurrentY + hp + r + g > layout.BottomLimit)
+            PageBreak(column);
+    };
+    for (std::size_t i = start + 1; i < elements.size(); ++i) {
+        BaseClass *element = elements[i];
+        breakTest();
+        const std::string type = element->GetType();
+        if (type == "main-tab")
+            break;
+        std::string line;
+        bool printed = false;
+        if (type == "page") {
+            SetPrintFont(PageFontSize, true);
+            layout.CurrentY += 2 * hp;
+            breakTest();
+            PrintWrappedText(headingX, element->GetCaption());
+            SetPrintFont(TextFontSize, false);
+            layout.CurrentY += hp;
+            continue;
+        }
+        if (type == "block") {
+            groupTitle = element->GetCaption();
+            continue;
+        }
+        if (type == "radio") {
+            auto *radio = dynamic_cast<RadioButton *>(element);
+            if (radio && radio->IsChecked()) {
+                line = groupTitle + Separator + element->GetCaption();
+                printed = true;
+            }
+        } else if (type == "check") {
+            auto *check = dynamic_cast<CheckBox *>(element);
+            line = element->GetCaption() + Separator + (check && check->IsChecked() ? EnableText : DisableText);
+            printed = true;
+        } else if (type == "combo") {
+            auto *combo = dynamic_cast<Combo *>(element);
+            line = element->GetCaption() + Separator +
+                   (combo && combo->GetListControl() ? ToAnsi(combo->GetListControl()->currentText()) : std::string());
+            printed = true;
+        } else if (type == "range") {
+            auto *range = dynamic_cast<Range *>(element);
+            line = element->GetCaption() + Separator +
+                   (range && range->GetEditBox() ? ToAnsi(range->GetEditBox()->text()) : std::string());
+            printed = true;
+        }
+        if (!printed)
+            continue;
+        std::string data;
+        if (BarcodesOn()) {
+            // The setting's line stays beside its barcode, on its page and in
+            // its column: a barcode too wide for the right column takes both
+            // to the left one.
+            data = element->GetPrintText();
+            KeepCaptionWithBarcode(line, data, column, [r](int lastTop) { return lastTop + r + r; });
+        }
+        PrintWrappedText(layout.TextColumn[column], line);
+        layout.CurrentY += r;
+        if (BarcodesOn())
+            PlaceBarcode(data, column, r);
+    }
+    EndJob();
+}
+
+void TPrintForm::PrintADFRules()
+{
+    if (!BeginJob())
+        return;
+    int column = 0;
+    SetPrintFont(TextFontSize, false);
+    const int r = FontPixelHeight(TextFontSize) + 100;
+    const int g = ui->ProgrammingBarCodesCheckBox->isChecked() ? 50 : 0;
+
+    SetPrintFont(HeadingFontSize, true, true);
+    PrintWrappedText(layout.LeftEdge, "ADF Rules");
+    layout.CurrentY += FontPixelHeight(HeadingFontSize);
+    layout.CurrentY += 2 * r;
+    auto test = [&] {
+        if (layout.CurrentY + r + g > layout.BottomLimit)
+            PageBreak(column);
+    };
+
+    // Prints a caption and its barcode; the caption stays beside the
+    // barcode, on its page and in the column the barcode fits in.
+    const auto belowCaption = [r](int lastTop) { return lastTop + r + r; };
+    auto placed = [&](const std::string &caption, const std::string &data) {
+        KeepCaptionWithBarcode(caption, data, column, belowCaption);
+        PrintWrappedText(layout.TextColumn[column], caption);
+        layout.CurrentY += r;
+        PlaceBarcode(data, column, r);
+    };
+
+    const int ruleCount = ADFRulesForPrint.ruleCount ? ADFRulesForPrint.ruleCount() : 0;
+    if (BarcodesOn()) {
+        const std::vector<std::string> list =
+            ADFRulesForPrint.barcodeList ? ADFRulesForPrint.barcodeList() : std::vector<std::string>();
+        std::size_t k = 0;
+        auto entry = [&list](std::size_t at) { return at < list.size() ? list[at] : std::string(); };
+
+        SetPrintFont(PageFontSize, true);
+        PrintWrappedText(layout.TextColumn[column], "NOTE: Scan the ADF Rules barcodes in the order printed");
+        layout.CurrentY += 2 * r;
+
+        SetPrintFont(TextFontSize, false);
+        layout.CurrentY += 2 * r;
+        // Erase All Rules keeps the column index.
+        int eraseColumn = column;
+        KeepCaptionWithBarcode("Erase All Rules", EraseAllRulesBarcode, eraseColumn, belowCaption);
+        PrintWrappedText(layout.TextColumn[eraseColumn], "Erase All Rules");
+        layout.CurrentY += r;
+        layout.CurrentY = DrawBarcodeOnPage(EraseAllRulesBarcode, eraseColumn, layout.CurrentY + r).y() + r;
+
+        for (int rule = ruleCount; rule >= 1; --rule) {
+            SetPrintFont(PageFontSize, true);
+            PrintWrappedText(layout.TextColumn[column],
+                             ADFRulesForPrint.ruleName ? ADFRulesForPrint.ruleName(rule) : "");
+            layout.CurrentY += 2 * r;
+            ++k; // the rule's name
+            test();
+            SetPrintFont(TextFontSize, false);
+            placed("Begin New Rule", BeginNewRuleBarcode);
+            test();
+            const int entries = std::atoi(entry(k).c_str());
+            ++k;
+            for (int used = 0; used < entries; used += 2) {
+                const std::string caption = entry(k);
+                const std::string data = entry(k + 1);
+                k += 2;
+                // The caption's page is decided with its barcode, so that the
+                // two never stand on different pages.
+                KeepCaptionWithBarcode(caption, data, column, belowCaption);
+                PrintWrappedText(layout.TextColumn[column], caption);
+                layout.CurrentY += r;
+                PlaceBarcode(data, column, r);
+                test();
+            }
+            placed("Save Rule", SaveRuleBarcode);
+            test();
+        }
+    } else {
+        const std::vector<std::string> lines =
+            ADFRulesForPrint.printText ? ADFRulesForPrint.printText() : std::vector<std::string>();
+        SetPrintFont(TextFontSize, false);
+        layout.CurrentY += r;
+        for (const std::string &line : lines) {
+            PrintWrappedText(layout.TextColumn[0], line);
+            layout.CurrentY += r;
+            test();
+        }
+    }
+    EndJob();
+}
+
+void TPrintForm::PrintSPCIBarcode()
+{
+    if (!BeginJob())
+        return;
+    SetPrintFont(HeadingFontSize, true, true);
+    PrintWrappedText(layout.LeftEdge, "SPCI Barcode");
+    layout.CurrentY = Scaled(layout.CurrentY, 800, layout.ScaleY);
+    SetPrintFont(TextFontSize, false);
+    PrintWrappedText(layout.TextColumn[0], std::string("SPCI Mode") + ":   " + "Duplication");
+    if (BarcodesOn()) {
+        int column = 0;
+        DrawBarcodeOnPage(SPCIModeBarcode, column, Scaled(layout.CurrentY, 400, layout.ScaleY));
+    }
+    EndJob();
+}
