@@ -1,6 +1,6 @@
-#include "print/TPrintForm.h"
+#include "print/PrintJobs.h"
 
-#include "ui_TPrintForm.h"
+#include "print/PrintPage.h"
 
 #include "adf/core/ADFPrintLists.h"
 #include "adf/core/ADFRuleStore.h"
@@ -53,56 +53,66 @@ const char SPCIModeBarcode[] = "SXSAC10101016";
 
 } // namespace
 
-void TPrintForm::PrintFileInfo()
+PrintJobs::PrintJobs(PrintPage &page, const PrintedMainWindow &mainWindow, bool barcodesTicked)
+    : page(page), layout(page.Layout()), mainWindow(mainWindow), barcodesTicked(barcodesTicked)
 {
-    if (!BeginJob())
-        return;
-    SetPrintFont(HeadingFontSize, true, true);
-    PrintWrappedText(layout.LeftEdge, "File Info");
-    layout.CurrentY += 3 * FontPixelHeight(HeadingFontSize);
+}
 
-    const int s = FontPixelHeight(TextFontSize) + 10;
-    SetPrintFont(TextFontSize, true);
-    PrintWrappedText(layout.LeftEdge, "File Name:     " + mainWindow.fileName);
+bool PrintJobs::BarcodesOn() const
+{
+    return barcodesTicked && PrinterCanBlit;
+}
+
+void PrintJobs::PrintFileInfo()
+{
+    if (!page.BeginJob())
+        return;
+    page.SetPrintFont(HeadingFontSize, true, true);
+    page.PrintWrappedText(layout.LeftEdge, "File Info");
+    layout.CurrentY += 3 * page.FontPixelHeight(HeadingFontSize);
+
+    const int s = page.FontPixelHeight(TextFontSize) + 10;
+    page.SetPrintFont(TextFontSize, true);
+    page.PrintWrappedText(layout.LeftEdge, "File Name:     " + mainWindow.fileName);
     layout.CurrentY += 4 * s;
-    PrintWrappedText(layout.LeftEdge, "Directory:     " + BaseDir + UserFolder);
+    page.PrintWrappedText(layout.LeftEdge, "Directory:     " + BaseDir + UserFolder);
     layout.CurrentY += 4 * s;
-    PrintWrappedText(layout.LeftEdge,
-                     "Created on:     " + ToAnsi(QLocale::system().toString(mainWindow.created, QLocale::ShortFormat)));
+    page.PrintWrappedText(layout.LeftEdge, "Created on:     " + ToAnsi(QLocale::system().toString(
+                                                                    mainWindow.created, QLocale::ShortFormat)));
     layout.CurrentY += 4 * s;
-    PrintWrappedText(layout.LeftEdge, "Notes:");
+    page.PrintWrappedText(layout.LeftEdge, "Notes:");
     layout.CurrentY += 3 * s;
 
-    SetPrintFont(TextFontSize, false);
+    page.SetPrintFont(TextFontSize, false);
     int column = 0;
     const int noteX = Scaled(layout.LeftEdge, 100, layout.ScaleX);
     for (const std::string &line : mainWindow.notes) {
         if (layout.CurrentY + s > layout.BottomLimit)
-            PageBreak(column);
-        PrintWrappedText(noteX, line);
+            page.PageBreak(column);
+        page.PrintWrappedText(noteX, line);
         layout.CurrentY += 2 * s;
     }
-    EndJob();
+    page.EndJob();
 }
 
-void TPrintForm::PrintSection(const std::string &sectionName)
+void PrintJobs::PrintSection(const std::string &sectionName)
 {
     layout.CurrentY = layout.TopOfPage;
     int column = 0;
-    const int r = FontPixelHeight(TextFontSize) + 100;
-    const int g = ui->ProgrammingBarCodesCheckBox->isChecked() ? 50 : 0;
-    if (!BeginJob())
+    const int r = page.FontPixelHeight(TextFontSize) + 100;
+    const int g = barcodesTicked ? 50 : 0;
+    if (!page.BeginJob())
         return;
 
-    SetPrintFont(HeadingFontSize, true, true);
-    PrintWrappedText(layout.LeftEdge, sectionName);
-    layout.CurrentY += FontPixelHeight(HeadingFontSize);
+    page.SetPrintFont(HeadingFontSize, true, true);
+    page.PrintWrappedText(layout.LeftEdge, sectionName);
+    layout.CurrentY += page.FontPixelHeight(HeadingFontSize);
 
     if (mainWindow.standardInterfacesPage && sectionName == "Com Options")
         PrintStandardInterfaces();
 
-    SetPrintFont(PageFontSize, true);
-    const int hp = FontPixelHeight(PageFontSize) + 120;
+    page.SetPrintFont(PageFontSize, true);
+    const int hp = page.FontPixelHeight(PageFontSize) + 120;
     const int headingX = Scaled(layout.LeftEdge, 200, layout.ScaleX);
 
     const std::vector<BaseClass *> none;
@@ -118,7 +128,7 @@ void TPrintForm::PrintSection(const std::string &sectionName)
     std::string groupTitle;
     auto breakTest = [&] {
         if (layout.CurrentY + hp + r + g > layout.BottomLimit)
-            PageBreak(column);
+            page.PageBreak(column);
     };
     for (std::size_t i = start + 1; i < elements.size(); ++i) {
         BaseClass *element = elements[i];
@@ -129,11 +139,11 @@ void TPrintForm::PrintSection(const std::string &sectionName)
         std::string line;
         bool printed = false;
         if (type == "page") {
-            SetPrintFont(PageFontSize, true);
+            page.SetPrintFont(PageFontSize, true);
             layout.CurrentY += 2 * hp;
             breakTest();
-            PrintWrappedText(headingX, element->GetCaption());
-            SetPrintFont(TextFontSize, false);
+            page.PrintWrappedText(headingX, element->GetCaption());
+            page.SetPrintFont(TextFontSize, false);
             layout.CurrentY += hp;
             continue;
         }
@@ -170,42 +180,42 @@ void TPrintForm::PrintSection(const std::string &sectionName)
             // its column: a barcode too wide for the right column takes both
             // to the left one.
             data = element->GetPrintText();
-            KeepCaptionWithBarcode(line, data, column, [r](int lastTop) { return lastTop + r + r; });
+            page.KeepCaptionWithBarcode(line, data, column, [r](int lastTop) { return lastTop + r + r; });
         }
-        PrintWrappedText(layout.TextColumn[column], line);
+        page.PrintWrappedText(layout.TextColumn[column], line);
         layout.CurrentY += r;
         if (BarcodesOn())
-            PlaceBarcode(data, column, r);
+            page.PlaceBarcode(data, column, r);
     }
-    EndJob();
+    page.EndJob();
 }
 
-void TPrintForm::PrintADFRules()
+void PrintJobs::PrintADFRules()
 {
-    if (!BeginJob())
+    if (!page.BeginJob())
         return;
     int column = 0;
-    SetPrintFont(TextFontSize, false);
-    const int r = FontPixelHeight(TextFontSize) + 100;
-    const int g = ui->ProgrammingBarCodesCheckBox->isChecked() ? 50 : 0;
+    page.SetPrintFont(TextFontSize, false);
+    const int r = page.FontPixelHeight(TextFontSize) + 100;
+    const int g = barcodesTicked ? 50 : 0;
 
-    SetPrintFont(HeadingFontSize, true, true);
-    PrintWrappedText(layout.LeftEdge, "ADF Rules");
-    layout.CurrentY += FontPixelHeight(HeadingFontSize);
+    page.SetPrintFont(HeadingFontSize, true, true);
+    page.PrintWrappedText(layout.LeftEdge, "ADF Rules");
+    layout.CurrentY += page.FontPixelHeight(HeadingFontSize);
     layout.CurrentY += 2 * r;
     auto test = [&] {
         if (layout.CurrentY + r + g > layout.BottomLimit)
-            PageBreak(column);
+            page.PageBreak(column);
     };
 
     // Prints a caption and its barcode; the caption stays beside the
     // barcode, on its page and in the column the barcode fits in.
     const auto belowCaption = [r](int lastTop) { return lastTop + r + r; };
     auto placed = [&](const std::string &caption, const std::string &data) {
-        KeepCaptionWithBarcode(caption, data, column, belowCaption);
-        PrintWrappedText(layout.TextColumn[column], caption);
+        page.KeepCaptionWithBarcode(caption, data, column, belowCaption);
+        page.PrintWrappedText(layout.TextColumn[column], caption);
         layout.CurrentY += r;
-        PlaceBarcode(data, column, r);
+        page.PlaceBarcode(data, column, r);
     };
 
     const int ruleCount = ADFRulesForPrint.ruleCount ? ADFRulesForPrint.ruleCount() : 0;
@@ -215,27 +225,27 @@ void TPrintForm::PrintADFRules()
         std::size_t k = 0;
         auto entry = [&list](std::size_t at) { return at < list.size() ? list[at] : std::string(); };
 
-        SetPrintFont(PageFontSize, true);
-        PrintWrappedText(layout.TextColumn[column], "NOTE: Scan the ADF Rules barcodes in the order printed");
+        page.SetPrintFont(PageFontSize, true);
+        page.PrintWrappedText(layout.TextColumn[column], "NOTE: Scan the ADF Rules barcodes in the order printed");
         layout.CurrentY += 2 * r;
 
-        SetPrintFont(TextFontSize, false);
+        page.SetPrintFont(TextFontSize, false);
         layout.CurrentY += 2 * r;
         // Erase All Rules keeps the column index.
         int eraseColumn = column;
-        KeepCaptionWithBarcode("Erase All Rules", EraseAllRulesBarcode, eraseColumn, belowCaption);
-        PrintWrappedText(layout.TextColumn[eraseColumn], "Erase All Rules");
+        page.KeepCaptionWithBarcode("Erase All Rules", EraseAllRulesBarcode, eraseColumn, belowCaption);
+        page.PrintWrappedText(layout.TextColumn[eraseColumn], "Erase All Rules");
         layout.CurrentY += r;
-        layout.CurrentY = DrawBarcodeOnPage(EraseAllRulesBarcode, eraseColumn, layout.CurrentY + r).y() + r;
+        layout.CurrentY = page.DrawBarcodeOnPage(EraseAllRulesBarcode, eraseColumn, layout.CurrentY + r).y() + r;
 
         for (int rule = ruleCount; rule >= 1; --rule) {
-            SetPrintFont(PageFontSize, true);
-            PrintWrappedText(layout.TextColumn[column],
-                             ADFRulesForPrint.ruleName ? ADFRulesForPrint.ruleName(rule) : "");
+            page.SetPrintFont(PageFontSize, true);
+            page.PrintWrappedText(layout.TextColumn[column],
+                                  ADFRulesForPrint.ruleName ? ADFRulesForPrint.ruleName(rule) : "");
             layout.CurrentY += 2 * r;
             ++k; // the rule's name
             test();
-            SetPrintFont(TextFontSize, false);
+            page.SetPrintFont(TextFontSize, false);
             placed("Begin New Rule", BeginNewRuleBarcode);
             test();
             const int entries = std::atoi(entry(k).c_str());
@@ -246,10 +256,10 @@ void TPrintForm::PrintADFRules()
                 k += 2;
                 // The caption's page is decided with its barcode, so that the
                 // two never stand on different pages.
-                KeepCaptionWithBarcode(caption, data, column, belowCaption);
-                PrintWrappedText(layout.TextColumn[column], caption);
+                page.KeepCaptionWithBarcode(caption, data, column, belowCaption);
+                page.PrintWrappedText(layout.TextColumn[column], caption);
                 layout.CurrentY += r;
-                PlaceBarcode(data, column, r);
+                page.PlaceBarcode(data, column, r);
                 test();
             }
             placed("Save Rule", SaveRuleBarcode);
@@ -258,29 +268,29 @@ void TPrintForm::PrintADFRules()
     } else {
         const std::vector<std::string> lines =
             ADFRulesForPrint.printText ? ADFRulesForPrint.printText() : std::vector<std::string>();
-        SetPrintFont(TextFontSize, false);
+        page.SetPrintFont(TextFontSize, false);
         layout.CurrentY += r;
         for (const std::string &line : lines) {
-            PrintWrappedText(layout.TextColumn[0], line);
+            page.PrintWrappedText(layout.TextColumn[0], line);
             layout.CurrentY += r;
             test();
         }
     }
-    EndJob();
+    page.EndJob();
 }
 
-void TPrintForm::PrintSPCIBarcode()
+void PrintJobs::PrintSPCIBarcode()
 {
-    if (!BeginJob())
+    if (!page.BeginJob())
         return;
-    SetPrintFont(HeadingFontSize, true, true);
-    PrintWrappedText(layout.LeftEdge, "SPCI Barcode");
+    page.SetPrintFont(HeadingFontSize, true, true);
+    page.PrintWrappedText(layout.LeftEdge, "SPCI Barcode");
     layout.CurrentY = Scaled(layout.CurrentY, 800, layout.ScaleY);
-    SetPrintFont(TextFontSize, false);
-    PrintWrappedText(layout.TextColumn[0], std::string("SPCI Mode") + ":   " + "Duplication");
+    page.SetPrintFont(TextFontSize, false);
+    page.PrintWrappedText(layout.TextColumn[0], std::string("SPCI Mode") + ":   " + "Duplication");
     if (BarcodesOn()) {
         int column = 0;
-        DrawBarcodeOnPage(SPCIModeBarcode, column, Scaled(layout.CurrentY, 400, layout.ScaleY));
+        page.DrawBarcodeOnPage(SPCIModeBarcode, column, Scaled(layout.CurrentY, 400, layout.ScaleY));
     }
-    EndJob();
+    page.EndJob();
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "print/PrintMainWindow.h"
+
 #include <functional>
 #include <string>
 #include <vector>
+
+class PrintPage;
+class QWidget;
+struct PrintLayout;
+struct StandardInterfacesPrintPanel;
 
 // What the ADF Rules job reads of the rules: the rule count, the name of a
 // rule number, and the two print lists, each filled anew when asked for.
@@ -19,3 +26,32 @@ extern ADFPrintSource ADFRulesForPrint;
 
 // Between a printed setting's caption and its value.
 inline constexpr char Separator[] = ":   ";
+
+// The print jobs of one print: each prints on the page as a document of
+// its own, from the main window as it was read when the print began.
+class PrintJobs {
+public:
+    // barcodesTicked: the Print dialog's Programming Bar Codes box.
+    PrintJobs(PrintPage &page, const PrintedMainWindow &mainWindow, bool barcodesTicked);
+
+    void PrintFileInfo();
+    // One settings section as one print job.
+    void PrintSection(const std::string &sectionName);
+    void PrintADFRules();
+    void PrintSPCIBarcode();
+    // The Standard Interfaces panels, inside the Com Options job.
+    void PrintStandardInterfaces();
+
+private:
+    // Barcodes are drawn while the box is ticked and the printer can show
+    // them.
+    bool BarcodesOn() const;
+    void PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel &panel, int &column);
+    // A Standard Interfaces control by its object name, or none.
+    QWidget *StandardInterfacesControl(const char *name) const;
+
+    PrintPage &page;
+    PrintLayout &layout;
+    const PrintedMainWindow &mainWindow;
+    bool barcodesTicked;
+};

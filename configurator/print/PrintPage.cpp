@@ -1,6 +1,4 @@
-#include "print/TPrintForm.h"
-
-#include "ui_TPrintForm.h"
+#include "print/PrintPage.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
@@ -18,9 +16,13 @@ const char PrinterNotStartedText[] = "Printer cannot be started. Nothing more is
 
 } // namespace
 
-void TPrintForm::SetUpLayout()
+PrintPage::PrintPage(Platform::Printer &printer) : printer(printer) {}
+
+void PrintPage::StartPrint()
 {
-    const Platform::PrinterMetrics metrics = printer->Metrics();
+    printedFiles.clear();
+    printingStopped = false;
+    const Platform::PrinterMetrics metrics = printer.Metrics();
     layout.ScaleX = static_cast<float>(metrics.dotsPerInchX) * (1.0F / 600.0F);
     layout.ScaleY = static_cast<float>(metrics.dotsPerInchY) * (1.0F / 600.0F);
     layout.DotsPerInchY = metrics.dotsPerInchY;
@@ -37,12 +39,12 @@ void TPrintForm::SetUpLayout()
     layout.CurrentY = layout.TopOfPage;
 }
 
-bool TPrintForm::BeginJob()
+bool PrintPage::BeginJob()
 {
     if (printingStopped)
         return false;
     layout.CurrentY = layout.TopOfPage;
-    if (!printer->BeginDocument(painter, DocumentTitle)) {
+    if (!printer.BeginDocument(painter, DocumentTitle)) {
         // One box for the whole print: the jobs after this one would fail
         // the same way.
         printingStopped = true;
@@ -50,35 +52,30 @@ bool TPrintForm::BeginJob()
                                  Platform::MessageIcon::Error);
         return false;
     }
-    if (!printer->LastPdfFile().empty())
-        printedFiles.push_back(printer->LastPdfFile());
+    if (!printer.LastPdfFile().empty())
+        printedFiles.push_back(printer.LastPdfFile());
     SetPrintFont(TextFontSize, false);
     return true;
 }
 
-void TPrintForm::EndJob()
+void PrintPage::EndJob()
 {
-    printer->EndDocument(painter);
+    printer.EndDocument(painter);
 }
 
-void TPrintForm::PageBreak(int &column)
+void PrintPage::PageBreak(int &column)
 {
-    printer->NewPage();
+    printer.NewPage();
     layout.CurrentY = layout.TopOfPage;
     column = 0;
 }
 
-bool TPrintForm::BarcodesOn() const
-{
-    return ui->ProgrammingBarCodesCheckBox->isChecked() && PrinterCanBlit;
-}
-
-int TPrintForm::FontPixelHeight(int points) const
+int PrintPage::FontPixelHeight(int points) const
 {
     return points * layout.DotsPerInchY / 72;
 }
 
-void TPrintForm::SetPrintFont(int points, bool bold, bool underline)
+void PrintPage::SetPrintFont(int points, bool bold, bool underline)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(FontPixelHeight(points));
@@ -87,18 +84,18 @@ void TPrintForm::SetPrintFont(int points, bool bold, bool underline)
     painter.setFont(font);
 }
 
-int TPrintForm::TextWidth(const std::string &text) const
+int PrintPage::TextWidth(const std::string &text) const
 {
     return painter.fontMetrics().horizontalAdvance(FromAnsi(text));
 }
 
-void TPrintForm::PrintLine(int x, int y, const std::string &text)
+void PrintPage::PrintLine(int x, int y, const std::string &text)
 {
     // Text stands with its top at y.
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), FromAnsi(text));
 }
 
-std::vector<std::string> TPrintForm::WrapLines(int x, const std::string &text) const
+std::vector<std::string> PrintPage::WrapLines(int x, const std::string &text) const
 {
     const double wrapWidth =
         static_cast<double>(layout.UsableWidth) - 500.0 * static_cast<double>(layout.ScaleX) - static_cast<double>(x);
@@ -132,12 +129,12 @@ std::vector<std::string> TPrintForm::WrapLines(int x, const std::string &text) c
     return lines;
 }
 
-bool TPrintForm::CrossesBottom(int y) const
+bool PrintPage::CrossesBottom(int y) const
 {
     return y + painter.font().pixelSize() > layout.BottomLimit;
 }
 
-void TPrintForm::PrintWrappedText(int x, const std::string &text)
+void PrintPage::PrintWrappedText(int x, const std::string &text)
 {
     const std::vector<std::string> lines = WrapLines(x, text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -146,14 +143,14 @@ void TPrintForm::PrintWrappedText(int x, const std::string &text)
         // The jobs test the bottom before a text; a text that wraps past it
         // goes on at the same x on the next page rather than off the paper.
         if (CrossesBottom(layout.CurrentY) && layout.CurrentY > layout.TopOfPage) {
-            printer->NewPage();
+            printer.NewPage();
             layout.CurrentY = layout.TopOfPage;
         }
         PrintLine(x, layout.CurrentY, lines[i]);
     }
 }
 
-int TPrintForm::FitBarcode(const std::string &data, int &column) const
+int PrintPage::FitBarcode(const std::string &data, int &column) const
 {
     int module = BarcodeModule(painter);
     if (column == 1 && layout.BarcodeColumn[1] + BarcodeWidth(data, module) > layout.PrintableWidth)
@@ -165,7 +162,7 @@ int TPrintForm::FitBarcode(const std::string &data, int &column) const
     return module;
 }
 
-QPoint TPrintForm::DrawBarcodeOnPage(const std::string &data, int &column, int y)
+QPoint PrintPage::DrawBarcodeOnPage(const std::string &data, int &column, int y)
 {
     int module = FitBarcode(data, column);
     if (y - BarcodeTopOffset + BarcodeHeight(painter, module) > layout.PrintableHeight) {
@@ -179,8 +176,8 @@ QPoint TPrintForm::DrawBarcodeOnPage(const std::string &data, int &column, int y
     return DrawBarcode(data, layout.BarcodeColumn[column], y, painter, module);
 }
 
-void TPrintForm::KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
-                                        const std::function<int(int)> &barcodeY)
+void PrintPage::KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
+                                       const std::function<int(int)> &barcodeY)
 {
     FitBarcode(data, column);
     const std::size_t lineCount = WrapLines(layout.TextColumn[column], caption).size();
@@ -199,7 +196,7 @@ void TPrintForm::KeepCaptionWithBarcode(const std::string &caption, const std::s
     }
 }
 
-void TPrintForm::PlaceBarcode(const std::string &data, int &column, int lineStep)
+void PrintPage::PlaceBarcode(const std::string &data, int &column, int lineStep)
 {
     const QPoint end = DrawBarcodeOnPage(data, column, layout.CurrentY + lineStep);
     layout.CurrentY = end.y() + lineStep;

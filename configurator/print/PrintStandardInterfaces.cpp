@@ -1,5 +1,6 @@
-#include "print/TPrintForm.h"
+#include "print/PrintJobs.h"
 
+#include "print/PrintPage.h"
 #include "print/core/StandardInterfacesPrintRows.h"
 
 #include "platform/Win1252.h"
@@ -11,33 +12,33 @@
 #include <QLabel>
 #include <QRadioButton>
 
-QWidget *TPrintForm::StandardInterfacesControl(const char *name) const
+QWidget *PrintJobs::StandardInterfacesControl(const char *name) const
 {
     const QWidget *page = mainWindow.standardInterfacesPage;
     return page ? page->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
 }
 
-void TPrintForm::PrintStandardInterfaces()
+void PrintJobs::PrintStandardInterfaces()
 {
     layout.CurrentY = Scaled(layout.CurrentY, 600, layout.ScaleY);
     int column = 0;
-    SetPrintFont(13, true);
-    PrintWrappedText(Scaled(layout.LeftEdge, 200, layout.ScaleX), "Standard Interfaces");
+    page.SetPrintFont(13, true);
+    page.PrintWrappedText(Scaled(layout.LeftEdge, 200, layout.ScaleX), "Standard Interfaces");
     layout.CurrentY = Scaled(layout.CurrentY, 150, layout.ScaleY);
     for (const StandardInterfacesPrintPanel &panel : ThisBuild.standardInterfacesPrintPanels())
         PrintStandardInterfacesPanel(panel, column);
 }
 
-void TPrintForm::PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel &panel, int &column)
+void PrintJobs::PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel &panel, int &column)
 {
     const int titleX = Scaled(layout.LeftEdge, 200, layout.ScaleX);
     const int textX[2] = {Scaled(layout.LeftEdge, 300, layout.ScaleX), Scaled(layout.LeftEdge, 2000, layout.ScaleX)};
 
-    SetPrintFont(panel.titleSize, true);
+    page.SetPrintFont(panel.titleSize, true);
     const auto *header = qobject_cast<QGroupBox *>(StandardInterfacesControl(panel.headerPanel));
-    PrintWrappedText(titleX, header ? ToAnsi(header->title()) : std::string());
+    page.PrintWrappedText(titleX, header ? ToAnsi(header->title()) : std::string());
     layout.CurrentY = Scaled(layout.CurrentY, panel.stepAfterTitle, layout.ScaleY);
-    SetPrintFont(TextFontSize, false);
+    page.SetPrintFont(TextFontSize, false);
 
     for (const StandardInterfacesPrintRow &row : panel.rows) {
         QWidget *captionControl = StandardInterfacesControl(row.captionFrom);
@@ -70,17 +71,17 @@ void TPrintForm::PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel
 
         if (BarcodesOn()) {
             const std::string data = StandardInterfacesDataText(row, state);
-            KeepCaptionWithBarcode(caption + Separator + value, data, column,
-                                   [this](int lastTop) { return Scaled(lastTop, 400, layout.ScaleY); });
-            PrintWrappedText(textX[column], caption + Separator + value);
-            DrawBarcodeOnPage(data, column, Scaled(layout.CurrentY, 400, layout.ScaleY));
+            page.KeepCaptionWithBarcode(caption + Separator + value, data, column,
+                                        [this](int lastTop) { return Scaled(lastTop, 400, layout.ScaleY); });
+            page.PrintWrappedText(textX[column], caption + Separator + value);
+            page.DrawBarcodeOnPage(data, column, Scaled(layout.CurrentY, 400, layout.ScaleY));
             column = 1 - column;
             layout.CurrentY = Scaled(layout.CurrentY, 1000, layout.ScaleY);
         } else {
-            PrintWrappedText(textX[column], caption + Separator + value);
+            page.PrintWrappedText(textX[column], caption + Separator + value);
             layout.CurrentY = Scaled(layout.CurrentY, row.stepWithoutBarcodes, layout.ScaleY);
         }
         if (static_cast<float>(layout.CurrentY) > static_cast<float>(layout.BottomLimit) - 200.0F * layout.ScaleY)
-            PageBreak(column);
+            page.PageBreak(column);
     }
 }

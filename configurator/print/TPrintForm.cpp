@@ -7,6 +7,7 @@
 #include "platform/FormKeys.h"
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
+#include "print/PrintJobs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -96,27 +97,27 @@ void TPrintForm::OKToolButtonClick()
     if (QWidget *owner = parentWidget())
         owner->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    printedFiles.clear();
-    printingStopped = false;
-    mainWindow = ReadMainWindow ? ReadMainWindow() : PrintedMainWindow();
+    const PrintedMainWindow mainWindow = ReadMainWindow ? ReadMainWindow() : PrintedMainWindow();
 
-    SetUpLayout();
+    page.StartPrint();
     PrinterCanBlit = printer->CanDrawBitmaps();
-    if (ui->ProgrammingBarCodesCheckBox->isChecked() && !PrinterCanBlit)
+    const bool barcodesTicked = ui->ProgrammingBarCodesCheckBox->isChecked();
+    if (barcodesTicked && !PrinterCanBlit)
         Platform::ShowMessageBox(NoBitmapsText, DeviceErrorCaption);
 
+    PrintJobs jobs(page, mainWindow, barcodesTicked);
     if (ui->FileInfoCheckBox->isChecked())
-        PrintFileInfo();
+        jobs.PrintFileInfo();
     if (ui->ComOptionsCheckBox->isChecked())
-        PrintSection("Com Options");
+        jobs.PrintSection("Com Options");
     if (ui->SymbologiesCheckBox->isChecked())
-        PrintSection("Symbologies");
+        jobs.PrintSection("Symbologies");
     if (ui->ADFRulesCheckBox->isChecked())
-        PrintADFRules();
+        jobs.PrintADFRules();
     if (ui->OtherSettingsCheckBox->isChecked())
-        PrintSection("Other Settings");
+        jobs.PrintSection("Other Settings");
     if (ui->SPCIBarCodeCheckBox->isChecked())
-        PrintSPCIBarcode();
+        jobs.PrintSPCIBarcode();
 
     QApplication::restoreOverrideCursor();
     close();
