@@ -53,6 +53,26 @@ const char SPCIModeBarcode[] = "SXSAC10101016";
 
 } // namespace
 
+std::optional<std::string> PrintedLine(BaseClass &element, const std::string &groupTitle)
+{
+    if (const auto *radio = dynamic_cast<const RadioButton *>(&element)) {
+        if (!radio->IsChecked())
+            return std::nullopt;
+        return groupTitle + Separator + element.GetCaption();
+    }
+    if (const auto *check = dynamic_cast<const CheckBox *>(&element))
+        return element.GetCaption() + Separator + (check->IsChecked() ? EnableText : DisableText);
+    if (const auto *combo = dynamic_cast<const Combo *>(&element)) {
+        const QComboBox *list = combo->GetListControl();
+        return element.GetCaption() + Separator + (list ? ToAnsi(list->currentText()) : std::string());
+    }
+    if (const auto *range = dynamic_cast<const Range *>(&element)) {
+        const QLineEdit *edit = range->GetEditBox();
+        return element.GetCaption() + Separator + (edit ? ToAnsi(edit->text()) : std::string());
+    }
+    return std::nullopt;
+}
+
 PrintJobs::PrintJobs(PrintPage &page, const PrintedMainWindow &mainWindow, bool barcodesTicked)
     : page(page), layout(page.Layout()), mainWindow(mainWindow), barcodesTicked(barcodesTicked)
 {
@@ -136,8 +156,6 @@ void PrintJobs::PrintSection(const std::string &sectionName)
         const std::string type = element->GetType();
         if (type == "main-tab")
             break;
-        std::string line;
-        bool printed = false;
         if (type == "page") {
             page.SetPrintFont(PageFontSize, true);
             layout.CurrentY += 2 * hp;
@@ -151,28 +169,8 @@ void PrintJobs::PrintSection(const std::string &sectionName)
             groupTitle = element->GetCaption();
             continue;
         }
-        if (type == "radio") {
-            auto *radio = dynamic_cast<RadioButton *>(element);
-            if (radio && radio->IsChecked()) {
-                line = groupTitle + Separator + element->GetCaption();
-                printed = true;
-            }
-        } else if (type == "check") {
-            auto *check = dynamic_cast<CheckBox *>(element);
-            line = element->GetCaption() + Separator + (check && check->IsChecked() ? EnableText : DisableText);
-            printed = true;
-        } else if (type == "combo") {
-            auto *combo = dynamic_cast<Combo *>(element);
-            line = element->GetCaption() + Separator +
-                   (combo && combo->GetListControl() ? ToAnsi(combo->GetListControl()->currentText()) : std::string());
-            printed = true;
-        } else if (type == "range") {
-            auto *range = dynamic_cast<Range *>(element);
-            line = element->GetCaption() + Separator +
-                   (range && range->GetEditBox() ? ToAnsi(range->GetEditBox()->text()) : std::string());
-            printed = true;
-        }
-        if (!printed)
+        const std::optional<std::string> line = PrintedLine(*element, groupTitle);
+        if (!line)
             continue;
         std::string data;
         if (BarcodesOn()) {
@@ -180,9 +178,9 @@ void PrintJobs::PrintSection(const std::string &sectionName)
             // its column: a barcode too wide for the right column takes both
             // to the left one.
             data = element->GetPrintText();
-            page.KeepCaptionWithBarcode(line, data, column, [r](int lastTop) { return lastTop + r + r; });
+            page.KeepCaptionWithBarcode(*line, data, column, [r](int lastTop) { return lastTop + r + r; });
         }
-        page.PrintWrappedText(layout.TextColumn[column], line);
+        page.PrintWrappedText(layout.TextColumn[column], *line);
         layout.CurrentY += r;
         if (BarcodesOn())
             page.PlaceBarcode(data, column, r);

@@ -3,9 +3,11 @@
 #include "print/PrintMainWindow.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class BaseClass;
 class PrintPage;
 class QWidget;
 struct PrintLayout;
@@ -26,6 +28,12 @@ extern ADFPrintSource ADFRulesForPrint;
 
 // Between a printed setting's caption and its value.
 inline constexpr char Separator[] = ":   ";
+
+// The line that a setting element of a section prints: its caption, the
+// separator and the value it shows; a radio button's line carries the
+// title of its group instead of a caption. None for a radio button that is
+// not selected and for what is no setting (labels, groups, pages).
+std::optional<std::string> PrintedLine(BaseClass &element, const std::string &groupTitle);
 
 // The print jobs of one print: each prints on the page as a document of
 // its own, from the main window as it was read when the print began.
