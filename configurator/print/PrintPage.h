@@ -41,6 +41,8 @@ constexpr int HeadingFontSize = 15;
 constexpr int PageFontSize = 13;
 constexpr int TextFontSize = 11;
 
+// base plus units layout units at the scale, truncated toward zero as every
+// position of the print-out is.
 inline int Scaled(int base, int units, float scale)
 {
     return static_cast<int>(static_cast<float>(base) + static_cast<float>(units) * scale);

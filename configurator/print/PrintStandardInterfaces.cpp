@@ -14,8 +14,8 @@
 
 QWidget *PrintJobs::StandardInterfacesControl(const char *name) const
 {
-    const QWidget *page = mainWindow.standardInterfacesPage;
-    return page ? page->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    const QWidget *panels = mainWindow.standardInterfacesPage;
+    return panels ? panels->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
 }
 
 void PrintJobs::PrintStandardInterfaces()

@@ -47,6 +47,7 @@ protected:
 
 private:
     std::unique_ptr<Platform::Printer> printer;
+    // The jobs' page on that printer, made after it.
     PrintPage page{*printer};
 };
 
