@@ -381,7 +381,7 @@ void TMainForm::FormActivate()
         return;
     }
     // A hidden Standard Interfaces tab must not stay the current page.
-    for (PageControl *pageControl :
+    for (QTabWidget *pageControl :
          {ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl})
         ShowFirstVisiblePage(pageControl);
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
@@ -414,7 +414,7 @@ void TMainForm::Maximise()
     Platform::WaitUntil([this, area] { return width() >= area.width() - MaximisedFrameAllowance; }, MaximiseWaitMs);
 }
 
-void TMainForm::ShowFirstVisiblePage(PageControl *pageControl)
+void TMainForm::ShowFirstVisiblePage(QTabWidget *pageControl)
 {
     if (!pageControl || pageControl->isTabVisible(pageControl->currentIndex()))
         return;

@@ -116,14 +116,14 @@ TEST_F(MainFormTest, HiddenStandardInterfacesNeverStaysTheCurrentPage)
     main.show();
     QApplication::processEvents();
     ASSERT_TRUE(main.FirstActivationDone());
-    PageControl *pages = main.ui->ComOptionsPageControl;
+    QTabWidget *pages = main.ui->ComOptionsPageControl;
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(main.ui->CorvaneTabSheet)));
     EXPECT_TRUE(pages->isTabVisible(pages->currentIndex()));
     EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
     // Every tab the sheet made is shown again after the build.
     for (int index = pages->indexOf(main.ui->CorvaneTabSheet) + 1; index < pages->count(); ++index)
         EXPECT_TRUE(pages->isTabVisible(index)) << index;
-    EXPECT_TRUE(pages->tabStrip()->isVisible() || !pages->isVisible());
+    EXPECT_TRUE(pages->tabBar()->isVisible() || !pages->isVisible());
 
     main.ui->ComOptionsMenuItem->trigger();
     EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
