@@ -204,6 +204,8 @@ void TMainForm::CreateToolBar()
         auto *button = new QToolButton(ui->MainToolBar);
         button->setObjectName(entry.name);
         button->setToolTip(entry.hint);
+        // The picture is all the button shows; a screen reader says its hint.
+        button->setAccessibleName(entry.hint);
         button->setIcon(Picture(style(), entry.icon, ToolButtonPictureSize));
         button->setIconSize(ToolButtonPictureSize);
         button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
