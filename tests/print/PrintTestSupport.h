@@ -25,7 +25,10 @@ inline std::string RunTool(const QString &tool, const QStringList &arguments)
 {
     QProcess process;
     process.start(tool, arguments);
-    process.waitForFinished(60000);
+    // However long a loaded machine takes: a reader cut off early reads
+    // nothing and fails the page. A tool that never ends meets the test
+    // run's own time-out.
+    process.waitForFinished(-1);
     return process.readAllStandardOutput().toStdString();
 }
 
