@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 namespace Platform {
 
@@ -157,6 +158,13 @@ HelpResult ShowHelpContext(int context)
     // window manager hands out the focus, nobody else would give it.
     helpBrowser->activateWindow();
     return result;
+}
+
+void OnHelpKey(QWidget &window, std::function<void()> help)
+{
+    auto *helpKey = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    helpKey->setContext(Qt::WindowShortcut);
+    QObject::connect(helpKey, &QShortcut::activated, &window, std::move(help));
 }
 
 QTextBrowser *HelpBrowser()

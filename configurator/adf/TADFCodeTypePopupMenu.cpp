@@ -71,6 +71,7 @@ TADFCodeTypePopupMenu::TADFCodeTypePopupMenu(QWidget *parent) : QDialog(parent),
              ui->ADFRssExpanded, ui->ADFCompCCC,     ui->ADFUPCComposite};
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::OKToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::CancelToolButtonClick);
     FormCreate();
 }

@@ -29,6 +29,22 @@
 #include "state/ProductGlobals.h"
 #include "variants/BuildVariant.h"
 
+void CreateProgramWindows()
+{
+    MainForm = new TMainForm();
+    AboutDialogForm = new TAboutDialogForm(MainForm);
+    SaveAsForm = new TSaveAsForm(MainForm);
+    PrintForm = new TPrintForm(MainForm);
+    OpenFileForm = new TOpenFileForm(MainForm);
+    NewFileForm = new TNewFileForm(MainForm);
+    LogDialogForm = new TLogDialogForm(MainForm);
+    ADFAction = new TADFAction(MainForm);
+    ADFCodeTypePopupMenu = new TADFCodeTypePopupMenu(MainForm);
+    ADFAction_SplChar_Form = new TADFAction_SplChar_Form(MainForm);
+    ADFMoveForm = new TADFMoveForm(MainForm);
+    CommunicateForm = new TCommunicateForm(MainForm);
+}
+
 void ResetProgramState()
 {
     // The dialogs are the main window's children and go with it.
