@@ -131,7 +131,10 @@ HelpResult ShowHelpContext(int context)
     }
     if (requester == helpBrowser)
         requester = nullptr;
-    helpBrowser->setWindowTitle(FromAnsi(std::string(HelpCaption) + " - " + topic.title));
+    // The contents topic is titled as the window is: its name once.
+    const bool titledAsWindow = topic.title.empty() || topic.title == HelpCaption;
+    helpBrowser->setWindowTitle(
+        FromAnsi(titledAsWindow ? std::string(HelpCaption) : std::string(HelpCaption) + " - " + topic.title));
     helpBrowser->setPlainText(FromAnsi(topic.text));
     if (!helpBrowser->isVisible()) {
         // It opens centred on the window that asked for it, else on the
