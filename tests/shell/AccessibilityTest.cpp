@@ -12,6 +12,7 @@
 #include "files/TNewFileForm.h"
 #include "files/TOpenFileForm.h"
 #include "files/TSaveAsForm.h"
+#include "platform/HelpWindow.h"
 #include "print/TPrintForm.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,15 @@ TEST_P(AccessibilityTest, EveryControlOfEveryDialogHasANameAndARole)
         EXPECT_GE(report.controlsChecked, 2) << ControlName(dialog);
         dialog->hide();
     }
+    // The help window, open on the contents topic.
+    ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
+    QTextBrowser *help = Platform::HelpBrowser();
+    const AccessibilityReport report = CheckWindowAccessibility(help);
+    EXPECT_TRUE(report.failures.empty()) << ControlName(help) << Lines(report.failures);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(help);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(QAccessible::Name), "Quillet Help");
+    help->hide();
 }
 
 TEST_P(AccessibilityTest, TheActionPanelsPopUpMenuIsInTheTreeWhileItIsOpen)
