@@ -6,9 +6,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSet>
 #include <QString>
 #include <QTabBar>
@@ -16,7 +16,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,7 +67,8 @@ struct AccessibilityReport {
     QSet<const QObject *> reached;
     // The page tabs reached, by the tab bar that holds them.
     std::vector<std::pair<const QTabBar *, QString>> pageTabs;
-    // Focusable controls and menu items without a name or a role.
+    // Controls and menu items without a name or a role, and controls the
+    // walk did not reach.
     std::vector<std::string> failures;
     int controlsChecked = 0;
     int menuItemsChecked = 0;
