@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMargins>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +131,36 @@ MessageAnswer ScriptedMessageAnswer(const MessageBoxRequest &request)
     return DefaultAnswer(request.buttons);
 }
 
+// The frame a window manager puts round a window, as measured on one that
+// it shows; none where it shows none.
+QMargins FrameMargins(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// A dialog opens centred on the screen of the window that owns it, frame
+// included. Qt's own placement assumes a frame 40 pixels high for a dialog
+// the window manager has not framed yet, so a dialog opened the first time
+// stood that much too high; its frame is taken to be its owner's (a move
+// before the first showing places the frame). Once placed, a dialog opens
+// again where it was.
+void PlaceCentred(QDialog &dialog)
+{
+    if (dialog.testAttribute(Qt::WA_Moved))
+        return;
+    const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = owner && owner->isVisible() ? FrameMargins(*owner) : QMargins();
+    QRect placed(QPoint(), dialog.size().grownBy(frame));
+    placed.moveCenter(screen->availableGeometry().center());
+    dialog.move(placed.topLeft());
+}
+
 MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
@@ -248,6 +280,7 @@ int AnswerModal(QDialog &dialog, bool accept)
 
 int ExecModal(QDialog &dialog)
 {
+    PlaceCentred(dialog);
     if (CurrentModalHandler())
         return CurrentModalHandler()(dialog);
     if (DialogScript::Instance().Active()) {

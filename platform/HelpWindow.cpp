@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 namespace Platform {
 
@@ -130,7 +131,10 @@ HelpResult ShowHelpContext(int context)
     }
     if (requester == helpBrowser)
         requester = nullptr;
-    helpBrowser->setWindowTitle(FromAnsi(std::string(HelpCaption) + " - " + topic.title));
+    // The contents topic is titled as the window is: its name once.
+    const bool titledAsWindow = topic.title.empty() || topic.title == HelpCaption;
+    helpBrowser->setWindowTitle(
+        FromAnsi(titledAsWindow ? std::string(HelpCaption) : std::string(HelpCaption) + " - " + topic.title));
     helpBrowser->setPlainText(FromAnsi(topic.text));
     if (!helpBrowser->isVisible()) {
         // It opens centred on the window that asked for it, else on the
@@ -157,6 +161,13 @@ HelpResult ShowHelpContext(int context)
     // window manager hands out the focus, nobody else would give it.
     helpBrowser->activateWindow();
     return result;
+}
+
+void OnHelpKey(QWidget &window, std::function<void()> help)
+{
+    auto *helpKey = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    helpKey->setContext(Qt::WindowShortcut);
+    QObject::connect(helpKey, &QShortcut::activated, &window, std::move(help));
 }
 
 QTextBrowser *HelpBrowser()

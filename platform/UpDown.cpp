@@ -10,9 +10,12 @@ UpDown::UpDown(QWidget *parent) : QWidget(parent)
     upButton = new QToolButton(this);
     upButton->setArrowType(Qt::UpArrow);
     upButton->setAutoRepeat(true);
+    // An arrow is all the buttons show; a screen reader says their names.
+    upButton->setAccessibleName("Up");
     downButton = new QToolButton(this);
     downButton->setArrowType(Qt::DownArrow);
     downButton->setAutoRepeat(true);
+    downButton->setAccessibleName("Down");
     connect(upButton, &QToolButton::clicked, this, [this]() { Click(Button::Up); });
     connect(downButton, &QToolButton::clicked, this, [this]() { Click(Button::Down); });
     resize(17, 21);

@@ -314,18 +314,21 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
 
     CodeTypeComboBox = new QComboBox(CriteriaPanel);
     placeEdit(CodeTypeComboBox, "CodeTypeComboBox", 216, 17, 100, 21);
+    CodeTypeComboBox->setAccessibleName("Code Type");
     for (const std::string &item : ADFCodeTypeModeItems)
         CodeTypeComboBox->addItem(FromAnsi(item));
     QObject::connect(CodeTypeComboBox, &QComboBox::activated, RuleTabSheet, [this] { CodeTypeComboBoxChange(); });
 
     CodeTypeEdit = new QLineEdit(CriteriaPanel);
     placeEdit(CodeTypeEdit, "CodeTypeEdit", 328, 17, 65, 21);
+    CodeTypeEdit->setAccessibleName("Code Type");
     CodeTypeEdit->setReadOnly(true);
     CodeTypeEdit->setEnabled(false);
 
     addLabel("Code Length", 30, 48, Qt::white);
     LengthComboBox = new QComboBox(CriteriaPanel);
     placeEdit(LengthComboBox, "LengthComboBox", 216, 44, 100, 21);
+    LengthComboBox->setAccessibleName("Code Length");
     for (const std::string &item : ADFLengthModeItems)
         LengthComboBox->addItem(FromAnsi(item));
     QObject::connect(LengthComboBox, &QComboBox::activated, RuleTabSheet, [this] { CodeLengthComboBoxChange(); });
@@ -333,11 +336,13 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
     addNumberEdit(LengthEdit, "LengthEdit", 44, LengthUpDown, "LengthUpDown", QRect(376, 45, 16, 21), LengthMin,
                   LengthMax, LengthIncrement, CodeLengthTyped, &ADFRulePage::CodeLengthEditChange,
                   &ADFRulePage::CodeLengthEditKeyDown, &ADFRulePage::CodeLengthUpDownClick);
+    LengthEdit->setAccessibleName("Code Length");
 
     addLabel("String", 30, 72, Qt::white);
     StringEdit =
         new MatchStringLineEdit(CriteriaPanel, [this](int key, bool control) { MatchStringEditKeyDown(key, control); });
     placeEdit(StringEdit, "StringEdit", 216, 70, 177, 21);
+    StringEdit->setAccessibleName("String");
     StringEdit->setMaxLength(10);
     StringEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(StringEdit, &QWidget::customContextMenuRequested, RuleTabSheet, [this](const QPoint &at) {
@@ -353,6 +358,7 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
                   PositionMin, PositionMax, PositionIncrement, StartPositionTyped,
                   &ADFRulePage::StartPositionEditChange, &ADFRulePage::StartPositionEditKeyDown,
                   &ADFRulePage::StartPositionUpDownClick);
+    PositionEdit->setAccessibleName("Starting at position");
 
     addLabel("Actions", 8, 115, ActiveCaption);
 

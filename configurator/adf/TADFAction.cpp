@@ -117,6 +117,7 @@ TADFAction::TADFAction(QWidget *parent) : QDialog(parent), ui(new Ui::TADFAction
             [this](const QString &) { ADFActionEditNoOfCharChange(); });
     connect(ui->ToolButton1, &QToolButton::clicked, this, &TADFAction::ToolButton1Click);
     connect(ui->ToolButton2, &QToolButton::clicked, this, &TADFAction::ToolButton2Click);
+    Platform::OnHelpKey(*this, [this] { ToolButton2Click(); });
     connect(ui->ToolButton3, &QToolButton::clicked, this, &TADFAction::ToolButton3Click);
     connect(ui->ADFActionAsciiButton, &QToolButton::clicked, this, &TADFAction::ADFActionAsciiButtonClick);
 

@@ -51,6 +51,7 @@ TADFAction_SplChar_Form::TADFAction_SplChar_Form(QWidget *parent) : QDialog(pare
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TADFAction_SplChar_Form::OKToolButtonClick);
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TADFAction_SplChar_Form::CancelToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TADFAction_SplChar_Form::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
 
     // Key preview, and the rows' clicks.
     for (QWidget *child : findChildren<QWidget *>())

@@ -10,6 +10,9 @@
 
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 TADFCodeTypePopupMenu *ADFCodeTypePopupMenu = nullptr;
 CodeTypeDialogStateRecord CodeTypeDialogState;
@@ -36,6 +39,19 @@ bool AlwaysDisabledRow(int index)
 {
     // IATA, ISBT 128 Concatenated and Composite Code.
     return index == 5 || index == 30 || index == 36;
+}
+
+// The width at which the style draws the box's whole caption beside its
+// check mark, with room for the focus frame round the caption.
+int CaptionFitWidth(const QCheckBox &box)
+{
+    constexpr int FocusFrame = 2;
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.rect = box.rect();
+    option.text = box.text();
+    const QRect caption = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
+    return box.width() - caption.width() + box.fontMetrics().horizontalAdvance(box.text()) + FocusFrame;
 }
 
 } // namespace
@@ -69,8 +85,15 @@ TADFCodeTypePopupMenu::TADFCodeTypePopupMenu(QWidget *parent) : QDialog(parent),
              ui->ADFIsbt128Con,  ui->ADFCode32,      ui->ADFMaxicode,    ui->ADFMicro,      ui->ADFDatamat,
              ui->ADFQRcode,      ui->ADFComposite,   ui->ADFDutch,       ui->ADFRssLimited, ui->ADFRss14,
              ui->ADFRssExpanded, ui->ADFCompCCC,     ui->ADFUPCComposite};
+    // The boxes were sized for Windows' check mark; beside this style's a
+    // caption such as "Canadian Postal" needs a few pixels more than its
+    // box, which would cut it off. Such a box takes the width its caption
+    // needs, which still ends before the next column.
+    for (QCheckBox *box : boxes)
+        box->resize(std::max(box->width(), CaptionFitWidth(*box)), box->height());
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::OKToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::CancelToolButtonClick);
     FormCreate();
 }

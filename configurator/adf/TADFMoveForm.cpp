@@ -78,6 +78,7 @@ TADFMoveForm::TADFMoveForm(QWidget *parent) : QDialog(parent), ui(new Ui::TADFMo
     ui->CancelToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TADFMoveForm::OKToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TADFMoveForm::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TADFMoveForm::CancelToolButtonClick);
 }
 

@@ -94,6 +94,7 @@ TCommunicateForm::TCommunicateForm(QWidget *parent) : QDialog(parent), ui(new Ui
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TCommunicateForm::OKToolButtonClick);
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TCommunicateForm::CancelToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TCommunicateForm::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     // Only the user's choice is stored, not the selection made on activation.
     connect(ui->PortComboBox, &QComboBox::activated, this, &TCommunicateForm::PortComboBoxChange);
     // The form sees the keys before its controls.

@@ -88,15 +88,22 @@ BlockControls MakeBlockControls(QWidget *parent, int left, int top, int width, i
     return controls;
 }
 
+void ShowDisabledLegibly(QWidget *control)
+{
+    QPalette palette = control->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, DisabledCaptionColour);
+    control->setPalette(palette);
+}
+
 void PaintBlockBody(QWidget *body)
 {
     QPalette palette = body->palette();
     palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Midlight));
+    body->setPalette(palette);
     // A disabled caption reads as disabled and stays legible on the body.
     // The items placed on the body inherit these colours.
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(QPalette::Disabled, role, DisabledCaptionColour);
-    body->setPalette(palette);
+    ShowDisabledLegibly(body);
     body->setAutoFillBackground(true);
 }
 

@@ -23,6 +23,11 @@ BlockControls MakeBlockControls(QWidget *parent, int left, int top, int width, i
 // legible grey of disabled captions, which the items placed on it inherit.
 void PaintBlockBody(QWidget *body);
 
+// Gives the control and the controls in it, disabled, that legible grey in
+// place of the style's faint one, which is hardly darker than the window:
+// for captions that read as disabled, and for values shown but not edited.
+void ShowDisabledLegibly(QWidget *control);
+
 // A titled group of items on a page: a frame, an inner panel, a title panel
 // and a scroll box that holds the items, all placed on the page's scroll
 // box.

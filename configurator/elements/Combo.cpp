@@ -93,6 +93,9 @@ void Combo::SetCaption(const std::string &text)
         return;
     captionLabel->resize(TextWidth(captionLabel, text), captionLabel->height());
     captionLabel->setText(FromAnsi(text));
+    // The caption is a label beside the list: a screen reader says it as
+    // the list's name.
+    listControl->setAccessibleName(captionLabel->text());
     listControl->move(captionLabel->x() + captionLabel->width() + 5, listControl->y());
 }
 

@@ -3,9 +3,10 @@
 #include "platform/ScrollBox.h"
 #include "platform/Win1252.h"
 
+#include <QTabWidget>
 #include <QVBoxLayout>
 
-Page::Page(QWidget *owner, PageControl *pageControl) : owner(owner), pageControl(pageControl)
+Page::Page(QWidget *owner, QTabWidget *pageControl) : owner(owner), pageControl(pageControl)
 {
     if (!owner || !pageControl) {
         typeName = "main-tab";

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "elements/BaseClass.h"
-#include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
 
 #include <QPointer>
+#include <QTabWidget>
 
 // A settings page: a tab sheet on one of the settings page controls with a
 // scroll box that holds the page's blocks. Made without an owner it is a
@@ -12,7 +12,7 @@
 // one of the main window's tabs begin.
 class Page : public BaseClass {
 public:
-    explicit Page(QWidget *owner = nullptr, PageControl *pageControl = nullptr);
+    explicit Page(QWidget *owner = nullptr, QTabWidget *pageControl = nullptr);
     ~Page() override;
 
     void SetCaption(const std::string &text) override;
@@ -27,6 +27,6 @@ private:
     QWidget *owner = nullptr;
     std::string caption;
     QPointer<ScrollBox> scrollBox;
-    QPointer<PageControl> pageControl;
+    QPointer<QTabWidget> pageControl;
     int tabIndex = -1;
 };

@@ -163,6 +163,9 @@ void Range::SetCaption(const std::string &text)
         return;
     captionLabel->resize(TextWidth(captionLabel, text), captionLabel->height());
     captionLabel->setText(FromAnsi(text));
+    // The caption is a label beside the edit: a screen reader says it as
+    // the edit's name.
+    editBox->setAccessibleName(captionLabel->text());
     editBox->move(captionLabel->x() + captionLabel->width() + 5, editBox->y());
     AttachUpDown();
 }

@@ -28,6 +28,7 @@ TNewFileForm::TNewFileForm(QWidget *parent) : QDialog(parent), ui(new Ui::TNewFi
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TNewFileForm::OKToolButtonClick);
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TNewFileForm::CancelToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TNewFileForm::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     keyPreview = new FileDialogKeyPreview(
         *this, *ui->FileNameEdit, [this](char key) { return FormKeyPress(key); },
         [this](char &key) { FileNameEditKeyPress(key); });

@@ -33,6 +33,7 @@ TOpenFileForm::TOpenFileForm(QWidget *parent) : QDialog(parent), ui(new Ui::TOpe
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TOpenFileForm::OKToolButtonClick);
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TOpenFileForm::CancelToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TOpenFileForm::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     connect(ui->ExistingFilesFileListBox, &QListWidget::itemSelectionChanged, this,
             &TOpenFileForm::ExistingFilesFileListBoxChange);
     connect(ui->ExistingFilesFileListBox, &QListWidget::itemDoubleClicked, this, &TOpenFileForm::OKToolButtonClick);

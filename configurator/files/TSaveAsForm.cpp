@@ -34,6 +34,7 @@ TSaveAsForm::TSaveAsForm(QWidget *parent) : QDialog(parent), ui(new Ui::TSaveAsF
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TSaveAsForm::OKToolButtonClick);
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TSaveAsForm::CancelToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TSaveAsForm::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     connect(ui->ExistingFilesFileListBox, &QListWidget::itemSelectionChanged, this,
             &TSaveAsForm::ExistingFilesFileListBoxChange);
     connect(ui->ExistingFilesFileListBox, &QListWidget::itemDoubleClicked, this, &TSaveAsForm::OKToolButtonClick);

@@ -36,6 +36,7 @@ TPrintForm::TPrintForm(QWidget *parent)
     ui->CancelToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TPrintForm::OKToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TPrintForm::HelpToolButtonClick);
+    Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TPrintForm::CancelToolButtonClick);
     connect(ui->PrinterSetupButton, &QPushButton::clicked, this, &TPrintForm::PrinterSetupButtonClick);
     // Key preview: Enter prints and Esc closes from any control.

@@ -28,9 +28,10 @@ QPixmap ProgramPicture()
 TAboutDialogForm::TAboutDialogForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutDialogForm)
 {
     ui->setupUi(this);
-    // The box's own strip, with its Help and Close buttons, is its caption
-    // row: a window manager adds no second one above it.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // A dialog border: the window manager's caption row shows "Quillet" and
+    // lets the box be moved; it has no buttons of its own (no system menu),
+    // the strip below it holds the box's Help and Close.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(302, 183);
     ui->ProgramIcon->setPixmap(ProgramPicture());
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TAboutDialogForm::CancelToolButtonClick);

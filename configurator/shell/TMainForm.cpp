@@ -6,6 +6,7 @@
 #include "adf/ADFRulesGlue.h"
 #include "comm/CommWindow.h"
 #include "elements/BaseClass.h"
+#include "elements/Block.h"
 #include "elements/ControlList.h"
 #include "files/FileCommands.h"
 #include "files/MainWindowFiles.h"
@@ -78,6 +79,13 @@ constexpr int ToolButtonCount = 8;
 // 35 x 35 pictures.
 const QSize ToolButtonPictureSize(37, 40);
 const QSize MainTabPictureSize(35, 35);
+constexpr int MainTabHeight = 40;
+// Between a tab's edges and its picture and caption; a picture fills its
+// 35 x 35 square but for a margin, so that it never touches the edges of a
+// tab that is not raised as the current one.
+constexpr int MainTabSideMargin = 4;
+constexpr int MainTabEndMargin = 2;
+constexpr int MainTabPictureMargin = 3;
 // How long the first activation waits for the window manager to maximise.
 constexpr int MaximiseWaitMs = 2000;
 constexpr int MaximisedFrameAllowance = 40;
@@ -118,8 +126,9 @@ protected:
 namespace {
 
 // A standard picture of the style drawn at the size given, whatever sizes
-// the style has of it, so that all pictures of a row are equally large.
-QIcon Picture(QStyle *style, QStyle::StandardPixmap which, const QSize &size)
+// the style has of it, so that all pictures of a row are equally large; a
+// margin keeps it that far inside the picture's edges.
+QIcon Picture(QStyle *style, QStyle::StandardPixmap which, const QSize &size, int margin = 0)
 {
     const QIcon source = style->standardIcon(which);
     QPixmap largest = source.pixmap(QSize(64, 64));
@@ -127,9 +136,48 @@ QIcon Picture(QStyle *style, QStyle::StandardPixmap which, const QSize &size)
         return source;
     QPixmap picture(size);
     picture.fill(Qt::transparent);
-    const QPixmap scaled = largest.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPixmap scaled = largest.scaled(size.shrunkBy(QMargins(margin, margin, margin, margin)), Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation);
     QPainter painter(&picture);
     painter.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    return QIcon(picture);
+}
+
+// The New file picture: a blank sheet with a turned-down corner and a
+// green plus. The style's own blank sheet is drawn in light grey lines that
+// look like a disabled button's.
+QIcon NewFilePicture(const QSize &size)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = size.width() * 0.62;
+    const qreal height = size.height() * 0.78;
+    const QRectF sheet((size.width() - width) / 2 - 2, (size.height() - height) / 2, width, height);
+    const qreal corner = width * 0.32;
+    QPolygonF outline;
+    outline << sheet.topLeft() << QPointF(sheet.right() - corner, sheet.top())
+            << QPointF(sheet.right(), sheet.top() + corner) << sheet.bottomRight() << sheet.bottomLeft();
+    painter.setPen(QPen(QColor(64, 64, 64), 1.6));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(outline);
+    QPolygonF fold;
+    fold << QPointF(sheet.right() - corner, sheet.top()) << QPointF(sheet.right() - corner, sheet.top() + corner)
+         << QPointF(sheet.right(), sheet.top() + corner);
+    painter.setBrush(QColor(210, 210, 210));
+    painter.drawPolygon(fold);
+    // The plus in a green disc at the sheet's lower right corner.
+    const qreal radius = size.width() * 0.2;
+    const QPointF centre(sheet.right(), sheet.bottom() - radius);
+    painter.setPen(QPen(QColor(30, 110, 30), 1.2));
+    painter.setBrush(QColor(60, 160, 60));
+    painter.drawEllipse(centre, radius, radius);
+    painter.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::FlatCap));
+    const qreal arm = radius * 0.6;
+    painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
+    painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
     painter.end();
     return QIcon(picture);
 }
@@ -152,16 +200,25 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     ui->ADFEditMenuItem->menuAction()->setEnabled(false);
     // On the tab bar alone: a style sheet higher up would stop the pages
     // built later from inheriting the window's font.
+    // The tab keeps its width and height; its picture and caption stand a
+    // margin inside its edges.
     ui->MainPageControl->tabBar()->setStyleSheet(
-        QString("QTabBar::tab { min-width: %1px; max-width: %1px; min-height: 40px; max-height: 40px;"
-                " padding: 0px; }")
-            .arg(ThisBuild.mainTabWidth));
+        QString("QTabBar::tab { min-width: %1px; max-width: %1px; min-height: %2px; max-height: %2px;"
+                " padding: %3px %4px; }")
+            .arg(ThisBuild.mainTabWidth - 2 * MainTabSideMargin)
+            .arg(MainTabHeight - 2 * MainTabEndMargin)
+            .arg(MainTabEndMargin)
+            .arg(MainTabSideMargin));
     SetMainTabPictures();
     // The File Info captions look like the settings blocks' titles: bold on
     // the tool-tip colour.
     for (QLabel *caption : {ui->FileNamePanel, ui->DatePanel, ui->NotesPanel})
         caption->setBackgroundRole(QPalette::ToolTipBase);
     ui->DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // The file name and the date are shown, never edited here: disabled,
+    // they still read as clearly as the settings' captions.
+    ShowDisabledLegibly(ui->FileNameEdit);
+    ShowDisabledLegibly(ui->DateTimePicker);
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
     ConnectHandlers();
@@ -204,7 +261,10 @@ void TMainForm::CreateToolBar()
         auto *button = new QToolButton(ui->MainToolBar);
         button->setObjectName(entry.name);
         button->setToolTip(entry.hint);
-        button->setIcon(Picture(style(), entry.icon, ToolButtonPictureSize));
+        // The picture is all the button shows; a screen reader says its hint.
+        button->setAccessibleName(entry.hint);
+        button->setIcon(entry.button == &NewFileToolButton ? NewFilePicture(ToolButtonPictureSize)
+                                                           : Picture(style(), entry.icon, ToolButtonPictureSize));
         button->setIconSize(ToolButtonPictureSize);
         button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
         // Tool buttons take no keyboard focus: the focus stays in the page.
@@ -225,7 +285,7 @@ void TMainForm::SetMainTabPictures()
                                                QStyle::SP_FileDialogDetailedView};
     ui->MainPageControl->setIconSize(MainTabPictureSize);
     for (int tab = 0; tab < ui->MainPageControl->count() && tab < 5; ++tab)
-        ui->MainPageControl->setTabIcon(tab, Picture(style(), pictures[tab], MainTabPictureSize));
+        ui->MainPageControl->setTabIcon(tab, Picture(style(), pictures[tab], MainTabPictureSize, MainTabPictureMargin));
 }
 
 void TMainForm::CreateStatusBar()
@@ -381,7 +441,7 @@ void TMainForm::FormActivate()
         return;
     }
     // A hidden Standard Interfaces tab must not stay the current page.
-    for (PageControl *pageControl :
+    for (QTabWidget *pageControl :
          {ui->ComOptionsPageControl, ui->SymbologiesPageControl, ui->OtherSettingsPageControl})
         ShowFirstVisiblePage(pageControl);
     ParamsAndFilesInstance = new ParamsAndFiles(ui);
@@ -414,7 +474,7 @@ void TMainForm::Maximise()
     Platform::WaitUntil([this, area] { return width() >= area.width() - MaximisedFrameAllowance; }, MaximiseWaitMs);
 }
 
-void TMainForm::ShowFirstVisiblePage(PageControl *pageControl)
+void TMainForm::ShowFirstVisiblePage(QTabWidget *pageControl)
 {
     if (!pageControl || pageControl->isTabVisible(pageControl->currentIndex()))
         return;

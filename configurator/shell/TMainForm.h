@@ -10,7 +10,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class PageControl;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -141,7 +140,7 @@ private:
     // there is none the window fills the screen itself.
     void Maximise();
     // Makes the first shown page current where the current one is hidden.
-    static void ShowFirstVisiblePage(PageControl *pageControl);
+    static void ShowFirstVisiblePage(QTabWidget *pageControl);
 
     QWidget *toolBarSpacer = nullptr;
     int toolBarIndent = 0;

@@ -21,7 +21,6 @@
 #include "elements/Range.h"
 #include "elements/core/ParseNumber.h"
 #include "platform/Dialogs.h"
-#include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
 #include "state/ProductGlobals.h"
 #include "stylesheet/StyleSheetFile.h"
@@ -73,11 +72,97 @@ constexpr int RangeMinimum = 1;
 constexpr int RangeMaximum = 10;
 constexpr int RangeStep = 1;
 
+// A tab bar lays out all its shown tabs again, measuring each caption, for
+// every tab added or renamed, which makes adding pages quadratic. While the
+// sheet is read, the bars of the settings page controls are hidden and the
+// new pages' tabs are hidden as they come, so that a layout passes over
+// hidden tabs only; at the end, whatever way the reading ends, the new tabs
+// and the bars are shown again and laid out once.
+// Adding a tab still costs a pass over all the bar's tabs, hidden or not (the
+// bar lays them out again to find the tab under the mouse and renumbers
+// each one's previous-tab link), so many pages under one tab stay
+// quadratic; the hiding keeps each pass cheap.
+// Hiding the tab that is the bar's first or last shown one makes the bar
+// look through all its tabs for the next shown one. So a page control keeps
+// one shown tab ahead of the new ones (its first new tab when it had none
+// shown) and the newest tab stays shown until the next one comes.
+class QuietTabBars {
+public:
+    explicit QuietTabBars(const SettingsPageControls &controls)
+    {
+        for (QTabWidget *pageControl : {controls.comOptions, controls.symbologies, controls.otherSettings}) {
+            if (!pageControl)
+                continue;
+            QTabBar *bar = pageControl->tabBar();
+            if (!bar->isHidden()) {
+                bar->hide();
+                hiddenBars.push_back(bar);
+            }
+            Quieted quieted;
+            quieted.pageControl = pageControl;
+            for (int index = 0; index < pageControl->count() && !quieted.hasShownTab; ++index)
+                quieted.hasShownTab = pageControl->isTabVisible(index);
+            quietedControls.push_back(quieted);
+        }
+    }
+    ~QuietTabBars()
+    {
+        for (const Quieted &quieted : quietedControls) {
+            // Showing a tab while the current one is hidden makes it the
+            // current one: the first new tab, as if all were shown in turn.
+            QTabWidget *pageControl = quieted.pageControl;
+            if (quieted.firstNew >= 0 && !pageControl->isTabVisible(pageControl->currentIndex()))
+                pageControl->setCurrentIndex(quieted.firstNew);
+        }
+        for (const auto &[pageControl, index] : hiddenTabs)
+            pageControl->setTabVisible(index, true);
+        for (QTabBar *bar : hiddenBars)
+            bar->show();
+    }
+    QuietTabBars(const QuietTabBars &) = delete;
+    QuietTabBars &operator=(const QuietTabBars &) = delete;
+
+    void HideNewTab(QTabWidget *pageControl, QWidget *tabSheet)
+    {
+        // The new sheet is the last tab of its page control.
+        const int index = pageControl->count() - 1;
+        if (index < 0 || pageControl->widget(index) != tabSheet)
+            return;
+        for (Quieted &quieted : quietedControls) {
+            if (quieted.pageControl != pageControl)
+                continue;
+            if (quieted.firstNew < 0)
+                quieted.firstNew = index;
+            if (!quieted.hasShownTab) {
+                quieted.hasShownTab = true;
+                return;
+            }
+            if (quieted.newest >= 0) {
+                pageControl->setTabVisible(quieted.newest, false);
+                hiddenTabs.emplace_back(pageControl, quieted.newest);
+            }
+            quieted.newest = index;
+            return;
+        }
+    }
+
+private:
+    struct Quieted {
+        QTabWidget *pageControl = nullptr;
+        bool hasShownTab = false; // one shown tab ahead of the new ones
+        int firstNew = -1;
+        int newest = -1; // shown until the next new tab comes
+    };
+    std::vector<QTabBar *> hiddenBars;
+    std::vector<Quieted> quietedControls;
+    std::vector<std::pair<QTabWidget *, int>> hiddenTabs;
+};
+
 enum class Column { Left, Right };
 
 struct BuildState {
     SettingsPageControls controls;
-    PageControl *pageControl = nullptr;
+    QTabWidget *pageControl = nullptr;
     Page *page = nullptr;
     Block *block = nullptr;
     int blockWidth = 0;
@@ -87,6 +172,7 @@ struct BuildState {
     Block *lastLeft = nullptr;
     Block *lastRight = nullptr;
     int itemY = ItemTopStart;
+    QuietTabBars *quietTabBars = nullptr;
 };
 
 // A tab sheet that has never been shown has not yet had its size from its
@@ -114,8 +200,6 @@ void SettleGeometry(QWidget *target)
                     stack->setGeometry(contents);
             }
         }
-        if (auto *pageControl = qobject_cast<PageControl *>(widget))
-            pageControl->SettleLayout();
         if (QLayout *layout = widget->layout()) {
             layout->invalidate();
             layout->activate();
@@ -222,6 +306,8 @@ bool ApplyPage(BuildState &state, TokenList &tokens)
         return false;
     ApplyEndOfPageRule(state);
     Page *page = new Page(state.controls.fontOwner, state.pageControl);
+    if (state.quietTabBars)
+        state.quietTabBars->HideNewTab(state.pageControl, page->GetTabSheet());
     ElementList->Add(page);
     page->LoadAttributes(&tokens);
     state.page = page;
@@ -350,8 +436,10 @@ bool BuildDynamicGUI(const SettingsPageControls &controls, const std::string &st
     if (ElementList == nullptr)
         ElementList = new ControlList();
 
+    QuietTabBars quietTabBars(controls);
     BuildState state;
     state.controls = controls;
+    state.quietTabBars = &quietTabBars;
     std::size_t tagsRead = 0;
     while (const Token *token = tokens->NextToken()) {
         // Every control made posts layout and update events, and each new

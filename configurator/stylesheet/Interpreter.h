@@ -2,7 +2,7 @@
 
 #include <string>
 
-class PageControl;
+class QTabWidget;
 class QWidget;
 
 // What the page builder needs of the main window: the page controls of the
@@ -10,9 +10,9 @@ class QWidget;
 // font sizes the items and which owns the pages.
 struct SettingsPageControls {
     QWidget *fontOwner = nullptr;
-    PageControl *comOptions = nullptr;
-    PageControl *symbologies = nullptr;
-    PageControl *otherSettings = nullptr;
+    QTabWidget *comOptions = nullptr;
+    QTabWidget *symbologies = nullptr;
+    QTabWidget *otherSettings = nullptr;
 };
 
 // Reads the style sheet and builds the settings pages of the three tabs;

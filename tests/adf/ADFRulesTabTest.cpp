@@ -32,9 +32,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -939,6 +942,33 @@ TEST_F(ADFRulesTabTest, CodeTypeDialogSelectsEditsAndCancels)
     Pick(page.CodeTypeComboBox, 1);
     EXPECT_EQ(page.CodeTypeComboBox->currentIndex(), 0);
     EXPECT_EQ(Field(1, ADFFieldCodeTypeMode), "Any  Code");
+}
+
+// Every caption of the code-type dialog shows whole at the dialog's font:
+// check mark, spacing and text fit the box, which stays clear of its
+// neighbours. At the boxes' designed 97 pixels "Canadian Postal",
+// "Composite Code" and "Trioptic Code 39" were cut off.
+TEST(CodeTypeDialogTest, EveryCaptionShowsWhole)
+{
+    TADFCodeTypePopupMenu dialog;
+    const QList<QCheckBox *> boxes = dialog.ui->Panel2->findChildren<QCheckBox *>();
+    ASSERT_EQ(boxes.size(), 43);
+    const QRect panel = dialog.ui->Panel2->rect();
+    for (QCheckBox *box : boxes) {
+        const std::string name = box->objectName().toStdString();
+        EXPECT_EQ(box->font().pixelSize(), 11) << name;
+        // Where the style draws the caption beside the check mark.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.text = box->text();
+        const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        EXPECT_GE(caption.width(), QFontMetrics(box->font()).horizontalAdvance(box->text())) << name;
+        EXPECT_TRUE(panel.contains(box->geometry())) << name;
+        for (QCheckBox *other : boxes)
+            EXPECT_TRUE(other == box || !other->geometry().intersects(box->geometry()))
+                << name << " overlaps " << other->objectName().toStdString();
+    }
 }
 
 TEST_F(ADFRulesTabTest, ARuleBuiltOnScreenComesBackTheSame)

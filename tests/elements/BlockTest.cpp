@@ -8,6 +8,8 @@
 #include "elements/Range.h"
 #include "platform/ScrollBox.h"
 
+#include "Contrast.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -58,23 +60,7 @@ TEST(Block, ControlsAtTheirOffsets)
     EXPECT_EQ(block.GetTitlePanel()->alignment(), Qt::AlignCenter);
 }
 
-// Relative luminance and contrast ratio as the WCAG define them; 3:1 is
-// their least contrast for legible interface text.
-double Luminance(const QColor &colour)
-{
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double Contrast(const QColor &a, const QColor &b)
-{
-    const double light = std::max(Luminance(a), Luminance(b));
-    const double dark = std::min(Luminance(a), Luminance(b));
-    return (light + 0.05) / (dark + 0.05);
-}
-
+// 3:1 is the least contrast the WCAG ask for legible interface text.
 TEST(Block, DisabledCaptionsStayLegibleOnTheBody)
 {
     HostWindow host;

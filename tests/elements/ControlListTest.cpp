@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 
 #include <vector>
 
@@ -164,7 +165,7 @@ TEST_F(ControlListTest, FreesLastToFirst)
 TEST_F(ControlListTest, ItemsAreFreedBeforeTheirBlockAndPage)
 {
     // The page's controls outlive nothing that still points into them.
-    PageControl pageControl(&host);
+    QTabWidget pageControl(&host);
     auto *page = new Page(&host, &pageControl);
     ElementList->Add(page);
     auto *block = new Block(&host, page->GetScrollBox()->Client(), 100, 25, 390, 130);

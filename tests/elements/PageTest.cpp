@@ -5,12 +5,12 @@
 #include "elements/CheckBox.h"
 #include "elements/Label.h"
 #include "elements/Page.h"
-#include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST(Page, MainTabHasNoControlButACaption)
 TEST(Page, SheetComesAfterTheTabsThePageControlHas)
 {
     HostWindow host;
-    PageControl pageControl(&host);
+    QTabWidget pageControl(&host);
     pageControl.setGeometry(0, 0, 1000, 600);
     auto *standardInterfaces = new QWidget();
     pageControl.addTab(standardInterfaces, "Standard Interfaces");
@@ -59,7 +59,7 @@ TEST(Page, TabGoesFromSettingToSettingPastTheScrollBoxes)
 {
     HostWindow host;
     host.resize(1000, 600);
-    PageControl pageControl(&host);
+    QTabWidget pageControl(&host);
     pageControl.setGeometry(0, 0, 1000, 600);
     Page page(&host, &pageControl);
     QWidget *pageClient = page.GetScrollBox()->Client();
@@ -82,7 +82,7 @@ TEST(Page, TabGoesFromSettingToSettingPastTheScrollBoxes)
 TEST(Page, FreeingThePageRemovesItsTab)
 {
     HostWindow host;
-    PageControl pageControl(&host);
+    QTabWidget pageControl(&host);
     auto *page = new Page(&host, &pageControl);
     EXPECT_EQ(pageControl.count(), 1);
     delete page;

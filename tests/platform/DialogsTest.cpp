@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,28 @@ TEST(DialogsTest, ScriptedModalPressesTheFormsOwnButton)
     EXPECT_EQ(Platform::ExecModal(dialog), QDialog::Rejected);
     EXPECT_EQ(okClicks, 1);
     EXPECT_EQ(dialogs.Modals(), (std::vector<std::string>{"SomeForm", "SomeForm"}));
+}
+
+// A dialog opens centred on its owner's screen, the first time as every
+// time after, and where the user has put it once it has been moved.
+TEST(DialogsTest, ModalDialogOpensCentredOnTheScreen)
+{
+    ScriptedDialogs dialogs;
+    QWidget owner;
+    owner.setGeometry(40, 30, 700, 500);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    dialog.resize(300, 211);
+    Platform::ExecModal(dialog);
+    const QPoint centre = owner.screen()->availableGeometry().center();
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 1)
+        << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
+    Platform::ExecModal(dialog);
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 1);
+    dialog.move(10, 20);
+    Platform::ExecModal(dialog);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(10, 20));
 }
 
 TEST(DialogsTest, ButtonAndAnswerTexts)

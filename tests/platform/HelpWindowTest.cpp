@@ -107,6 +107,22 @@ TEST_F(HelpWindowShownTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
     browser->hide();
 }
 
+// The caption names the topic after the window's own name, and a topic
+// titled as the window is ("Quillet Help") or not at all is named once.
+TEST_F(HelpWindowShownTest, CaptionNamesTheTopicAndTheWindowOnce)
+{
+    WriteFile(folder.File("QUILLET.HLP"), "[1] Quillet Help\nContents.\n[23] File Info Tab\nName.\n[5]\nUntitled.\n");
+    const struct {
+        int context;
+        const char *caption;
+    } rows[] = {{1, "Quillet Help"}, {23, "Quillet Help - File Info Tab"}, {5, "Quillet Help"}};
+    for (const auto &row : rows) {
+        ASSERT_EQ(Platform::ShowHelpContext(row.context), Platform::HelpResult::Shown) << row.context;
+        EXPECT_EQ(Platform::HelpBrowser()->windowTitle(), row.caption) << row.context;
+    }
+    Platform::HelpBrowser()->hide();
+}
+
 // The demo working directory's help file answers every help context that
 // the windows and dialogs open, so that no Help button there meets a
 // "no topic" message.

@@ -13,6 +13,7 @@
 #include "state/ChangeFlags.h"
 #include "state/ProductGlobals.h"
 
+#include "Contrast.h"
 #include "DemoProduct.h"
 #include "ProgramState.h"
 #include "TestSupport.h"
@@ -34,9 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -128,14 +131,14 @@ TEST_F(MainFormTest, HiddenStandardInterfacesNeverStaysTheCurrentPage)
     main.show();
     QApplication::processEvents();
     ASSERT_TRUE(main.FirstActivationDone());
-    PageControl *pages = main.ui->ComOptionsPageControl;
+    QTabWidget *pages = main.ui->ComOptionsPageControl;
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(main.ui->CorvaneTabSheet)));
     EXPECT_TRUE(pages->isTabVisible(pages->currentIndex()));
     EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
     // Every tab the sheet made is shown again after the build.
     for (int index = pages->indexOf(main.ui->CorvaneTabSheet) + 1; index < pages->count(); ++index)
         EXPECT_TRUE(pages->isTabVisible(index)) << index;
-    EXPECT_TRUE(pages->tabStrip()->isVisible() || !pages->isVisible());
+    EXPECT_TRUE(pages->tabBar()->isVisible() || !pages->isVisible());
 
     main.ui->ComOptionsMenuItem->trigger();
     EXPECT_EQ(pages->tabText(pages->currentIndex()), "Serial Host");
@@ -193,6 +196,71 @@ TEST_F(MainFormTest, MainTabsAndToolButtonsHaveTheirSizes)
         EXPECT_EQ(pageControl->font().family(), "Arial") << pageControl->objectName().toStdString();
         EXPECT_EQ(pageControl->font().pointSize(), 8) << pageControl->objectName().toStdString();
         EXPECT_FALSE(pageControl->font().bold()) << pageControl->objectName().toStdString();
+    }
+}
+
+// Every tool-button picture, as the enabled button shows it, has strokes
+// that stand out from the tool bar at the 3:1 the WCAG ask of the parts of
+// a control; the style's blank sheet for New file, drawn in light grey,
+// looked like a disabled button's.
+TEST_F(MainFormTest, ToolButtonPicturesReadAsEnabled)
+{
+    TMainForm &main = Form();
+    const QColor ground = main.ui->MainToolBar->palette().color(QPalette::Window);
+    int checked = 0;
+    for (QToolButton *button : main.ui->MainToolBar->findChildren<QToolButton *>()) {
+        if (!button->objectName().endsWith("ToolButton"))
+            continue; // the tool bar's own extension button
+        const QImage picture = button->icon().pixmap(QSize(37, 40), QIcon::Normal).toImage();
+        QColor darkest = ground;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (pixel.alpha() > 200 && Luminance(pixel) < Luminance(darkest))
+                    darkest = pixel;
+            }
+        }
+        EXPECT_GE(Contrast(darkest, ground), 3.0)
+            << button->objectName().toStdString() << " " << darkest.name().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+// The main tabs' pictures stand inside their tabs: no picture pixel on a
+// tab's outer rows and columns, where it would touch the tab's edge (and,
+// for File Info, the window's left edge).
+TEST_F(MainFormTest, MainTabPicturesStandInsideTheirTabs)
+{
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    QTabBar *tabs = main.ui->MainPageControl->tabBar();
+    const QImage drawn = tabs->grab().toImage();
+    // The same bar with see-through pictures of the same size: what differs
+    // is the pictures.
+    std::vector<QIcon> pictures;
+    QPixmap clear(main.ui->MainPageControl->iconSize());
+    clear.fill(Qt::transparent);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        pictures.push_back(tabs->tabIcon(tab));
+        tabs->setTabIcon(tab, QIcon(clear));
+    }
+    const QImage plain = tabs->grab().toImage();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setTabIcon(tab, pictures[static_cast<std::size_t>(tab)]);
+        const QRect area = tabs->tabRect(tab);
+        QRect picture;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (drawn.pixel(x, y) != plain.pixel(x, y))
+                    picture |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(picture.isEmpty()) << tab;
+        constexpr int Margin = 3;
+        EXPECT_TRUE(area.adjusted(Margin, Margin, -Margin, -Margin).contains(picture))
+            << tab << ": picture " << picture.x() << "," << picture.y() << " " << picture.width() << "x"
+            << picture.height() << " in tab " << area.x() << "," << area.y() << " " << area.width() << "x"
+            << area.height();
     }
 }
 
@@ -281,6 +349,40 @@ TEST_F(MainFormTest, FileInfoCaptionsAreBoldOnTheToolTipColour)
         EXPECT_EQ(image.pixelColor(4, 4), toolTip) << caption->objectName().toStdString();
         EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), toolTip)
             << caption->objectName().toStdString();
+    }
+}
+
+// The file name and the date are shown, not edited: disabled, yet as drawn
+// their text stands out from the ground at the least contrast the WCAG ask
+// for text, 4.5:1 (the style's own disabled grey gives about 2:1).
+TEST_F(MainFormTest, FileInfoValuesAreLegibleThoughDisabled)
+{
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    main.ui->FileNameEdit->setText("CheckoutLanes");
+    ASSERT_FALSE(main.ui->FileNameEdit->isEnabled());
+    ASSERT_FALSE(main.ui->DateTimePicker->isEnabled());
+    for (QWidget *value : std::initializer_list<QWidget *>{main.ui->FileNameEdit, main.ui->DateTimePicker}) {
+        const std::string name = value->objectName().toStdString();
+        // The text area inside the frame: its commonest colour is the
+        // ground, its darkest the text.
+        const QImage image = value->grab(value->rect().adjusted(4, 4, -4, -4)).toImage();
+        std::map<QRgb, int> counts;
+        QColor darkest = Qt::white;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                ++counts[pixel.rgb()];
+                if (Luminance(pixel) < Luminance(darkest))
+                    darkest = pixel;
+            }
+        }
+        ASSERT_FALSE(counts.empty()) << name;
+        const auto ground = std::max_element(counts.begin(), counts.end(),
+                                             [](const auto &a, const auto &b) { return a.second < b.second; });
+        EXPECT_GE(Contrast(darkest, QColor::fromRgb(ground->first)), 4.5)
+            << name << " " << darkest.name().toStdString() << " on " << QColor(ground->first).name().toStdString();
     }
 }
 

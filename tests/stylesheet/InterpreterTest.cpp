@@ -25,6 +25,7 @@
 #include "ProgramState.h"
 #include "TestSupport.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,8 @@ const std::vector<OrderCase> OrderCases = {
     {"ComboWithoutGroup", "tab name=\"Com Options\"\npage\ncombo\n", 2},
     {"RangeWithoutGroup", "tab name=\"Com Options\"\npage\nrange\n", 2},
     {"ItemAfterANewPage", "tab name=\"Com Options\"\npage\ngroup\ncheck\npage\ncheck\n", 5},
+    {"CheckAfterPagesOfTwoTabs",
+     "tab name=\"Symbologies\"\npage\npage\npage\ntab name=\"Other Settings\"\npage\npage\ncheck\n", 7},
     {"ComboItemWithoutCombo", "comboitem combo=x item=a\n", 0},
     {"ComboItemNamesAnotherCase",
      "tab name=\"Com Options\"\npage\ngroup\ncombo name=\"Parity\"\ncomboitem combo=parity item=a\n", 4},
@@ -197,6 +200,17 @@ TEST_P(OrderRuleTest, StopsWithNotGood)
     EXPECT_EQ(dialogs.Messages()[0].caption, "Error");
     EXPECT_EQ(dialogs.Messages()[0].buttons, Platform::MessageButtons::OK);
     EXPECT_EQ(ElementList->Count(), GetParam().elementsBefore);
+    // The tab bars are kept quiet while the sheet is read; however the
+    // reading ends, they and every page made are shown again.
+    for (QTabWidget *pages :
+         {form->ui->ComOptionsPageControl, form->ui->SymbologiesPageControl, form->ui->OtherSettingsPageControl}) {
+        EXPECT_FALSE(pages->tabBar()->isHidden()) << pages->objectName().toStdString();
+        for (int index = 0; index < pages->count(); ++index) {
+            const bool madeBySheet = pages->widget(index) != form->ui->CorvaneTabSheet;
+            EXPECT_TRUE(!madeBySheet || pages->isTabVisible(index))
+                << pages->objectName().toStdString() << " " << index;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OrderRuleTest, ::testing::ValuesIn(OrderCases),

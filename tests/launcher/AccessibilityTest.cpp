@@ -1,0 +1,86 @@
+// The launcher's window, its Info menu and its About box as a screen reader
+// or a test robot finds them through the accessibility tree.
+#include "TSelectProductForm.h"
+#include "TStdAboutBox.h"
+
+#include "AccessibilityCheck.h"
+#include "LauncherTestSupport.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Lines(const std::vector<std::string> &failures)
+{
+    std::string text;
+    for (const std::string &failure : failures)
+        text += "\n  " + failure;
+    return text;
+}
+
+class LauncherAccessibilityTest : public LauncherWorkDir {
+protected:
+    void SetUp() override
+    {
+        LauncherWorkDir::SetUp();
+        WriteProductList("%VERSION1.2\r\nPellwick Sarnet LX-40|SarnetLX40|0\r\nSupport|%PRODUCTINFO|2\r\n");
+        StdAboutBox = new TStdAboutBox(nullptr, work.File("no-such-launcher"));
+        form = new TSelectProductForm();
+        SelectProductForm = form;
+        form->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        SelectProductForm = nullptr;
+        delete StdAboutBox;
+        StdAboutBox = nullptr;
+        ProductArguments.clear();
+        ProductProgramCodes.clear();
+        LauncherWorkDir::TearDown();
+    }
+
+    TSelectProductForm *form = nullptr;
+};
+
+TEST_F(LauncherAccessibilityTest, EveryControlOfBothWindowsHasANameAndARole)
+{
+    for (QWidget *window : std::initializer_list<QWidget *>{form, StdAboutBox}) {
+        window->show();
+        QApplication::processEvents();
+        const AccessibilityReport report = CheckWindowAccessibility(window);
+        EXPECT_TRUE(report.failures.empty()) << ControlName(window) << Lines(report.failures);
+        // OK, Exit, Info and the product list; the About box's OK.
+        EXPECT_GE(report.controlsChecked, window == form ? 4 : 1) << ControlName(window);
+    }
+    StdAboutBox->hide();
+}
+
+TEST_F(LauncherAccessibilityTest, TheInfoMenuIsInTheTreeWhileItIsOpen)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::mouseClick(form->findChild<QPushButton *>("btnInfo"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    // The platform hands the focus to the pop-up in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
+    const std::vector<std::string> failures = CheckOpenMenu(menu, form);
+    EXPECT_TRUE(failures.empty()) << Lines(failures);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+    QStringList items;
+    for (int index = 0; index < accessible->childCount(); ++index)
+        items << accessible->child(index)->text(QAccessible::Name);
+    EXPECT_EQ(items, (QStringList{"About Quillet", "Supported Product Info"}));
+    menu->hide();
+}
+
+} // namespace

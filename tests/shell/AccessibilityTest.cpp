@@ -1,0 +1,162 @@
+// Every window and dialog of the build this program links, as a screen
+// reader or a test robot finds them through the accessibility tree: each
+// control it presents and each menu item has a name and a role, every
+// settings page is reachable as a page tab, and the action panels' pop-up
+// menu is in the tree while it is open.
+#include "adf/TADFAction.h"
+#include "adf/TADFAction_SplChar_Form.h"
+#include "adf/TADFCodeTypePopupMenu.h"
+#include "adf/TADFMoveForm.h"
+#include "comm/TCommunicateForm.h"
+#include "comm/TLogDialogForm.h"
+#include "files/TNewFileForm.h"
+#include "files/TOpenFileForm.h"
+#include "files/TSaveAsForm.h"
+#include "platform/HelpWindow.h"
+#include "print/TPrintForm.h"
+#include "shell/TAboutDialogForm.h"
+#include "shell/TMainForm.h"
+#include "state/ProductGlobals.h"
+#include "variants/BuildVariant.h"
+
+#include "ui_TMainForm.h"
+
+#include "AccessibilityCheck.h"
+#include "ProgramState.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Lines(const std::vector<std::string> &failures)
+{
+    std::string text;
+    for (const std::string &failure : failures)
+        text += "\n  " + failure;
+    return text;
+}
+
+// The demo product sheets this build runs: its own product's and the
+// generic one.
+std::vector<std::string> DemoSheets()
+{
+    return {ThisBuild.auxiliaryPortBuild ? "SarnetLX40Aux.sss" : "SarnetLX40.sss", "PellwickGeneric.sss"};
+}
+
+// The program as start-up leaves it on a demo product sheet, all twelve
+// windows made and the first activation done.
+class AccessibilityTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        const std::string samples = QUILLET_SAMPLES_DIR;
+        BaseDir = folder.Path();
+        ProductDisplayName = "Pellwick Sarnet LX-40";
+        StyleSheetFileName = GetParam();
+        StyleSheetPath = BaseDir + StyleSheetFolder + StyleSheetFileName;
+        WriteFile(StyleSheetPath, ReadFile(samples + "/StyleSheetFiles/" + StyleSheetFileName));
+        WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", ReadFile(samples + "/HelpFiles/QUILLET.HLP"));
+        WriteFile(BaseDir + UserFolder + "CheckoutLanes.dat", ReadFile(samples + "/UserFiles/CheckoutLanes.dat"));
+        CreateProgramWindows();
+        MainForm->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(MainForm->FirstActivationDone());
+    }
+
+    void TearDown() override { ResetProgramState(); }
+
+    TempDir folder;
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(AccessibilityTest, EveryControlAndMenuItemOfTheMainWindowHasANameAndARole)
+{
+    const AccessibilityReport report = CheckWindowAccessibility(MainForm);
+    EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+    // The tool bar, the File Info tab, the Standard Interfaces panels, the
+    // settings and the rule page; the four menus.
+    EXPECT_GT(report.controlsChecked, 80);
+    EXPECT_GT(report.menuItemsChecked, 20);
+}
+
+TEST_P(AccessibilityTest, EverySettingsPageIsReachableAsAPageTab)
+{
+    const AccessibilityReport report = CheckWindowAccessibility(MainForm);
+    const Ui::TMainForm &ui = *MainForm->ui;
+    for (const QTabWidget *pages : {ui.MainPageControl, ui.ComOptionsPageControl, ui.SymbologiesPageControl,
+                                    ui.OtherSettingsPageControl, ui.ADFRulePageControl}) {
+        QStringList expected;
+        for (int index = 0; index < pages->count(); ++index)
+            expected << SpokenTabText(pages, index);
+        EXPECT_FALSE(expected.isEmpty()) << ControlName(pages);
+        EXPECT_EQ(ReachedPageTabs(report, pages), expected) << ControlName(pages);
+    }
+}
+
+TEST_P(AccessibilityTest, EveryControlOfEveryDialogHasANameAndARole)
+{
+    for (QDialog *dialog : std::initializer_list<QDialog *>{AboutDialogForm, SaveAsForm, PrintForm, OpenFileForm,
+                                                            NewFileForm, LogDialogForm, ADFAction, ADFCodeTypePopupMenu,
+                                                            ADFAction_SplChar_Form, ADFMoveForm, CommunicateForm}) {
+        dialog->show();
+        QApplication::processEvents();
+        const AccessibilityReport report = CheckWindowAccessibility(dialog);
+        EXPECT_TRUE(report.failures.empty()) << ControlName(dialog) << Lines(report.failures);
+        // At least the dialog's own buttons.
+        EXPECT_GE(report.controlsChecked, 2) << ControlName(dialog);
+        dialog->hide();
+    }
+    // The help window, open on the contents topic.
+    ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
+    QTextBrowser *help = Platform::HelpBrowser();
+    const AccessibilityReport report = CheckWindowAccessibility(help);
+    EXPECT_TRUE(report.failures.empty()) << ControlName(help) << Lines(report.failures);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(help);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(QAccessible::Name), "Quillet Help");
+    help->hide();
+}
+
+TEST_P(AccessibilityTest, TheActionPanelsPopUpMenuIsInTheTreeWhileItIsOpen)
+{
+    MainForm->ui->ADFRulesMenuItem->trigger();
+    auto *panel = MainForm->findChild<QLabel *>("ActionPanel1");
+    ASSERT_NE(panel, nullptr);
+    QTest::mousePress(panel, Qt::RightButton, Qt::NoModifier, QPoint(20, 8));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    // The platform hands the focus to the pop-up in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
+    const std::vector<std::string> failures = CheckOpenMenu(menu, MainForm);
+    EXPECT_TRUE(failures.empty()) << Lines(failures);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+    QStringList items;
+    for (int index = 0; index < accessible->childCount(); ++index) {
+        QAccessibleInterface *item = accessible->child(index);
+        if (item->role() != QAccessible::Separator)
+            items << item->text(QAccessible::Name);
+    }
+    EXPECT_EQ(items, (QStringList{"Edit", "Copy", "Paste", "Insert", "Delete"}));
+    menu->hide();
+    QTest::mouseRelease(panel, Qt::RightButton, Qt::NoModifier, QPoint(20, 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoSheets, AccessibilityTest, ::testing::ValuesIn(DemoSheets()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             std::string name = info.param.substr(0, info.param.find('.'));
+                             return name;
+                         });
+
+} // namespace

@@ -1,0 +1,198 @@
+#pragma once
+
+// What a screen reader finds of a window: its tree of accessible
+// interfaces, walked from the window's own as an assistive tool walks it.
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QSet>
+#include <QString>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+#include <QWindow>
+
+#include <string>
+#include <vector>
+
+// Accessibility is off until an assistive tool asks for it; the tests ask.
+inline void ActivateAccessibility()
+{
+    if (!QAccessible::isActive())
+        QAccessible::setActive(true);
+}
+
+// "OKToolButton (QToolButton)": how a failure names its control.
+inline std::string ControlName(const QObject *object)
+{
+    if (!object)
+        return "(no object)";
+    const QString name = object->objectName().isEmpty() ? QString("(unnamed)") : object->objectName();
+    QString path = name;
+    // An unnamed control is found by the named one it sits in.
+    if (object->objectName().isEmpty()) {
+        for (const QObject *parent = object->parent(); parent; parent = parent->parent()) {
+            if (!parent->objectName().isEmpty()) {
+                path += " in " + parent->objectName();
+                break;
+            }
+        }
+    }
+    return (path + " (" + object->metaObject()->className() + ")").toStdString();
+}
+
+// The name a screen reader says for the control. On Linux a combo box's
+// name is its current item, so there it is the label that names it: its own
+// accessible name, or the label or group box it is labelled by.
+inline QString SpokenName(QAccessibleInterface *accessible)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(accessible->object())) {
+        if (!combo->accessibleName().isEmpty())
+            return combo->accessibleName();
+        for (const auto &[label, relation] : accessible->relations(QAccessible::Label)) {
+            if (label && !label->text(QAccessible::Name).isEmpty())
+                return label->text(QAccessible::Name);
+        }
+        return {};
+    }
+    return accessible->text(QAccessible::Name).trimmed();
+}
+
+struct AccessibilityReport {
+    // Every object reached from the window's interface.
+    QSet<const QObject *> reached;
+    // The page tabs reached, by the tab bar that holds them.
+    std::vector<std::pair<const QTabBar *, QString>> pageTabs;
+    // Controls and menu items without a name or a role, and controls the
+    // walk did not reach.
+    std::vector<std::string> failures;
+    int controlsChecked = 0;
+    int menuItemsChecked = 0;
+};
+
+// A control a reader presents: every button, including the tool buttons
+// that take no focus, and every widget that takes the focus, including one
+// that is disabled until some choice enables it. A widget that hands its
+// focus to another (a tab widget to its tab bar) is presented by that one.
+inline bool Presented(const QWidget *widget)
+{
+    if (widget->focusProxy())
+        return false;
+    return qobject_cast<const QAbstractButton *>(widget) || widget->focusPolicy() != Qt::NoFocus;
+}
+
+inline void CheckNameAndRole(QAccessibleInterface *accessible, const std::string &what,
+                             std::vector<std::string> &failures)
+{
+    const QAccessible::Role role = accessible->role();
+    if (role == QAccessible::NoRole || role == QAccessible::Client)
+        failures.push_back(what + ": no role");
+    if (SpokenName(accessible).isEmpty())
+        failures.push_back(what + ": no name");
+}
+
+// Walks the tree below the interface; menu items are checked where they are
+// met, focusable controls afterwards from the widget tree, so that one the
+// walk never reaches is reported as such.
+inline void WalkAccessible(QAccessibleInterface *accessible, AccessibilityReport &report, int depth = 0)
+{
+    if (!accessible || !accessible->isValid() || depth > 200)
+        return;
+    if (QObject *object = accessible->object())
+        report.reached.insert(object);
+    const QAccessible::Role role = accessible->role();
+    if (role == QAccessible::PageTab) {
+        QAccessibleInterface *parent = accessible->parent();
+        if (parent && qobject_cast<QTabBar *>(parent->object()))
+            report.pageTabs.emplace_back(static_cast<QTabBar *>(parent->object()), accessible->text(QAccessible::Name));
+    }
+    if (role == QAccessible::MenuItem || role == QAccessible::ButtonMenu) {
+        QAccessibleInterface *parent = accessible->parent();
+        const std::string holder = parent ? ControlName(parent->object()) : std::string("(no menu)");
+        CheckNameAndRole(accessible, "menu item of " + holder, report.failures);
+        ++report.menuItemsChecked;
+    }
+    for (int index = 0; index < accessible->childCount(); ++index)
+        WalkAccessible(accessible->child(index), report, depth + 1);
+}
+
+// Walks the window's tree and checks every control it presents, hidden
+// pages included, and every item of its menus.
+inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
+{
+    ActivateAccessibility();
+    AccessibilityReport report;
+    WalkAccessible(QAccessible::queryAccessibleInterface(window), report);
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        // Pop-up menus and other windows of their own are checked as such; a
+        // control hidden on purpose (the tool bar's overflow button while
+        // all fits) is presented by nobody.
+        if (widget->window() != window || widget->isHidden() || !Presented(widget))
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible) {
+            report.failures.push_back(ControlName(widget) + ": no accessible interface");
+            continue;
+        }
+        if (!report.reached.contains(widget))
+            report.failures.push_back(ControlName(widget) + ": not reached from the window");
+        CheckNameAndRole(accessible, ControlName(widget), report.failures);
+        ++report.controlsChecked;
+    }
+    return report;
+}
+
+// The page tabs of the tab widget that the walk reached, in the bar's order.
+inline QStringList ReachedPageTabs(const AccessibilityReport &report, const QTabWidget *pages)
+{
+    QStringList names;
+    for (const auto &[bar, name] : report.pageTabs)
+        if (bar == pages->tabBar())
+            names << name;
+    return names;
+}
+
+// A tab text as a reader says it: without its accelerator marker.
+inline QString SpokenTabText(const QTabWidget *pages, int index)
+{
+    QString text = pages->tabText(index);
+    text.replace("&&", QString(QChar(0xFFFF)));
+    text.remove('&');
+    text.replace(QChar(0xFFFF), "&");
+    return text;
+}
+
+// The items of a pop-up menu that is open, as a reader finds them: the
+// menu belongs to the window (the platform knows it as that window's
+// pop-up) and, open, is where the application's focus is.
+inline std::vector<std::string> CheckOpenMenu(QMenu *menu, QWidget *window)
+{
+    ActivateAccessibility();
+    std::vector<std::string> failures;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+    if (!accessible) {
+        failures.push_back(ControlName(menu) + ": no accessible interface");
+        return failures;
+    }
+    if (accessible->role() != QAccessible::PopupMenu)
+        failures.push_back(ControlName(menu) + ": not a pop-up menu");
+    if (menu->parentWidget() != window)
+        failures.push_back(ControlName(menu) + ": does not belong to " + ControlName(window));
+    const QWindow *popup = menu->windowHandle();
+    if (!popup || popup->transientParent() != window->windowHandle())
+        failures.push_back(ControlName(menu) + ": not a pop-up of " + ControlName(window));
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface *focus = application ? application->focusChild() : nullptr;
+    if (!focus || focus->object() != menu)
+        failures.push_back(ControlName(menu) + ": open, but not where the focus is");
+    AccessibilityReport report;
+    WalkAccessible(accessible, report);
+    failures.insert(failures.end(), report.failures.begin(), report.failures.end());
+    if (report.menuItemsChecked == 0)
+        failures.push_back(ControlName(menu) + ": no items");
+    return failures;
+}
