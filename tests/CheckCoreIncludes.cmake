@@ -1,4 +1,4 @@
-# Fails when a file of the core library includes anything but the C++
+# Fails when a file of the core libraries includes anything but the C++
 # standard library and other core files: no Qt header, no platform header,
 # no form header, no POSIX or system header. Run with -DSOURCE_DIR=<repo>.
 file(GLOB CORE_FILES ${SOURCE_DIR}/configurator/*/core/*)
