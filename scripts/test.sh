@@ -14,6 +14,10 @@ else
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# One locale for every run, whatever the machine's: texts, sorting and
+# number formats in the tests do not change with the user's settings.
+export LANG=C.UTF-8
+export LC_ALL=C.UTF-8
 # The tests' single-instance locks and sockets stay out of the user's own.
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT

@@ -1,5 +1,7 @@
 #include "print/PrintState.h"
 
+#include "print/PrintJobs.h"
+#include "print/PrintPage.h"
 #include "print/TPrintForm.h"
 
 void ResetPrintState()

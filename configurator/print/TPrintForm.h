@@ -1,9 +1,9 @@
 #pragma once
 
 #include "print/PrintMainWindow.h"
+#include "print/PrintPage.h"
 
 #include <QDialog>
-#include <QPainter>
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,6 @@
 #include <vector>
 
 class QKeyEvent;
-struct StandardInterfacesPrintPanel;
 
 namespace Ui {
 class TPrintForm;
@@ -20,41 +19,6 @@ class TPrintForm;
 namespace Platform {
 class Printer;
 }
-
-// The page state of the print-out, in printer dots: x from the left and y
-// from the top of the printable area. A layout unit is 1/600 inch, ScaleX
-// and ScaleY dots each.
-struct PrintLayout {
-    int CurrentY = 0;
-    int LeftEdge = 0;
-    int TopOfPage = 0;
-    int BottomLimit = 0;
-    int UsableWidth = 0;
-    float ScaleX = 1.0F;
-    float ScaleY = 1.0F;
-    // The printable area itself: nothing may be drawn beyond it.
-    int PrintableWidth = 0;
-    int PrintableHeight = 0;
-    int DotsPerInchY = 0;
-    int TextColumn[2] = {};
-    int BarcodeColumn[2] = {};
-};
-
-// Set by every print when the printer can show the barcodes.
-extern bool PrinterCanBlit;
-
-// What the ADF Rules job reads of the rules: the rule count, the name of a
-// rule number, and the two print lists, each filled anew when asked for.
-struct ADFPrintSource {
-    std::function<int()> ruleCount;
-    std::function<std::string(int)> ruleName;
-    std::function<std::vector<std::string>()> barcodeList;
-    std::function<std::vector<std::string>()> printText;
-};
-// The rule store's own lists; ADFRulesForPrint holds them unless a test
-// puts others in.
-ADFPrintSource RuleStorePrintSource();
-extern ADFPrintSource ADFRulesForPrint;
 
 class TPrintForm : public QDialog {
 public:
@@ -73,66 +37,18 @@ public:
     void PrinterSetupButtonClick();
     void HelpToolButtonClick();
 
-    // One settings section as one print job.
-    void PrintSection(const std::string &sectionName);
-    // Prints the text at x on the current line, wrapped at blanks. A line
-    // that would cross BottomLimit goes on at the top of the next page.
-    void PrintWrappedText(int x, const std::string &text);
-    // The Standard Interfaces panels, inside the Com Options job.
-    void PrintStandardInterfaces();
-
-    const PrintLayout &Layout() const { return layout; }
+    const PrintLayout &Layout() const { return page.Layout(); }
     // The PDF files the last print wrote, one per job.
-    const std::vector<std::string> &PrintedFiles() const { return printedFiles; }
+    const std::vector<std::string> &PrintedFiles() const { return page.PrintedFiles(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void SetUpLayout();
-    bool BeginJob();
-    void EndJob();
-    void PageBreak(int &column);
-    bool BarcodesOn() const;
-    void SetPrintFont(int points, bool bold, bool underline = false);
-    int FontPixelHeight(int points) const;
-    void PrintLine(int x, int y, const std::string &text);
-    int TextWidth(const std::string &text) const;
-    // The lines a text printed at x is broken into.
-    std::vector<std::string> WrapLines(int x, const std::string &text) const;
-    // Whether a text line with its top at y crosses BottomLimit.
-    bool CrossesBottom(int y) const;
-    // Barcode placement: the column a barcode fits in (the right column's
-    // overflow moves it to the left one) and the module that makes it fit.
-    int FitBarcode(const std::string &data, int &column) const;
-    void PlaceBarcode(const std::string &data, int &column, int lineStep);
-    // Draws at the barcode column with its top edge at y - 110, after a page
-    // break when it would cross the bottom of the printable area; returns
-    // DrawBarcode's point.
-    QPoint DrawBarcodeOnPage(const std::string &data, int &column, int y);
-    // A caption and its barcode stand on one page: the page breaks before
-    // the caption when the caption, wrapped at the text column, or the
-    // barcode would not fit below CurrentY. barcodeY gives the y passed to
-    // DrawBarcode from the top of the caption's last line. Also picks the
-    // column the barcode fits in.
-    void KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
-                                const std::function<int(int)> &barcodeY);
-
-    void PrintFileInfo();
-    void PrintADFRules();
-    void PrintSPCIBarcode();
-    void PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel &panel, int &column);
-
-    // A Standard Interfaces control by its object name, or none.
-    QWidget *StandardInterfacesControl(const char *name) const;
-
     std::unique_ptr<Platform::Printer> printer;
-    QPainter painter;
-    PrintLayout layout;
-    PrintedMainWindow mainWindow;
-    bool printingStopped = false;
-    std::vector<std::string> printedFiles;
+    // The jobs' page on that printer, made after it.
+    PrintPage page{*printer};
 };
 
 extern TPrintForm *PrintForm;

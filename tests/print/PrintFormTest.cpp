@@ -1,3 +1,4 @@
+#include "print/PrintJobs.h"
 #include "print/PrintMainWindow.h"
 #include "print/TPrintForm.h"
 
