@@ -67,7 +67,7 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 if $fuzz; then
-  # The core library and its fuzz targets alone, instrumented.
+  # The core libraries and their fuzz targets alone, instrumented.
   cmake -S . -B build-fuzz -DQUILLET_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-fuzz -j "$jobs"
   exit 0

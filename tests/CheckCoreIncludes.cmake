@@ -1,7 +1,9 @@
-# Fails when a file of the core library includes anything but the C++
+# Fails when a file of the core libraries includes anything but the C++
 # standard library and other core files: no Qt header, no platform header,
 # no form header, no POSIX or system header. Run with -DSOURCE_DIR=<repo>.
 file(GLOB CORE_FILES ${SOURCE_DIR}/configurator/*/core/*)
+# Each core folder's CMakeLists.txt is the build's, not the core's.
+list(FILTER CORE_FILES EXCLUDE REGEX "/CMakeLists\\.txt$")
 set(FAULTS "")
 foreach(path IN LISTS CORE_FILES)
   file(STRINGS ${path} LINES REGEX "^[ \t]*#[ \t]*include")

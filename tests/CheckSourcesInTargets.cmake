@@ -1,0 +1,32 @@
+# Fails when a .cpp or .h file of the tree belongs to no target of the build,
+# so that a file left out of the lists in the CMake files is found before
+# its code is missed. The fuzz targets belong to a build of their own.
+# Run with -DSOURCE_DIR=<repo> -DDECLARED=<build>/tests/DeclaredTargets.cmake.
+cmake_minimum_required(VERSION 3.22)
+include(${DECLARED})
+set(FILES "")
+set(FUZZ_DIR ${SOURCE_DIR}/tests/fuzz)
+foreach(folder IN ITEMS configurator launcher platform toolslib tests)
+  file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
+  foreach(path IN LISTS found)
+    cmake_path(IS_PREFIX FUZZ_DIR ${path} NORMALIZE fuzz)
+    if(NOT fuzz)
+      list(APPEND FILES ${path})
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH FILES COUNT)
+if(COUNT EQUAL 0)
+  message(FATAL_ERROR "No source files found under ${SOURCE_DIR}")
+endif()
+set(MISSING "")
+foreach(path IN LISTS FILES)
+  if(NOT path IN_LIST DECLARED_SOURCES)
+    string(APPEND MISSING "  ${path}\n")
+  endif()
+endforeach()
+if(MISSING)
+  message(FATAL_ERROR "These files belong to no target; add them to the sources of one in their folder's "
+    "CMakeLists.txt (and configure again):\n${MISSING}")
+endif()
+message(STATUS "${COUNT} source files, each in a target")
