@@ -35,23 +35,6 @@ const char InstanceLockName[] = "OneQuilletAllowed";
 const char OnlyOneQuilletName[] = "OnlyOneQuillet";
 const char ErrorCaption[] = "Error";
 
-// The twelve windows, created once in this order and freed in reverse.
-void CreateForms()
-{
-    MainForm = new TMainForm();
-    AboutDialogForm = new TAboutDialogForm(MainForm);
-    SaveAsForm = new TSaveAsForm(MainForm);
-    PrintForm = new TPrintForm(MainForm);
-    OpenFileForm = new TOpenFileForm(MainForm);
-    NewFileForm = new TNewFileForm(MainForm);
-    LogDialogForm = new TLogDialogForm(MainForm);
-    ADFAction = new TADFAction(MainForm);
-    ADFCodeTypePopupMenu = new TADFCodeTypePopupMenu(MainForm);
-    ADFAction_SplChar_Form = new TADFAction_SplChar_Form(MainForm);
-    ADFMoveForm = new TADFMoveForm(MainForm);
-    CommunicateForm = new TCommunicateForm(MainForm);
-}
-
 void DestroyForms()
 {
     // The dialogs are children of the main window and go with it.
@@ -71,6 +54,22 @@ void DestroyForms()
 }
 
 } // namespace
+
+void CreateForms()
+{
+    MainForm = new TMainForm();
+    AboutDialogForm = new TAboutDialogForm(MainForm);
+    SaveAsForm = new TSaveAsForm(MainForm);
+    PrintForm = new TPrintForm(MainForm);
+    OpenFileForm = new TOpenFileForm(MainForm);
+    NewFileForm = new TNewFileForm(MainForm);
+    LogDialogForm = new TLogDialogForm(MainForm);
+    ADFAction = new TADFAction(MainForm);
+    ADFCodeTypePopupMenu = new TADFCodeTypePopupMenu(MainForm);
+    ADFAction_SplChar_Form = new TADFAction_SplChar_Form(MainForm);
+    ADFMoveForm = new TADFMoveForm(MainForm);
+    CommunicateForm = new TCommunicateForm(MainForm);
+}
 
 void ConnectInstanceListener(Platform::InstanceListener &listener)
 {

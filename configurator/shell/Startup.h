@@ -19,6 +19,10 @@ int WinMain(const std::string &argumentText);
 // runs the main window's close path, save question included.
 void ConnectInstanceListener(Platform::InstanceListener &listener);
 
+// The twelve windows of the program, the main window and the dialogs it
+// parents, created once in this order; the main window frees them all.
+void CreateForms();
+
 // The two messages of a refused start.
 extern const char StyleSheetNotFoundMessage[];
 extern const char StyleSheetCorruptedMessage[];

@@ -14,6 +14,7 @@
 #include "files/TSaveAsForm.h"
 #include "platform/HelpWindow.h"
 #include "print/TPrintForm.h"
+#include "shell/Startup.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
 #include "state/ProductGlobals.h"
@@ -69,7 +70,7 @@ protected:
         WriteFile(StyleSheetPath, ReadFile(samples + "/StyleSheetFiles/" + StyleSheetFileName));
         WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", ReadFile(samples + "/HelpFiles/QUILLET.HLP"));
         WriteFile(BaseDir + UserFolder + "CheckoutLanes.dat", ReadFile(samples + "/UserFiles/CheckoutLanes.dat"));
-        CreateProgramWindows();
+        CreateForms();
         MainForm->show();
         QApplication::processEvents();
         ASSERT_TRUE(MainForm->FirstActivationDone());

@@ -11,6 +11,7 @@
 #include "files/TSaveAsForm.h"
 #include "platform/HelpWindow.h"
 #include "print/TPrintForm.h"
+#include "shell/Startup.h"
 #include "shell/TAboutDialogForm.h"
 #include "shell/TMainForm.h"
 #include "state/ProductGlobals.h"
@@ -77,7 +78,7 @@ protected:
         ResetProgramState();
         InstallDemoProduct(folder, DemoSettingsSheetBody);
         WriteFile(BaseDir + HelpFolder + "QUILLET.HLP", HelpFileText);
-        CreateProgramWindows();
+        CreateForms();
         MainForm->show();
         QApplication::processEvents();
         ASSERT_TRUE(MainForm->FirstActivationDone());

@@ -6,7 +6,3 @@
 // returns every subsystem's state to its start values for this build.
 // Fixtures call it in SetUp and TearDown instead of resetting by hand.
 void ResetProgramState();
-
-// The twelve windows of the configuration program as start-up makes them,
-// the dialogs parented by the main window, each in its global.
-void CreateProgramWindows();
