@@ -24,31 +24,15 @@ std::string Lines(const std::vector<std::string> &failures)
     return text;
 }
 
-class LauncherAccessibilityTest : public LauncherWorkDir {
+class LauncherAccessibilityTest : public LauncherWindowTest {
 protected:
     void SetUp() override
     {
-        LauncherWorkDir::SetUp();
+        LauncherWindowTest::SetUp();
         WriteProductList("%VERSION1.2\r\nPellwick Sarnet LX-40|SarnetLX40|0\r\nSupport|%PRODUCTINFO|2\r\n");
-        StdAboutBox = new TStdAboutBox(nullptr, work.File("no-such-launcher"));
-        form = new TSelectProductForm();
-        SelectProductForm = form;
         form->show();
         QApplication::processEvents();
     }
-
-    void TearDown() override
-    {
-        delete form;
-        SelectProductForm = nullptr;
-        delete StdAboutBox;
-        StdAboutBox = nullptr;
-        ProductArguments.clear();
-        ProductProgramCodes.clear();
-        LauncherWorkDir::TearDown();
-    }
-
-    TSelectProductForm *form = nullptr;
 };
 
 TEST_F(LauncherAccessibilityTest, EveryControlOfBothWindowsHasANameAndARole)

@@ -3,6 +3,10 @@
 // A scratch working directory for the launcher: the test process moves into
 // it, with its own runtime folder for the instance sockets, and comes back.
 
+#include "ProgramStart.h"
+#include "TSelectProductForm.h"
+#include "TStdAboutBox.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,4 +70,33 @@ protected:
     TempDir work;
     TempDir runtime;
     std::filesystem::path previous;
+};
+
+// The launcher's window and its About box, made as start-up makes them, in
+// the scratch working directory, and freed with what they left behind.
+class LauncherWindowTest : public LauncherWorkDir {
+protected:
+    void SetUp() override
+    {
+        LauncherWorkDir::SetUp();
+        LastProcessId = 0;
+        StdAboutBox = new TStdAboutBox(nullptr, work.File("no-such-launcher"));
+        form = new TSelectProductForm();
+        SelectProductForm = form;
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        form = nullptr;
+        SelectProductForm = nullptr;
+        delete StdAboutBox;
+        StdAboutBox = nullptr;
+        LastProcessId = 0;
+        ProductArguments.clear();
+        ProductProgramCodes.clear();
+        LauncherWorkDir::TearDown();
+    }
+
+    TSelectProductForm *form = nullptr;
 };

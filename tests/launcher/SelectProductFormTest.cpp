@@ -27,29 +27,8 @@ namespace {
 
 constexpr long NoStartYet = 987654; // no process of ours: never signalled
 
-class SelectProductFormTest : public LauncherWorkDir {
+class SelectProductFormTest : public LauncherWindowTest {
 protected:
-    void SetUp() override
-    {
-        LauncherWorkDir::SetUp();
-        LastProcessId = 0;
-        StdAboutBox = new TStdAboutBox(nullptr, work.File("no-such-launcher"));
-        form = new TSelectProductForm();
-        SelectProductForm = form;
-    }
-
-    void TearDown() override
-    {
-        delete form;
-        SelectProductForm = nullptr;
-        delete StdAboutBox;
-        StdAboutBox = nullptr;
-        LastProcessId = 0;
-        ProductArguments.clear();
-        ProductProgramCodes.clear();
-        LauncherWorkDir::TearDown();
-    }
-
     QComboBox *Combo() const { return form->findChild<QComboBox *>("ProductComboBox"); }
     QString WdfLabel() const { return StdAboutBox->findChild<QLabel *>("lblWDF")->text(); }
 
@@ -78,8 +57,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-
-    TSelectProductForm *form = nullptr;
 };
 
 TEST_F(SelectProductFormTest, WindowHasItsComponentsWhereTheyBelong)

@@ -15,11 +15,11 @@
 
 namespace {
 
-class X11CloseTest : public LauncherWorkDir {
+class X11CloseTest : public LauncherWindowTest {
 protected:
     void SetUp() override
     {
-        LauncherWorkDir::SetUp();
+        LauncherWindowTest::SetUp();
         if (const char *display = std::getenv("DISPLAY"))
             previousDisplay = display;
         // The server picks a free display and names it on its standard
@@ -33,29 +33,17 @@ protected:
         }
         ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
         setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-
-        LastProcessId = 0;
-        StdAboutBox = new TStdAboutBox(nullptr, work.File("no-such-launcher"));
-        form = new TSelectProductForm();
-        SelectProductForm = form;
     }
 
     void TearDown() override
     {
-        delete form;
-        SelectProductForm = nullptr;
-        delete StdAboutBox;
-        StdAboutBox = nullptr;
-        LastProcessId = 0;
-        ProductArguments.clear();
-        ProductProgramCodes.clear();
+        LauncherWindowTest::TearDown();
         server.terminate();
         server.waitForFinished(WaitWithoutLimitMs);
         if (previousDisplay.empty())
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", previousDisplay.c_str(), 1);
-        LauncherWorkDir::TearDown();
     }
 
     // The witness's log once it holds the given line.
@@ -71,7 +59,6 @@ protected:
 
     QProcess server;
     std::string previousDisplay;
-    TSelectProductForm *form = nullptr;
 };
 
 TEST_F(X11CloseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
