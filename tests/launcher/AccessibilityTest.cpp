@@ -16,14 +16,6 @@
 
 namespace {
 
-std::string Lines(const std::vector<std::string> &failures)
-{
-    std::string text;
-    for (const std::string &failure : failures)
-        text += "\n  " + failure;
-    return text;
-}
-
 class LauncherAccessibilityTest : public LauncherWindowTest {
 protected:
     void SetUp() override
@@ -41,7 +33,7 @@ TEST_F(LauncherAccessibilityTest, EveryControlOfBothWindowsHasANameAndARole)
         window->show();
         QApplication::processEvents();
         const AccessibilityReport report = CheckWindowAccessibility(window);
-        EXPECT_TRUE(report.failures.empty()) << ControlName(window) << Lines(report.failures);
+        EXPECT_TRUE(report.failures.empty()) << ControlName(window) << FailureLines(report.failures);
         // OK, Exit, Info and the product list; the About box's OK.
         EXPECT_GE(report.controlsChecked, window == form ? 4 : 1) << ControlName(window);
     }
@@ -58,7 +50,7 @@ TEST_F(LauncherAccessibilityTest, TheInfoMenuIsInTheTreeWhileItIsOpen)
     // The platform hands the focus to the pop-up in its own time.
     EXPECT_TRUE(QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
     const std::vector<std::string> failures = CheckOpenMenu(menu, form);
-    EXPECT_TRUE(failures.empty()) << Lines(failures);
+    EXPECT_TRUE(failures.empty()) << FailureLines(failures);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
     QStringList items;
     for (int index = 0; index < accessible->childCount(); ++index)

@@ -40,14 +40,6 @@
 
 namespace {
 
-std::string Lines(const std::vector<std::string> &failures)
-{
-    std::string text;
-    for (const std::string &failure : failures)
-        text += "\n  " + failure;
-    return text;
-}
-
 // The demo product sheets this build runs: its own product's and the
 // generic one.
 std::vector<std::string> DemoSheets()
@@ -85,7 +77,7 @@ protected:
 TEST_P(AccessibilityTest, EveryControlAndMenuItemOfTheMainWindowHasANameAndARole)
 {
     const AccessibilityReport report = CheckWindowAccessibility(MainForm);
-    EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+    EXPECT_TRUE(report.failures.empty()) << FailureLines(report.failures);
     // The tool bar, the File Info tab, the Standard Interfaces panels, the
     // settings and the rule page; the four menus.
     EXPECT_GT(report.controlsChecked, 80);
@@ -114,7 +106,7 @@ TEST_P(AccessibilityTest, EveryControlOfEveryDialogHasANameAndARole)
         dialog->show();
         QApplication::processEvents();
         const AccessibilityReport report = CheckWindowAccessibility(dialog);
-        EXPECT_TRUE(report.failures.empty()) << ControlName(dialog) << Lines(report.failures);
+        EXPECT_TRUE(report.failures.empty()) << ControlName(dialog) << FailureLines(report.failures);
         // At least the dialog's own buttons.
         EXPECT_GE(report.controlsChecked, 2) << ControlName(dialog);
         dialog->hide();
@@ -123,7 +115,7 @@ TEST_P(AccessibilityTest, EveryControlOfEveryDialogHasANameAndARole)
     ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
     QTextBrowser *help = Platform::HelpBrowser();
     const AccessibilityReport report = CheckWindowAccessibility(help);
-    EXPECT_TRUE(report.failures.empty()) << ControlName(help) << Lines(report.failures);
+    EXPECT_TRUE(report.failures.empty()) << ControlName(help) << FailureLines(report.failures);
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(help);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->text(QAccessible::Name), "Quillet Help");
@@ -141,7 +133,7 @@ TEST_P(AccessibilityTest, TheActionPanelsPopUpMenuIsInTheTreeWhileItIsOpen)
     // The platform hands the focus to the pop-up in its own time.
     EXPECT_TRUE(QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
     const std::vector<std::string> failures = CheckOpenMenu(menu, MainForm);
-    EXPECT_TRUE(failures.empty()) << Lines(failures);
+    EXPECT_TRUE(failures.empty()) << FailureLines(failures);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
     QStringList items;
     for (int index = 0; index < accessible->childCount(); ++index) {

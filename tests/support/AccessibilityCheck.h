@@ -166,6 +166,15 @@ inline QString SpokenTabText(const QTabWidget *pages, int index)
     return text;
 }
 
+// The failures of a check, one an indented line, for a test's message.
+inline std::string FailureLines(const std::vector<std::string> &failures)
+{
+    std::string text;
+    for (const std::string &failure : failures)
+        text += "\n  " + failure;
+    return text;
+}
+
 // The items of a pop-up menu that is open, as a reader finds them: the
 // menu belongs to the window (the platform knows it as that window's
 // pop-up) and, open, is where the application's focus is.
