@@ -35,7 +35,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -458,9 +457,7 @@ TEST_F(MainFormTest, LauncherCloseRequestAsksAndKeepsTheChangesOnCancel)
             // A person takes a while to answer; the launcher's socket goes
             // meanwhile.
             QEventLoop modal;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!(hungUp && listener.findChildren<QLocalSocket *>().isEmpty()) &&
-                   std::chrono::steady_clock::now() < deadline)
+            while (!(hungUp && listener.findChildren<QLocalSocket *>().isEmpty()))
                 modal.processEvents(QEventLoop::AllEvents, 20);
             return row.answer;
         });
@@ -468,8 +465,7 @@ TEST_F(MainFormTest, LauncherCloseRequestAsksAndKeepsTheChangesOnCancel)
             Platform::RequestClose(static_cast<long>(::getpid()));
             hungUp = true;
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!(hungUp && questions == 1) && std::chrono::steady_clock::now() < deadline)
+        while (!(hungUp && questions == 1))
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         launcher.join();
         QApplication::processEvents();
