@@ -13,10 +13,13 @@ namespace Platform {
 
 namespace {
 
-// A file's temporary is its name, a dot and the six letters or digits that
-// mkstemp puts in place of the X's.
-constexpr char TemporaryTemplate[] = ".XXXXXX";
-constexpr std::size_t TemporaryLetters = sizeof(TemporaryTemplate) - 2;
+// A file's temporary is its name, ".saving-" and the six letters or digits
+// that mkstemp puts in place of the X's. The word in the middle keeps the
+// user's own copies apart: a.dat.backup or a.dat.202412 is no temporary.
+constexpr char TemporaryMark[] = ".saving-";
+constexpr char TemporaryLetterTemplate[] = "XXXXXX";
+constexpr std::size_t TemporaryMarkLength = sizeof(TemporaryMark) - 1;
+constexpr std::size_t TemporaryLetters = sizeof(TemporaryLetterTemplate) - 1;
 
 bool IsTemporaryLetter(char c)
 {
@@ -25,10 +28,11 @@ bool IsTemporaryLetter(char c)
 
 bool IsTemporaryOf(const std::string &entry, const std::string &fileName)
 {
-    if (entry.size() != fileName.size() + 1 + TemporaryLetters || entry.compare(0, fileName.size(), fileName) != 0 ||
-        entry[fileName.size()] != '.')
+    const std::size_t lettersAt = fileName.size() + TemporaryMarkLength;
+    if (entry.size() != lettersAt + TemporaryLetters || entry.compare(0, fileName.size(), fileName) != 0 ||
+        entry.compare(fileName.size(), TemporaryMarkLength, TemporaryMark) != 0)
         return false;
-    for (std::size_t at = fileName.size() + 1; at < entry.size(); ++at)
+    for (std::size_t at = lettersAt; at < entry.size(); ++at)
         if (!IsTemporaryLetter(entry[at]))
             return false;
     return true;
@@ -95,7 +99,7 @@ mode_t ModeFor(const std::string &path)
 bool WriteFileAtomically(const std::string &path, const std::string &bytes)
 {
     RemoveStaleTemporaries(path);
-    std::string temporary = path + TemporaryTemplate;
+    std::string temporary = path + TemporaryMark + TemporaryLetterTemplate;
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;

@@ -135,11 +135,14 @@ TEST_F(FileCommandsTest, SaveWritesTheNamedFileAndEnablesDelete)
 }
 
 // Saves killed part-way left temporaries of Work.dat and of Other.dat; the
-// next save of Work takes away Work's and nothing else.
+// next save of Work takes away Work's and nothing else, not the user's own
+// copies of Work.dat either.
 TEST_F(FileCommandsTest, SaveRemovesItsOwnLeftoversOnly)
 {
-    const std::vector<std::string> own = {"Work.dat.q3Rt9Z", "Work.dat.000000"};
-    const std::vector<std::string> others = {"Other.dat.q3Rt9Z", "Work.dat.q3Rt9", "Work.dat.q3Rt9Z0", "Other.dat"};
+    const std::vector<std::string> own = {"Work.dat.saving-q3Rt9Z", "Work.dat.saving-000000"};
+    const std::vector<std::string> others = {"Other.dat.saving-q3Rt9Z", "Work.dat.saving-q3Rt9",
+                                             "Work.dat.saving-q3Rt9Z0", "Other.dat",
+                                             "Work.dat.backup",         "Work.dat.q3Rt9Z"};
     for (const auto &name : own)
         WriteFile(folder.File("UserFiles/" + name), "stale");
     for (const auto &name : others)

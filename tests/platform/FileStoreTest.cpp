@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,8 +57,9 @@ TEST(FileStoreTest, WriteFailingPartWayKeepsTheOldFile)
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
 
-// A write killed part-way leaves "a.dat." and six letters or digits behind.
-// The next write of a.dat removes exactly those of a.dat; look-alikes of
+// A write killed part-way leaves "a.dat.saving-" and six letters or digits
+// behind. The next write of a.dat removes exactly those of a.dat; the
+// user's own copies beside it (a.dat.backup, a.dat.202412), look-alikes of
 // other names, other lengths, folders and links stay as they are.
 TEST(FileStoreTest, WriteRemovesOnlyItsOwnStaleTemporaries)
 {
@@ -65,13 +70,23 @@ TEST(FileStoreTest, WriteRemovesOnlyItsOwnStaleTemporaries)
         bool removed;
     };
     const Entry entries[] = {
-        {"a.dat.abc123", Kind::File, true},    {"a.dat.Z9y8X7", Kind::File, true},
-        {"b.dat.abc123", Kind::File, false},   {"xa.dat.abc123", Kind::File, false},
-        {"A.dat.abc123", Kind::File, false},   {"a.dat.abc12", Kind::File, false},
-        {"a.dat.abc1234", Kind::File, false},  {"a.dat.ab_123", Kind::File, false},
-        {"a.dat.ab.123", Kind::File, false},   {"a.dat.ab*123", Kind::File, false},
-        {"a.datXabc123", Kind::File, false},   {"a.dat.abc123.bak", Kind::File, false},
-        {"a.dat.Fold01", Kind::Folder, false}, {"a.dat.Link01", Kind::Link, false},
+        {"a.dat.saving-abc123", Kind::File, true},
+        {"a.dat.saving-Z9y8X7", Kind::File, true},
+        {"a.dat.backup", Kind::File, false},
+        {"a.dat.202412", Kind::File, false},
+        {"a.dat.abc123", Kind::File, false},
+        {"b.dat.saving-abc123", Kind::File, false},
+        {"xa.dat.saving-abc123", Kind::File, false},
+        {"A.dat.saving-abc123", Kind::File, false},
+        {"a.dat.saving-abc12", Kind::File, false},
+        {"a.dat.saving-abc1234", Kind::File, false},
+        {"a.dat.saving-ab_123", Kind::File, false},
+        {"a.dat.saving-ab.123", Kind::File, false},
+        {"a.dat.saving-ab*123", Kind::File, false},
+        {"a.datXsaving-abc123", Kind::File, false},
+        {"a.dat.saving-abc123.bak", Kind::File, false},
+        {"a.dat.saving-Fold01", Kind::Folder, false},
+        {"a.dat.saving-Link01", Kind::Link, false},
         {"target", Kind::File, false},
     };
     TempDir folder;
@@ -117,6 +132,40 @@ TEST(FileStoreTest, WriteRemovesOnlyItsOwnStaleTemporaries)
         }
     }
     EXPECT_EQ(FilesIn(folder.Path()), kept);
+}
+
+// A save that is killed part-way (here by the file-size limit's signal, in
+// a child process) leaves its temporary beside the old file, which stays
+// whole; the next save of that name takes the temporary away.
+TEST(FileStoreTest, TheTemporaryOfAKilledWriteGoesWithTheNextWrite)
+{
+    TempDir folder;
+    const std::string path = folder.File("a.dat");
+    const std::string old(3000, 'o');
+    WriteFile(path, old);
+    WriteFile(folder.File("a.dat.backup"), "mine");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Platform::WriteFileAtomically(path, std::string(4096, 'n'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(ReadFile(path), old);
+    ASSERT_EQ(FilesIn(folder.Path()), 3u);
+
+    ASSERT_TRUE(Platform::WriteFileAtomically(path, "new"));
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(ReadFile(folder.File("a.dat.backup")), "mine");
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
 }
 
 TEST(FileStoreTest, RemoveAndExists)

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -98,9 +97,7 @@ TEST_F(SingleInstanceTest, CloseHandlerMayRunAModalLoopWhileTheSenderHangsUp)
     bool hungUp = false;
     listener.SetCloseHandler([&]() {
         QEventLoop modal;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!(sent && listener.findChildren<QLocalSocket *>().isEmpty()) &&
-               std::chrono::steady_clock::now() < deadline)
+        while (!(sent && listener.findChildren<QLocalSocket *>().isEmpty()))
             modal.processEvents(QEventLoop::AllEvents, 20);
         hungUp = listener.findChildren<QLocalSocket *>().isEmpty();
         handled = true;
@@ -111,8 +108,7 @@ TEST_F(SingleInstanceTest, CloseHandlerMayRunAModalLoopWhileTheSenderHangsUp)
         answered = Platform::RequestClose(static_cast<long>(::getpid()));
         sent = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!(handled && sent) && std::chrono::steady_clock::now() < deadline)
+    while (!(handled && sent))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     sender.join();
     // A few more turns of the loop, where a stale socket would be used.

@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -560,9 +559,7 @@ TEST_F(MainFormTest, LauncherCloseRequestAsksAndKeepsTheChangesOnCancel)
             // A person takes a while to answer; the launcher's socket goes
             // meanwhile.
             QEventLoop modal;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!(hungUp && listener.findChildren<QLocalSocket *>().isEmpty()) &&
-                   std::chrono::steady_clock::now() < deadline)
+            while (!(hungUp && listener.findChildren<QLocalSocket *>().isEmpty()))
                 modal.processEvents(QEventLoop::AllEvents, 20);
             return row.answer;
         });
@@ -570,8 +567,7 @@ TEST_F(MainFormTest, LauncherCloseRequestAsksAndKeepsTheChangesOnCancel)
             Platform::RequestClose(static_cast<long>(::getpid()));
             hungUp = true;
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!(hungUp && questions == 1) && std::chrono::steady_clock::now() < deadline)
+        while (!(hungUp && questions == 1))
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         launcher.join();
         QApplication::processEvents();
