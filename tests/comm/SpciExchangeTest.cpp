@@ -779,6 +779,24 @@ TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPack
     }
 }
 
+TEST_F(NewMultipacketTest, PacketsThatCarryDataAreNotCountedAgainstTheBound)
+{
+    // A header without a count, a scanner that takes at most two packets a
+    // message, and an answer in three packets that each carry records.
+    link.Capabilities.MaxPacketCount = 2;
+    port.Deliver(sim::ControlHeader(0x04, 0, 9));
+    port.Deliver(sim::Frame(0x08, 0x01, 0x04, 1, ByteRecords(1, 0x10)), 40);
+    port.Deliver(sim::Frame(0x08, 0x01, 0x04, 2, ByteRecords(1, 0x11)), 80);
+    port.Deliver(sim::Frame(0x08, 0x01, 0, 3, ByteRecords(1, 0x12)), 120);
+    ASSERT_TRUE(link.ReceiveSPCIMessage());
+    Bytes expected = ByteRecords(1, 0x10);
+    for (const std::uint8_t first : {0x11, 0x12}) {
+        const Bytes next = ByteRecords(1, first);
+        expected.insert(expected.end(), next.begin(), next.end());
+    }
+    EXPECT_EQ(Payload(), expected);
+}
+
 TEST_F(NewMultipacketTest, AScannerThatNeverStopsAskingForMoreIsHeldToItsHeader)
 {
     // The answer needs two packets; the scanner announces two and allows at

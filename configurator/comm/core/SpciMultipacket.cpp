@@ -188,13 +188,19 @@ bool SpciLink::ReceiveClassicMultipacket()
 
 bool SpciLink::ReceiveNewMultipacket()
 {
-    // Packets without payload add nothing to the message, so its size alone
-    // cannot end a scanner that keeps asking for more: the packets are
-    // counted. A scanner need not fill in this header's count, so the bound
-    // is the larger of that count and the most packets of one message its
-    // Capabilities reply gave, and at least one.
+    // A packet without payload that asks for more adds nothing to the
+    // message, so the message's size alone cannot end a scanner that keeps
+    // sending those: they are counted, against the packets the scanner
+    // announced. It need not fill in this header's count, so the bound is
+    // the larger of that count and the most packets of one message its
+    // Capabilities reply gave, and at least one. Packets that carry data are
+    // bounded by the message's size.
     const unsigned announced = ReadWord(&Received.ReceiveBuffer[ReceiveState::IndexOf(MPCH::CountOffset)]);
-    const unsigned count = std::max({announced, static_cast<unsigned>(std::max(Capabilities.MaxPacketCount, 0)), 1u});
+    const unsigned bound = std::max({announced, static_cast<unsigned>(std::max(Capabilities.MaxPacketCount, 0)), 1u});
+    unsigned idlePackets = 0;
+    const auto idleBeyondBound = [&] {
+        return (Received.Flags() & FlagMorePackets) && ReceivedPayloadLength() == 0 && ++idlePackets >= bound;
+    };
     Log(AckNewHeaderLine);
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
@@ -207,8 +213,7 @@ bool SpciLink::ReceiveNewMultipacket()
     const std::uint8_t opcode = Received.Opcode();
     const std::uint8_t subCode = Received.SubCode();
     bool more = Received.Flags() & FlagMorePackets;
-    unsigned packets = 1;
-    if (more && packets >= count)
+    if (idleBeyondBound())
         return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
     Log(AckPacketLine);
     if (!SendControl(CmdAckMessage()))
@@ -224,7 +229,7 @@ bool SpciLink::ReceiveNewMultipacket()
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
         AppendReceivedPayload(message);
         more = Received.Flags() & FlagMorePackets;
-        if (more && ++packets >= count)
+        if (idleBeyondBound())
             return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
         Log(AckPacketLine);
         if (!SendControl(CmdAckMessage()))
