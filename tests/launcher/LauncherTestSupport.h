@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
@@ -96,6 +97,20 @@ protected:
         ProductArguments.clear();
         ProductProgramCodes.clear();
         LauncherWorkDir::TearDown();
+    }
+
+    // Closes the launcher's window as the launcher ends, then finds the
+    // program it started still running: the SIGKILL sent here is the one
+    // that ends it, so nothing was sent before.
+    void CloseLauncherAndExpectRunning(long started)
+    {
+        delete form;
+        form = nullptr;
+        SelectProductForm = nullptr;
+        EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
+        ::kill(static_cast<pid_t>(started), SIGKILL);
+        const int status = WaitForChild(started);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     }
 
     TSelectProductForm *form = nullptr;

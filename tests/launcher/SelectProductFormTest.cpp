@@ -325,14 +325,7 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherLeavesAProgramWithoutSocketOrWin
     const long started = LastProcessId;
     ASSERT_GT(started, 0);
     ASSERT_EQ(WaitForRun("QuilletP.exe").size(), 3u);
-    delete form;
-    form = nullptr;
-    SelectProductForm = nullptr;
-    EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
-    // A signal sent before ours would have been the one to end it.
-    ::kill(static_cast<pid_t>(started), SIGKILL);
-    const int status = WaitForChild(started);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    CloseLauncherAndExpectRunning(started);
 }
 
 TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)

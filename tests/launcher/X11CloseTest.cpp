@@ -89,13 +89,7 @@ TEST_F(X11CloseTest, AProgramWithoutAWindowIsLeftRunning)
     form->OKButtonClick();
     const long started = LastProcessId;
     ASSERT_GT(started, 0);
-    delete form;
-    form = nullptr;
-    SelectProductForm = nullptr;
-    EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
-    ::kill(static_cast<pid_t>(started), SIGKILL);
-    const int status = WaitForChild(started);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    CloseLauncherAndExpectRunning(started);
 }
 
 } // namespace
