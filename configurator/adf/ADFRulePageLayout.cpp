@@ -258,11 +258,13 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
     };
 
     addLabel("Criteria", 8, 8, ActiveCaption);
-    addLabel("Code Type", 30, 26, Qt::white);
+    QLabel *codeTypeLabel = addLabel("Code Type", 30, 26, Qt::white);
 
     CodeTypeComboBox = new QComboBox(CriteriaPanel);
     placeEdit(CodeTypeComboBox, "CodeTypeComboBox", 216, 17, 100, 21);
-    CodeTypeComboBox->setAccessibleName("Code Type");
+    // A list's own name is its current item: the caption beside it names
+    // it for a screen reader.
+    codeTypeLabel->setBuddy(CodeTypeComboBox);
     for (const std::string &item : ADFCodeTypeModeItems)
         CodeTypeComboBox->addItem(FromAnsi(item));
     QObject::connect(CodeTypeComboBox, &QComboBox::activated, RuleTabSheet, [this] { CodeTypeComboBoxChange(); });
@@ -273,10 +275,10 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
     CodeTypeEdit->setReadOnly(true);
     CodeTypeEdit->setEnabled(false);
 
-    addLabel("Code Length", 30, 48, Qt::white);
+    QLabel *lengthLabel = addLabel("Code Length", 30, 48, Qt::white);
     LengthComboBox = new QComboBox(CriteriaPanel);
     placeEdit(LengthComboBox, "LengthComboBox", 216, 44, 100, 21);
-    LengthComboBox->setAccessibleName("Code Length");
+    lengthLabel->setBuddy(LengthComboBox);
     for (const std::string &item : ADFLengthModeItems)
         LengthComboBox->addItem(FromAnsi(item));
     QObject::connect(LengthComboBox, &QComboBox::activated, RuleTabSheet, [this] { CodeLengthComboBoxChange(); });

@@ -19,6 +19,10 @@ Combo::Combo(QWidget *, QWidget *parent, int left, int top, int height)
     listControl->setEditable(false);
     listControl->setGeometry(left + captionLabel->width(), top, 100, height - 1);
     listControl->show();
+    // The caption names the list for a screen reader: a list's own name is
+    // its current item, so the label it is the buddy of has to say what it
+    // sets.
+    captionLabel->setBuddy(listControl);
     // Only the user's choice changes the settings; the program's selections
     // (a value applied, a reset) raise no change event.
     QObject::connect(listControl, &QComboBox::activated, [](int) { SettingsModified = true; });
@@ -92,10 +96,9 @@ void Combo::SetCaption(const std::string &text)
     if (!captionLabel || !listControl)
         return;
     captionLabel->resize(TextWidth(captionLabel, text), captionLabel->height());
-    captionLabel->setText(FromAnsi(text));
-    // The caption is a label beside the list: a screen reader says it as
-    // the list's name.
-    listControl->setAccessibleName(captionLabel->text());
+    // Beside its buddy a label takes an ampersand for a mnemonic; the
+    // caption shows as the style sheet writes it.
+    captionLabel->setText(FromAnsi(text).replace('&', "&&"));
     listControl->move(captionLabel->x() + captionLabel->width() + 5, listControl->y());
 }
 

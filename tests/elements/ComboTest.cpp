@@ -1,5 +1,6 @@
 #include "ElementTestSupport.h"
 
+#include "AccessibilityCheck.h"
 #include "ProgramState.h"
 #include "elements/Combo.h"
 #include "elements/ComboItem.h"
@@ -68,6 +69,21 @@ TEST_F(ComboTest, CaptionMovesTheListFivePixelsBesideIt)
     EXPECT_EQ(combo->GetCaption(), "Baud Rate");
     EXPECT_EQ(combo->GetLabel()->width(), width);
     EXPECT_EQ(combo->GetListControl()->x(), 10 + width + 5);
+}
+
+// A list's own name for a screen reader is its current item: the caption
+// beside it says what the list sets, as the style sheet writes it.
+TEST_F(ComboTest, TheCaptionNamesTheListForAScreenReader)
+{
+    ActivateAccessibility();
+    const std::pair<const char *, const char *> rows[] = {{"baud", "Baud Rate"}, {"link", "Send & Receive"}};
+    for (const auto &[name, caption] : rows) {
+        Combo *combo = AddCombo(name);
+        combo->SetCaption(caption);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(combo->GetListControl());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(SpokenName(list).toStdString(), caption);
+    }
 }
 
 TEST_F(ComboTest, ItemsJoinTheirCombosInLineOrder)

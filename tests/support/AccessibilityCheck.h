@@ -8,6 +8,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QMap>
 #include <QMenu>
 #include <QSet>
 #include <QString>
@@ -46,13 +47,12 @@ inline std::string ControlName(const QObject *object)
 }
 
 // The name a screen reader says for the control. On Linux a combo box's
-// name is its current item, so there it is the label that names it: its own
-// accessible name, or the label or group box it is labelled by.
+// name is its current item, whatever accessible name it was given, so there
+// it is the label that names it: the label whose buddy it is, or the group
+// box it sits in.
 inline QString SpokenName(QAccessibleInterface *accessible)
 {
-    if (auto *combo = qobject_cast<QComboBox *>(accessible->object())) {
-        if (!combo->accessibleName().isEmpty())
-            return combo->accessibleName();
+    if (qobject_cast<QComboBox *>(accessible->object())) {
         for (const auto &[label, relation] : accessible->relations(QAccessible::Label)) {
             if (label && !label->text(QAccessible::Name).isEmpty())
                 return label->text(QAccessible::Name);
@@ -127,6 +127,7 @@ inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
     ActivateAccessibility();
     AccessibilityReport report;
     WalkAccessible(QAccessible::queryAccessibleInterface(window), report);
+    QMap<std::pair<const QObject *, QString>, const QWidget *> namedLists;
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         // Pop-up menus and other windows of their own are checked as such; a
         // control hidden on purpose (the tool bar's overflow button while
@@ -142,6 +143,16 @@ inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
             report.failures.push_back(ControlName(widget) + ": not reached from the window");
         CheckNameAndRole(accessible, ControlName(widget), report.failures);
         ++report.controlsChecked;
+        // Lists side by side in one box are told apart by their own
+        // labels; the box's title alone names them all alike.
+        if (qobject_cast<QComboBox *>(widget)) {
+            const QString name = SpokenName(accessible);
+            const auto key = std::make_pair(static_cast<const QObject *>(widget->parentWidget()), name);
+            if (!name.isEmpty() && namedLists.contains(key))
+                report.failures.push_back(ControlName(widget) + ": named \"" + name.toStdString() + "\" as " +
+                                          ControlName(namedLists.value(key)) + " is");
+            namedLists.insert(key, widget);
+        }
     }
     return report;
 }
