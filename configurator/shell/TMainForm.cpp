@@ -368,6 +368,14 @@ void TMainForm::ConnectHandlers()
     // Only the user's change of tab runs the handler: wherever the program
     // sets the page itself, it blocks the page control's signals.
     connect(ui->MainPageControl, &QTabWidget::currentChanged, this, &TMainForm::MainPageControlChange);
+    // Qt's tab bar still offers a hidden tab to screen readers and test
+    // robots as a page tab; chosen there, the Standard Interfaces page that
+    // the style sheet hides would open.
+    connect(ui->ComOptionsPageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        QTabWidget *pages = ui->ComOptionsPageControl;
+        if (pages->widget(index) == ui->CorvaneTabSheet && !pages->isTabVisible(index))
+            ShowFirstVisiblePage(pages);
+    });
     connect(ui->NotesMemo, &QPlainTextEdit::textChanged, this, &TMainForm::NotesMemoChange);
     connect(HelpToolButton, &QToolButton::clicked, this, &TMainForm::HelpToolButtonClick);
     connect(ui->HelpTopicsMenuItem, &QAction::triggered, this, &TMainForm::HelpTopicsMenuItemClick);

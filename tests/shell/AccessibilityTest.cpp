@@ -98,6 +98,32 @@ TEST_P(AccessibilityTest, EverySettingsPageIsReachableAsAPageTab)
     }
 }
 
+// Qt's tab bar offers a hidden tab to a reader as a page tab like any
+// other; choosing it there must not open the page the style sheet hides
+// (the generic sheet's Standard Interfaces).
+TEST_P(AccessibilityTest, ChoosingAHiddenPageTabKeepsAShownPage)
+{
+    QTabWidget *pages = MainForm->ui->ComOptionsPageControl;
+    const int hidden = pages->indexOf(MainForm->ui->CorvaneTabSheet);
+    if (pages->isTabVisible(hidden))
+        GTEST_SKIP() << "this sheet shows Standard Interfaces";
+    MainForm->ui->ComOptionsMenuItem->trigger();
+    const QString shown = pages->tabText(pages->currentIndex());
+    ActivateAccessibility();
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->tabBar());
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface *tab = bar->child(hidden);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->role(), QAccessible::PageTab);
+    QAccessibleActionInterface *actions = tab->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_TRUE(pages->isTabVisible(pages->currentIndex()));
+    EXPECT_EQ(pages->tabText(pages->currentIndex()).toStdString(), shown.toStdString());
+    EXPECT_FALSE(MainForm->ui->CorvaneTabSheet->isVisible());
+}
+
 TEST_P(AccessibilityTest, EveryControlOfEveryDialogHasANameAndARole)
 {
     for (QDialog *dialog : std::initializer_list<QDialog *>{AboutDialogForm, SaveAsForm, PrintForm, OpenFileForm,
