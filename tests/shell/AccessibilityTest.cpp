@@ -98,32 +98,6 @@ TEST_P(AccessibilityTest, EverySettingsPageIsReachableAsAPageTab)
     }
 }
 
-// Qt's tab bar offers a hidden tab to a reader as a page tab like any
-// other; choosing it there must not open the page the style sheet hides
-// (the generic sheet's Standard Interfaces).
-TEST_P(AccessibilityTest, ChoosingAHiddenPageTabKeepsAShownPage)
-{
-    QTabWidget *pages = MainForm->ui->ComOptionsPageControl;
-    const int hidden = pages->indexOf(MainForm->ui->CorvaneTabSheet);
-    if (pages->isTabVisible(hidden))
-        GTEST_SKIP() << "this sheet shows Standard Interfaces";
-    MainForm->ui->ComOptionsMenuItem->trigger();
-    const QString shown = pages->tabText(pages->currentIndex());
-    ActivateAccessibility();
-    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->tabBar());
-    ASSERT_NE(bar, nullptr);
-    QAccessibleInterface *tab = bar->child(hidden);
-    ASSERT_NE(tab, nullptr);
-    ASSERT_EQ(tab->role(), QAccessible::PageTab);
-    QAccessibleActionInterface *actions = tab->actionInterface();
-    ASSERT_NE(actions, nullptr);
-    actions->doAction(QAccessibleActionInterface::pressAction());
-    QApplication::processEvents();
-    EXPECT_TRUE(pages->isTabVisible(pages->currentIndex()));
-    EXPECT_EQ(pages->tabText(pages->currentIndex()).toStdString(), shown.toStdString());
-    EXPECT_FALSE(MainForm->ui->CorvaneTabSheet->isVisible());
-}
-
 TEST_P(AccessibilityTest, EveryControlOfEveryDialogHasANameAndARole)
 {
     for (QDialog *dialog : std::initializer_list<QDialog *>{AboutDialogForm, SaveAsForm, PrintForm, OpenFileForm,
@@ -172,10 +146,43 @@ TEST_P(AccessibilityTest, TheActionPanelsPopUpMenuIsInTheTreeWhileItIsOpen)
     QTest::mouseRelease(panel, Qt::RightButton, Qt::NoModifier, QPoint(20, 8));
 }
 
+// The generic sheet hides the Standard Interfaces tab.
+class GenericSheetAccessibilityTest : public AccessibilityTest {};
+
+// Qt's tab bar offers a hidden tab to a reader as a page tab like any
+// other; choosing it there must not open the page the style sheet hides
+// (the generic sheet's Standard Interfaces).
+TEST_P(GenericSheetAccessibilityTest, ChoosingAHiddenPageTabKeepsAShownPage)
+{
+    QTabWidget *pages = MainForm->ui->ComOptionsPageControl;
+    const int hidden = pages->indexOf(MainForm->ui->CorvaneTabSheet);
+    ASSERT_FALSE(pages->isTabVisible(hidden));
+    MainForm->ui->ComOptionsMenuItem->trigger();
+    const QString shown = pages->tabText(pages->currentIndex());
+    ActivateAccessibility();
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->tabBar());
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface *tab = bar->child(hidden);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->role(), QAccessible::PageTab);
+    QAccessibleActionInterface *actions = tab->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_TRUE(pages->isTabVisible(pages->currentIndex()));
+    EXPECT_EQ(pages->tabText(pages->currentIndex()).toStdString(), shown.toStdString());
+    EXPECT_FALSE(MainForm->ui->CorvaneTabSheet->isVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(DemoSheets, AccessibilityTest, ::testing::ValuesIn(DemoSheets()),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
                              return name;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(DemoSheets, GenericSheetAccessibilityTest, ::testing::Values("PellwickGeneric.sss"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param.substr(0, info.param.find('.'));
                          });
 
 } // namespace
