@@ -215,7 +215,6 @@ int SerialDevice::SetDtr(bool on)
 {
     if (fd_ < 0)
         return -EBADF;
-    dtr_ = on;
     if (!modemLines_)
         return 0;
     int bits = TIOCM_DTR;
@@ -226,17 +225,25 @@ int SerialDevice::ModemLines()
 {
     if (fd_ < 0)
         return -EBADF;
+    int lines = 0;
     if (!modemLines_) {
         // Nothing at the other end can answer our RTS: let CTS follow it.
-        int lines = TIOCM_DSR;
+        lines = TIOCM_DSR;
         if (rts_)
-            lines |= TIOCM_RTS | TIOCM_CTS;
-        if (dtr_)
-            lines |= TIOCM_DTR;
-        return lines;
+            lines |= TIOCM_CTS;
+    } else if (::ioctl(fd_, TIOCMGET, &lines) != 0) {
+        return Errno();
     }
-    int lines = 0;
-    return ::ioctl(fd_, TIOCMGET, &lines) == 0 ? lines : Errno();
+    int result = 0;
+    if (lines & TIOCM_CTS)
+        result |= LineCts;
+    if (lines & TIOCM_DSR)
+        result |= LineDsr;
+    if (lines & TIOCM_RI)
+        result |= LineRing;
+    if (lines & TIOCM_CD)
+        result |= LineCarrier;
+    return result;
 }
 
 long SerialDevice::InputCount()

@@ -37,7 +37,8 @@ public:
 
     int SetRts(bool on);
     int SetDtr(bool on);
-    // The modem lines as TIOCM_* bits.
+    // The modem lines that come in, as ModemLine bits, or the negated errno.
+    enum ModemLine { LineCts = 0x1, LineDsr = 0x2, LineRing = 0x4, LineCarrier = 0x8 };
     int ModemLines();
     bool HasModemLines() const { return modemLines_; }
 
@@ -71,7 +72,6 @@ private:
     int fd_ = -1;
     bool modemLines_ = true;
     bool rts_ = false;
-    bool dtr_ = false;
     long baudRate_ = 0;
     char parity_ = 'N';
     int dataBits_ = 8;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <new>
 #include <string>
-#include <sys/ioctl.h>
 #include <thread>
 
 namespace {
@@ -174,13 +173,13 @@ int DeviceModemStatus(SerialPort *port)
     if (lines < 0)
         return 0;
     int status = 0;
-    if (lines & TIOCM_CTS)
+    if (lines & SerialDevice::LineCts)
         status |= ModemCts;
-    if (lines & TIOCM_DSR)
+    if (lines & SerialDevice::LineDsr)
         status |= ModemDsr;
-    if (lines & TIOCM_RI)
+    if (lines & SerialDevice::LineRing)
         status |= ModemRing;
-    if (lines & TIOCM_CD)
+    if (lines & SerialDevice::LineCarrier)
         status |= ModemCarrier;
     return status;
 }

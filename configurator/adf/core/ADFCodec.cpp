@@ -91,7 +91,7 @@ void EncodeADFRules()
     }
     const std::size_t payload = block.size() - ADFBlockHeadLength;
     WriteWord(&block[ArrayLengthAt], static_cast<unsigned>(payload));
-    block[6] = static_cast<unsigned char>(written);
+    block[ADFBlockHeadLength] = static_cast<unsigned char>(written); // the payload starts with the rule count
     ADFEncodeBuffer = std::move(block);
     ADFEncodeLength = static_cast<int>(payload);
 }

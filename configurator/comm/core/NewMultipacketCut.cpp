@@ -92,10 +92,14 @@ NewMultipacketCut CutNewMultipackets(const std::vector<std::uint8_t> &message, s
                 return end(CutEnd::InvalidRecord);
             const std::size_t dataLength = record.size - ArrayRecordHeadSize;
             const std::size_t chunk = std::min(dataLength - chunkOffset, maxPacketSize - ChunkPacketOverhead);
-            append(position, 2); // the record's number
-            packet.resize(packet.size() + 4);
-            WriteWord(&packet[packet.size() - 4], static_cast<unsigned>(chunk));
-            WriteWord(&packet[packet.size() - 2], static_cast<unsigned>(chunkOffset));
+            // The chunk's head is laid out as the record's: the number, then
+            // the chunk's length and offset words in the places of the
+            // record's own.
+            const std::size_t chunkHead = packet.size();
+            append(position, ArrayLengthAt);
+            packet.resize(chunkHead + ArrayRecordHeadSize);
+            WriteWord(&packet[chunkHead + ArrayLengthAt], static_cast<unsigned>(chunk));
+            WriteWord(&packet[chunkHead + ArrayOffsetAt], static_cast<unsigned>(chunkOffset));
             append(position + ArrayRecordHeadSize + chunkOffset, chunk);
             const bool continues = chunkOffset + chunk < dataLength;
             close(!continues);
