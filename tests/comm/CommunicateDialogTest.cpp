@@ -37,8 +37,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,28 @@ const Bytes *FindRecord(const std::vector<Bytes> &records, std::uint8_t high, st
         if (record[0] == high && record[1] == low)
             return &record;
     return nullptr;
+}
+
+// Where the window as it stands on the screen (what has been painted into
+// it so far) differs from the window painted whole now; empty when nowhere.
+QRect DifferenceFromAFullRepaint(QWidget &window)
+{
+    const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (onScreen.size() != whole.size())
+        return QRect(QPoint(0, 0), whole.size());
+    QRect differs;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (onScreen.pixel(x, y) != whole.pixel(x, y))
+                differs |= QRect(x, y, 1, 1);
+    return differs;
+}
+
+std::string Describe(const QRect &rect)
+{
+    return std::to_string(rect.width()) + "x" + std::to_string(rect.height()) + " at " + std::to_string(rect.x()) +
+           "," + std::to_string(rect.y());
 }
 
 class CommunicateDialogTest : public ::testing::Test {
@@ -440,6 +465,32 @@ TEST_F(CommunicateDialogTest, ASilentScannerAndAClosedPortLeaveTheProgramUsable)
     Run(ReadCurrent);
     EXPECT_EQ(Boxes().back(), "Read from device: Do you want to save the data received");
     EXPECT_EQ(LogLines().back(), "Reading from Scanner Successfull!");
+}
+
+TEST_F(CommunicateDialogTest, DuringACycleTheScreenIsAsAFullRepaintLeavesIt)
+{
+    // A cycle blocks the event loop and repaints only the status bar, the
+    // one part of the window it changes; nothing else may be left stale.
+    Form();
+    // The shown window settles first: a layout done in one round of events
+    // is painted in a later one.
+    for (int round = 0; round < 20 && !DifferenceFromAFullRepaint(*form).isEmpty(); ++round)
+        QApplication::processEvents();
+    ASSERT_EQ(Describe(DifferenceFromAFullRepaint(*form)), "0x0 at 0,0");
+
+    // The cycle's error box comes after the status text and progress of the
+    // connecting step, with the event loop held since the dialog's OK.
+    ::setenv("QUILLET_COM1", folder.File("no-such-port").c_str(), 1);
+    std::vector<std::string> duringTheCycle;
+    Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &request) {
+        duringTheCycle.push_back(request.text + " over " + Form().StatusPanelText(0) + ", differing " +
+                                 Describe(DifferenceFromAFullRepaint(*form)));
+        return Platform::MessageAnswer::OK;
+    });
+    Run(WriteDefaults);
+    Platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(duringTheCycle,
+              std::vector<std::string>{"Port Open failed!! over Connecting to Scanner..., differing 0x0 at 0,0"});
 }
 
 TEST_F(CommunicateDialogTest, TheLogOfAWriteLineByLine)

@@ -182,6 +182,59 @@ TEST_F(SpciExchangeTest, APacketThatHasArrivedIsReadWithoutWaiting)
     EXPECT_EQ(Lines(), std::vector<std::string>{HexDumpLine(reply)});
 }
 
+struct GapCase {
+    const char *name;
+    std::size_t cut; // bytes before the gap
+    int gapMs;       // the wait for the bytes after it
+    int secondGapMs; // 0: none; else a second gap, 40 bytes later
+    bool received;
+    std::size_t dumped; // bytes in the dump line before the time-out line; 0: no dump
+};
+
+TEST_F(SpciExchangeTest, EachGapInAPacketHasTheInterCharacterTimeoutAfresh)
+{
+    // 130 bytes on the line, held up once or twice.
+    const Bytes reply = sim::Frame(0x08, 0x01, 0, 1, ByteRecords(40));
+    const GapCase rows[] = {
+        {"between the length bytes, 250 ms", 1, 250, 0, true, 0},
+        {"between the length bytes, 300 ms", 1, 300, 0, false, 0},
+        {"in the packet, 250 ms twice", 50, 250, 250, true, 0},
+        {"in the packet, 200 ms then 300 ms", 50, 200, 300, false, 90},
+        {"in the packet, 300 ms", 50, 300, 0, false, 50},
+    };
+    for (const GapCase &row : rows) {
+        const std::int64_t start = clock.now;
+        port.Deliver(Bytes(reply.begin(), reply.begin() + static_cast<long>(row.cut)));
+        std::size_t at = row.cut;
+        int delay = row.gapMs;
+        if (row.secondGapMs > 0) {
+            port.Deliver(Bytes(reply.begin() + static_cast<long>(at), reply.begin() + static_cast<long>(at + 40)),
+                         delay);
+            at += 40;
+            delay += row.secondGapMs;
+        }
+        port.Deliver(Bytes(reply.begin() + static_cast<long>(at), reply.end()), delay);
+
+        EXPECT_EQ(link.ReceivePacket(), row.received) << row.name;
+        std::vector<std::string> expected;
+        if (row.received) {
+            EXPECT_EQ(clock.now - start, row.gapMs + row.secondGapMs) << row.name;
+            expected.push_back(HexDumpLine(reply));
+        } else {
+            EXPECT_EQ(link.Received.LastCause, ReceiveCause::InterCharacterTimeout) << row.name;
+            if (row.dumped > 0)
+                expected.push_back(HexDumpLine(reply.data(), row.dumped));
+            expected.push_back("Inter Character Timeout has occured!!");
+        }
+        EXPECT_EQ(Lines(), expected) << row.name;
+
+        // The rest of a failed packet arrives and is thrown away.
+        clock.now += 1000;
+        link.FlushInput();
+        lines.str("");
+    }
+}
+
 TEST_F(SpciExchangeTest, ALyingLengthFieldIsRetried)
 {
     // Length field 5: shorter than the header the layers above read.

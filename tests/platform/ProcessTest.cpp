@@ -73,6 +73,22 @@ TEST_F(StartProcessTest, ArgumentsReachTheProgramUnchanged)
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
+TEST_F(StartProcessTest, TheProgramGetsTheStartersEnvironment)
+{
+    // A serial device named for COM 1 before Kestrova starts reaches the
+    // program it starts.
+    const std::string program = work.File("environment.sh");
+    WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$QUILLET_COM1\" > \"" + work.File("env.txt") + "\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_EQ(::setenv("QUILLET_COM1", "/dev/ttyUSB0", 1), 0);
+    const long processId = Platform::StartProcess(program, {});
+    ::unsetenv("QUILLET_COM1");
+    ASSERT_GT(processId, 0);
+    const int status = WaitFor(processId);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(work.File("env.txt")), "/dev/ttyUSB0\n");
+}
+
 struct FailedStart {
     const char *name;
     std::string program;
