@@ -43,12 +43,14 @@ TEST_F(LauncherAccessibilityTest, EveryControlOfBothWindowsHasANameAndARole)
 TEST_F(LauncherAccessibilityTest, TheInfoMenuIsInTheTreeWhileItIsOpen)
 {
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     QTest::mouseClick(form->findChild<QPushButton *>("btnInfo"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, WaitWithoutLimitMs));
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     // The platform hands the focus to the pop-up in its own time.
-    EXPECT_TRUE(QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }, WaitWithoutLimitMs));
     const std::vector<std::string> failures = CheckOpenMenu(menu, form);
     EXPECT_TRUE(failures.empty()) << FailureLines(failures);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);

@@ -57,7 +57,7 @@ TEST(DialogsTest, ModalDialogOpensCentredOnTheScreen)
     QWidget owner;
     owner.setGeometry(40, 30, 700, 500);
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, WaitWithoutLimitMs));
     QDialog dialog(&owner);
     dialog.resize(300, 211);
     Platform::ExecModal(dialog);

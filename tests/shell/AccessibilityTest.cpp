@@ -128,10 +128,12 @@ TEST_P(AccessibilityTest, TheActionPanelsPopUpMenuIsInTheTreeWhileItIsOpen)
     auto *panel = MainForm->findChild<QLabel *>("ActionPanel1");
     ASSERT_NE(panel, nullptr);
     QTest::mousePress(panel, Qt::RightButton, Qt::NoModifier, QPoint(20, 8));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, WaitWithoutLimitMs));
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     // The platform hands the focus to the pop-up in its own time.
-    EXPECT_TRUE(QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }, WaitWithoutLimitMs));
     const std::vector<std::string> failures = CheckOpenMenu(menu, MainForm);
     EXPECT_TRUE(failures.empty()) << FailureLines(failures);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);

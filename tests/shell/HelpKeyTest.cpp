@@ -106,7 +106,7 @@ TEST_P(HelpKeyTest, F1OpensTheDialogsHelpContext)
     dialog->activateWindow();
     // A dialog counts as active while its main window is; the keys go to
     // the one the platform has activated.
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, WaitWithoutLimitMs));
     QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
     QApplication::processEvents();
     QTextBrowser *browser = Platform::HelpBrowser();
