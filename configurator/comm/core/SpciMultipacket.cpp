@@ -258,7 +258,6 @@ bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
             ResponseTimeout = Windows.Normal;
         return received;
     };
-    hooks.quietLineBeforeRetry = false;
     return RunAttempts(packet, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine}, OpParamSend,
                        SubParamSend, hooks);
 }
