@@ -205,26 +205,19 @@ bool SpciLink::ReceiveNewMultipacket()
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
 
-    Log(ReceivingNewPacketLine);
-    if (!ReceivePacket())
-        return false;
-    std::vector<std::uint8_t> message(Received.ReceiveBuffer.begin(),
-                                      Received.ReceiveBuffer.end() - SPCIPacket::CrcSize);
-    const std::uint8_t opcode = Received.Opcode();
-    const std::uint8_t subCode = Received.SubCode();
-    bool more = Received.Flags() & FlagMorePackets;
-    if (idleBeyondBound())
-        return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
-    Log(AckPacketLine);
-    if (!SendControl(CmdAckMessage()))
-        return FailReceive(ReceiveCause::Protocol, {});
-
-    while (more) {
+    // The message keeps the head of its first packet; every later packet
+    // must be of the same kind.
+    std::vector<std::uint8_t> message;
+    for (bool more = true; more;) {
         Log(ReceivingNewPacketLine);
         if (!ReceivePacket())
             return false;
-        if (Received.Opcode() != opcode || Received.SubCode() != subCode)
+        if (message.empty()) {
+            message.assign(Received.ReceiveBuffer.begin(), Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
+        } else if (Received.Opcode() != message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)] ||
+                   Received.SubCode() != message[ReceiveState::IndexOf(SPCIPacket::SubCodeOffset)]) {
             return FailReceive(ReceiveCause::Protocol, {});
+        }
         if (message.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
         AppendReceivedPayload(message);
