@@ -262,15 +262,12 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     // The scanner answers every packet with a Param Send; the answers are
     // joined into one under the head of the first.
     std::vector<std::uint8_t> collected;
-    bool haveHead = false;
     for (NewMultipacket &packet : cut.packets) {
         if (!SendNewDataPacket(packet.bytes))
             return false;
-        if (!haveHead) {
+        if (collected.empty())
             collected.assign(Received.ReceiveBuffer.begin(),
                              Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
-            haveHead = true;
-        }
         if (packet.keepsAnswer) {
             if (collected.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
                 return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
@@ -296,7 +293,8 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
         Log(InvalidRecordSendLine);
         return false;
     }
-    if (!haveHead)
+    // No packet went out: there is no answer to give.
+    if (collected.empty())
         return false;
 
     collected.push_back(0);
