@@ -514,6 +514,25 @@ TEST_F(ScannerCyclesTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
     }
 }
 
+TEST_F(ScannerCyclesTest, ALateFirstDataPacketOfAWritesAnswerIsNeverTakenForTheAnswerToTheRetry)
+{
+    // The image goes out in twenty data packets of ten bytes, and the
+    // scanner's answer comes back in as many; the first of the answer comes
+    // too late after its header, and before the line would be quiet again.
+    engine.Config().MaxPacketSize = 20;
+    const Bytes image = sim::DemoImage(165);
+    // Init and Revision (a header and three data packets, then one packet),
+    // the image's header and data packets, the answer's header.
+    for (int i = 0; i < 5 + 21 + 1; ++i)
+        engine.AddFault({});
+    engine.AddFault({sim::FaultKind::Late, 2700});
+    ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    EXPECT_EQ(Count("InterPacket Timeout occured, sending CMD_NAK InterPacket Timeout"), 1);
+    EXPECT_EQ(Count("Retrying Param Send message"), 1);
+    EXPECT_FALSE(Logged("Received Data Packet is not a whole message!!"));
+    EXPECT_EQ(Payload(), image);
+}
+
 TEST_F(ScannerCyclesTest, ANewMultipacketingWriteTakesTheJoinedAnswer)
 {
     engine.Config().MaxPacketSize = 36;

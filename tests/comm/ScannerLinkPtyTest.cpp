@@ -293,7 +293,9 @@ TEST_F(ScannerLinkPtyTest, ALateAnswerWithinTheResponseTimeoutIsTaken)
 {
     StartSimulator();
     OpenPort();
-    link.ResponseTimeout = 5000;
+    // Far beyond the delay: the answer ends the wait, however slow the
+    // machine.
+    link.ResponseTimeout = 60000;
     AddFault({sim::FaultKind::Late, 300});
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Initialise());

@@ -731,6 +731,25 @@ TEST_F(NewMultipacketTest, OnlyTheRepeatedPacketCarriesTheRetransmissionBit)
     EXPECT_EQ(packets[2][5], 0x02);
 }
 
+TEST_F(NewMultipacketTest, ALateAnswerToADataPacketIsNotTakenForTheAnswerToItsRetry)
+{
+    // The answer to the first packet comes just after the response time-out.
+    // Read as the answer to the retry, it would leave the retry's own answer
+    // to be taken for the second packet's, and every answer after it one
+    // packet late.
+    link.ResponseTimeout = 1000;
+    engine.AddFault({sim::FaultKind::Late, 1100});
+    const Bytes image = ByteRecords(5);
+    ASSERT_TRUE(Send(image));
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[1][5], 0x03);
+    EXPECT_EQ(Payload(), image);
+    // Nothing of the exchange is left over for the next request.
+    EXPECT_EQ(port.Port()->Operations.RxCount(port.Port()), 0);
+}
+
 TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)
 {
     // MaxPacketSize 16: the byte record goes, the array record after it is

@@ -360,7 +360,6 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
         return true;
     };
     hooks.receive = [this] { return AwaitAnswer(true); };
-    hooks.quietLineBeforeRetry = false;
     if (!link_.RunAttempts(message, lines, expectedOpcode, expectedSubCode, hooks))
         return false;
     return StepDone(setDefaults ? SetDefaultsDoneLine : ParamSendDoneLine);

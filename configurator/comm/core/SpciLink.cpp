@@ -78,7 +78,7 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
             const bool received = hooks.receive ? hooks.receive() : ReceiveSPCIMessage();
             if (!received) {
                 markRetransmission();
-                if (hooks.quietLineBeforeRetry && attempt < Attempts)
+                if (attempt < Attempts)
                     AwaitQuietLine();
                 continue;
             }

@@ -54,8 +54,6 @@ struct AttemptHooks {
     std::function<bool()> answerAlreadyIn;
     // Receives the answer; ReceiveSPCIMessage when empty.
     std::function<bool()> receive;
-    // A retry after a failed receive first waits until the line is quiet.
-    bool quietLineBeforeRetry = true;
 };
 
 // The Capabilities values the link works with. MaxPacketSize holds 20
@@ -137,7 +135,10 @@ public:
     // (the retrying line from the second attempt on), the send, the
     // receiving line, the receive and ClassifyReply against (opcode,
     // subCode). Each failed attempt sets the retransmission bit of the
-    // request; an answer that ends the request ends it at once.
+    // request; an answer that ends the request ends it at once. A retry
+    // after a failed receive first waits for a quiet line, whatever the
+    // request: a late answer read as the answer to the retry would leave the
+    // retry's own answer for the next request to take.
     static constexpr int Attempts = 3;
     bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                      std::uint8_t subCode, const AttemptHooks &hooks);

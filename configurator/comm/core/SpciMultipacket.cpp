@@ -205,26 +205,19 @@ bool SpciLink::ReceiveNewMultipacket()
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
 
-    Log(ReceivingNewPacketLine);
-    if (!ReceivePacket())
-        return false;
-    std::vector<std::uint8_t> message(Received.ReceiveBuffer.begin(),
-                                      Received.ReceiveBuffer.end() - SPCIPacket::CrcSize);
-    const std::uint8_t opcode = Received.Opcode();
-    const std::uint8_t subCode = Received.SubCode();
-    bool more = Received.Flags() & FlagMorePackets;
-    if (idleBeyondBound())
-        return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
-    Log(AckPacketLine);
-    if (!SendControl(CmdAckMessage()))
-        return FailReceive(ReceiveCause::Protocol, {});
-
-    while (more) {
+    // The message keeps the head of its first packet; every later packet
+    // must be of the same kind.
+    std::vector<std::uint8_t> message;
+    for (bool more = true; more;) {
         Log(ReceivingNewPacketLine);
         if (!ReceivePacket())
             return false;
-        if (Received.Opcode() != opcode || Received.SubCode() != subCode)
+        if (message.empty()) {
+            message.assign(Received.ReceiveBuffer.begin(), Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
+        } else if (Received.Opcode() != message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)] ||
+                   Received.SubCode() != message[ReceiveState::IndexOf(SPCIPacket::SubCodeOffset)]) {
             return FailReceive(ReceiveCause::Protocol, {});
+        }
         if (message.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
         AppendReceivedPayload(message);
@@ -258,7 +251,6 @@ bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
             ResponseTimeout = Windows.Normal;
         return received;
     };
-    hooks.quietLineBeforeRetry = false;
     return RunAttempts(packet, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine}, OpParamSend,
                        SubParamSend, hooks);
 }
@@ -270,15 +262,12 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     // The scanner answers every packet with a Param Send; the answers are
     // joined into one under the head of the first.
     std::vector<std::uint8_t> collected;
-    bool haveHead = false;
     for (NewMultipacket &packet : cut.packets) {
         if (!SendNewDataPacket(packet.bytes))
             return false;
-        if (!haveHead) {
+        if (collected.empty())
             collected.assign(Received.ReceiveBuffer.begin(),
                              Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
-            haveHead = true;
-        }
         if (packet.keepsAnswer) {
             if (collected.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
                 return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
@@ -304,7 +293,8 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
         Log(InvalidRecordSendLine);
         return false;
     }
-    if (!haveHead)
+    // No packet went out: there is no answer to give.
+    if (collected.empty())
         return false;
 
     collected.push_back(0);

@@ -114,10 +114,12 @@ bool SpciPacketLayer::ReceivePacket()
     const std::vector<std::uint8_t> &buffer = Received.ReceiveBuffer;
     const std::size_t length = static_cast<std::size_t>(Received.ReceiveLength);
     const std::size_t crcIndex = ReceiveState::IndexOf(length);
-    std::vector<std::uint8_t> covered(length);
-    WriteWord(&covered[SPCIPacket::LengthOffset], static_cast<unsigned>(length));
-    std::copy(buffer.begin(), buffer.begin() + static_cast<long>(crcIndex), covered.begin() + SPCIPacket::TypeOffset);
-    if (Crc16(covered.data(), covered.size()) != ReadWord(&buffer[crcIndex]))
+    std::uint8_t lengthField[2];
+    WriteWord(lengthField, static_cast<unsigned>(length));
+    Crc16Stream crc;
+    crc.Add(lengthField, sizeof lengthField);
+    crc.Add(buffer.data(), crcIndex);
+    if (crc.Value() != ReadWord(&buffer[crcIndex]))
         return FailReceive(ReceiveCause::CrcMismatch, CrcFailedLine);
     return true;
 }

@@ -177,9 +177,7 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
         break;
     case FaultKind::Nak:
         packet = Frame(0x02, 0x02, 0, 1, {static_cast<std::uint8_t>(fault.Value)});
-        pending_.clear();
-        emptyPackets_ = 0;
-        awaitingAck_ = false;
+        DropAnswer();
         break;
     case FaultKind::Cut:
         packet.resize(fault.Value > 0 ? static_cast<std::size_t>(fault.Value) : packet.size() / 2);
@@ -191,9 +189,7 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
         break;
     case FaultKind::AbsurdTotal:
         packet = ControlHeader(0, 2, 0x00100000);
-        pending_.clear();
-        emptyPackets_ = 0;
-        awaitingAck_ = false;
+        DropAnswer();
         break;
     case FaultKind::WrongNumber:
         packet[6] = static_cast<std::uint8_t>(packet[6] + 1);
@@ -230,9 +226,7 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
         total_ = Word(packet, 6) | (Word(packet, 8) << 16);
         expectedNumber_ = 1;
         message_.clear();
-        pending_.clear();
-        emptyPackets_ = 0;
-        awaitingAck_ = false;
+        DropAnswer();
         Emit(Frame(0x02, 0x01, 0, 1, {}), out);
         return;
     }
@@ -261,9 +255,7 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
                 Emit(next, out);
             }
         } else {
-            pending_.clear();
-            emptyPackets_ = 0;
-            awaitingAck_ = false;
+            DropAnswer();
         }
         return;
     }
@@ -301,9 +293,7 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
 
 void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out)
 {
-    pending_.clear();
-    emptyPackets_ = 0;
-    awaitingAck_ = false;
+    DropAnswer();
     if (opcode == 0x03 && subCode == 0xFF) {
         Bytes capabilities(5, 0);
         auto word = [&capabilities](int value) {
@@ -453,6 +443,13 @@ std::vector<Bytes> Engine::SplitRecords(std::uint8_t opcode, std::uint8_t subCod
     return payloads;
 }
 
+void Engine::DropAnswer()
+{
+    pending_.clear();
+    emptyPackets_ = 0;
+    awaitingAck_ = false;
+}
+
 void Engine::Answer(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out)
 {
     const std::size_t maxSize = static_cast<std::size_t>(settings_.MaxPacketSize);
@@ -460,8 +457,7 @@ void Engine::Answer(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payl
         Emit(Frame(opcode, subCode, 0, 1, payload), out);
         return;
     }
-    pending_.clear();
-    emptyPackets_ = 0;
+    DropAnswer();
     if (settings_.NewMultipacketing) {
         std::vector<Bytes> payloads = SplitRecords(opcode, subCode, payload);
         for (std::size_t i = 0; i < payloads.size(); ++i) {

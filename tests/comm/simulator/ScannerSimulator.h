@@ -111,6 +111,8 @@ private:
     void HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out);
     void Answer(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out);
     void Emit(Bytes packet, std::vector<Output> &out);
+    // Forgets the multipacket answer under way: nothing more of it is sent.
+    void DropAnswer();
     Bytes StoreRecords(const Bytes &records);
     std::vector<Bytes> SplitRecords(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload) const;
 
