@@ -39,24 +39,6 @@ protected:
             items.push_back(Combo()->itemText(i).toStdString());
         return items;
     }
-
-    // The lines a recording program wrote, once it has written all of them:
-    // working directory, process id, argument count, arguments. Waits as
-    // long as that takes.
-    std::vector<std::string> WaitForRun(const std::string &program, std::string folder = {})
-    {
-        if (folder.empty())
-            folder = work.Path();
-        for (;;) {
-            std::vector<std::string> lines;
-            std::istringstream in(ReadFile(folder + "/" + program + ".run"));
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-            if (lines.size() >= 3 && lines.size() == 3 + std::stoul(lines[2]))
-                return lines;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
 };
 
 TEST_F(SelectProductFormTest, WindowHasItsComponentsWhereTheyBelong)
@@ -318,14 +300,7 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherLeavesAProgramWithoutSocketOrWin
 {
     // Only a window can be asked to close; a program without one is never
     // ended in any other way.
-    WriteRecorder("QuilletP.exe", "exec sleep 300\n");
-    WriteProductList("Other|x|1\r\n");
-    form->FormActivate();
-    form->OKButtonClick();
-    const long started = LastProcessId;
-    ASSERT_GT(started, 0);
-    ASSERT_EQ(WaitForRun("QuilletP.exe").size(), 3u);
-    CloseLauncherAndExpectRunning(started);
+    CloseLauncherOverAWindowlessProgram();
 }
 
 TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)

@@ -83,13 +83,7 @@ TEST_F(X11CloseTest, AProgramWithoutAWindowIsLeftRunning)
 {
     // On an X display as without one: nothing asks a program that has no
     // window, and nothing ends it.
-    WriteRecorder("QuilletP.exe", "exec sleep 300\n");
-    WriteProductList("Other|x|1\r\n");
-    form->FormActivate();
-    form->OKButtonClick();
-    const long started = LastProcessId;
-    ASSERT_GT(started, 0);
-    CloseLauncherAndExpectRunning(started);
+    CloseLauncherOverAWindowlessProgram();
 }
 
 } // namespace
