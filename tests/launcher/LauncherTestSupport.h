@@ -56,6 +56,14 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
+    // Whether the child has ended; it stays unreaped for WaitForChild.
+    static bool HasEnded(long processId)
+    {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+               info.si_pid != 0;
+    }
+
     // Waits as long as the child runs and returns its wait status; -1 when
     // it is no child of this process.
     static int WaitForChild(long processId)

@@ -41,15 +41,12 @@ protected:
     }
 
     // True once the started program listens on its instance socket, false
-    // when it ends first (it stays unreaped for WaitForChild). Waits as long
-    // as the program takes to come up.
+    // when it ends first. Waits as long as the program takes to come up.
     bool WaitForInstanceSocket(long started) const
     {
         const std::string socket = runtime.File("OnlyOneQuillet-" + std::to_string(started));
         while (!std::filesystem::exists(socket)) {
-            siginfo_t info{};
-            if (::waitid(P_PID, static_cast<id_t>(started), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                info.si_pid != 0)
+            if (HasEnded(started))
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -372,15 +369,16 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherWhileTheProgramAsksAQuestion)
         return count;
     };
     ASSERT_TRUE(Platform::RequestClose(started));
-    while (questions() < 1)
+    while (questions() < 1 && !HasEnded(started))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(questions(), 1);
 
     // The launcher's request is taken while the question is open: the
     // program's close path runs again and asks again, answered No here.
     delete form;
     form = nullptr;
     SelectProductForm = nullptr;
-    while (questions() < 2)
+    while (questions() < 2 && !HasEnded(started))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(questions(), 2);
     // The first question is still open, and keeps the program running.
