@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,21 +59,44 @@ std::string PropertyText(xcb_connection_t *connection, xcb_window_t window, xcb_
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-// Appends the windows below parent, the one on top first, each followed by
-// its own descendants down to the given depth. The X server lists children
-// bottom first.
-void CollectWindows(xcb_connection_t *connection, xcb_window_t parent, int depth, std::vector<xcb_window_t> &out)
+// The windows below root down to the given depth, the one on top first,
+// each followed by its own descendants. The X server lists children bottom
+// first. The children of a whole level are asked all at once: one round
+// trip a level, not one a window, which counts on a remote display.
+std::vector<xcb_window_t> CollectWindows(xcb_connection_t *connection, xcb_window_t root, int depth)
 {
-    ReplyPtr<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr));
-    if (!tree)
-        return;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
-        out.push_back(children[i]);
-        if (depth > 1)
-            CollectWindows(connection, children[i], depth - 1, out);
+    std::map<xcb_window_t, std::vector<xcb_window_t>> children; // top first
+    std::vector<xcb_window_t> level{root};
+    for (int below = 0; below < depth && !level.empty(); ++below) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(level.size());
+        for (xcb_window_t parent : level)
+            cookies.push_back(xcb_query_tree(connection, parent));
+        std::vector<xcb_window_t> next;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, cookies[i], nullptr));
+            if (!tree)
+                continue;
+            const xcb_window_t *first = xcb_query_tree_children(tree.get());
+            std::vector<xcb_window_t> &own = children[level[i]];
+            own.assign(std::make_reverse_iterator(first + xcb_query_tree_children_length(tree.get())),
+                       std::make_reverse_iterator(first));
+            next.insert(next.end(), own.begin(), own.end());
+        }
+        level = std::move(next);
     }
+    std::vector<xcb_window_t> windows;
+    const auto append = [&](const auto &self, xcb_window_t parent) -> void {
+        const auto found = children.find(parent);
+        if (found == children.end())
+            return;
+        for (xcb_window_t child : found->second) {
+            windows.push_back(child);
+            self(self, child);
+        }
+    };
+    append(append, root);
+    return windows;
 }
 
 // The process ids that the windows name, in the windows' order; 0 where a
@@ -116,8 +141,7 @@ xcb_window_t FindProcessWindow(xcb_connection_t *connection, std::uint32_t proce
 {
     const xcb_setup_t *setup = xcb_get_setup(connection);
     for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
-        std::vector<xcb_window_t> windows;
-        CollectWindows(connection, screen.data->root, TopLevelDepth, windows);
+        const std::vector<xcb_window_t> windows = CollectWindows(connection, screen.data->root, TopLevelDepth);
         const std::vector<std::uint32_t> ids = ProcessIds(connection, windows, atoms.processId);
         for (std::size_t i = 0; i < windows.size(); ++i) {
             if (ids[i] != processId || !IsTitled(connection, windows[i], atoms) ||

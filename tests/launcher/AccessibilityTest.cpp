@@ -45,19 +45,13 @@ TEST_F(LauncherAccessibilityTest, TheInfoMenuIsInTheTreeWhileItIsOpen)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form, WaitWithoutLimitMs));
     QTest::mouseClick(form->findChild<QPushButton *>("btnInfo"), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, WaitWithoutLimitMs));
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    // The platform hands the focus to the pop-up in its own time.
-    EXPECT_TRUE(
-        QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }, WaitWithoutLimitMs));
+    QMenu *menu = WaitForOpenMenu();
+    ASSERT_NE(menu, nullptr);
     const std::vector<std::string> failures = CheckOpenMenu(menu, form);
     EXPECT_TRUE(failures.empty()) << FailureLines(failures);
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
-    QStringList items;
-    for (int index = 0; index < accessible->childCount(); ++index)
-        items << accessible->child(index)->text(QAccessible::Name);
-    EXPECT_EQ(items, (QStringList{"About Quillet", "Supported Product Info"}));
+    EXPECT_EQ(SpokenMenuItems(menu), (QStringList{"About Quillet", "Supported Product Info"}));
+    // Nothing else, not even a separator.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(menu)->childCount(), 2);
     menu->hide();
 }
 

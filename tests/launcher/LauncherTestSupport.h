@@ -16,9 +16,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 class LauncherWorkDir : public ::testing::Test {
 protected:
@@ -51,6 +54,14 @@ protected:
                         "> \"$(basename \"$0\").run\"\n" +
                             tail);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    // Whether the child has ended; it stays unreaped for WaitForChild.
+    static bool HasEnded(long processId)
+    {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+               info.si_pid != 0;
     }
 
     // Waits as long as the child runs and returns its wait status; -1 when
@@ -99,11 +110,37 @@ protected:
         LauncherWorkDir::TearDown();
     }
 
-    // Closes the launcher's window as the launcher ends, then finds the
-    // program it started still running: the SIGKILL sent here is the one
-    // that ends it, so nothing was sent before.
-    void CloseLauncherAndExpectRunning(long started)
+    // The lines a recording program wrote, once it has written all of them:
+    // working directory, process id, argument count, arguments. Waits as
+    // long as that takes.
+    std::vector<std::string> WaitForRun(const std::string &program, std::string folder = {})
     {
+        if (folder.empty())
+            folder = work.Path();
+        for (;;) {
+            std::vector<std::string> lines;
+            std::istringstream in(ReadFile(folder + "/" + program + ".run"));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            if (lines.size() >= 3 && lines.size() == 3 + std::stoul(lines[2]))
+                return lines;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Starts, through OK, a program that has neither an instance socket nor
+    // a window, closes the launcher's window as the launcher ends, then
+    // finds that program still running: the SIGKILL sent here is the one
+    // that ends it, so nothing was sent before.
+    void CloseLauncherOverAWindowlessProgram()
+    {
+        WriteRecorder("QuilletP.exe", "exec sleep 300\n");
+        WriteProductList("Other|x|1\r\n");
+        form->FormActivate();
+        form->OKButtonClick();
+        const long started = LastProcessId;
+        ASSERT_GT(started, 0);
+        ASSERT_EQ(WaitForRun("QuilletP.exe").size(), 3u);
         delete form;
         form = nullptr;
         SelectProductForm = nullptr;

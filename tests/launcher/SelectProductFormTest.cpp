@@ -40,22 +40,17 @@ protected:
         return items;
     }
 
-    // The lines a recording program wrote, once it has written all of them:
-    // working directory, process id, argument count, arguments. Waits as
-    // long as that takes.
-    std::vector<std::string> WaitForRun(const std::string &program, std::string folder = {})
+    // True once the started program listens on its instance socket, false
+    // when it ends first. Waits as long as the program takes to come up.
+    bool WaitForInstanceSocket(long started) const
     {
-        if (folder.empty())
-            folder = work.Path();
-        for (;;) {
-            std::vector<std::string> lines;
-            std::istringstream in(ReadFile(folder + "/" + program + ".run"));
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-            if (lines.size() >= 3 && lines.size() == 3 + std::stoul(lines[2]))
-                return lines;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string socket = runtime.File("OnlyOneQuillet-" + std::to_string(started));
+        while (!std::filesystem::exists(socket)) {
+            if (HasEnded(started))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        return true;
     }
 };
 
@@ -318,14 +313,7 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherLeavesAProgramWithoutSocketOrWin
 {
     // Only a window can be asked to close; a program without one is never
     // ended in any other way.
-    WriteRecorder("QuilletP.exe", "exec sleep 300\n");
-    WriteProductList("Other|x|1\r\n");
-    form->FormActivate();
-    form->OKButtonClick();
-    const long started = LastProcessId;
-    ASSERT_GT(started, 0);
-    ASSERT_EQ(WaitForRun("QuilletP.exe").size(), 3u);
-    CloseLauncherAndExpectRunning(started);
+    CloseLauncherOverAWindowlessProgram();
 }
 
 TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
@@ -343,16 +331,7 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
     const long started = LastProcessId;
     ASSERT_GT(started, 0);
 
-    const std::string socket = runtime.File("OnlyOneQuillet-" + std::to_string(started));
-    // As long as the program takes to come up, unless it ends first (it
-    // stays unreaped for WaitForChild).
-    auto ended = [started] {
-        siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(started), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
-    };
-    while (!std::filesystem::exists(socket) && !ended())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(std::filesystem::exists(socket));
+    ASSERT_TRUE(WaitForInstanceSocket(started));
 
     delete form;
     form = nullptr;
@@ -360,6 +339,52 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
     // Its own close path ran: it ended by itself, not by a signal.
     const int status = WaitForChild(started);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(SelectProductFormTest, ClosingTheLauncherWhileTheProgramAsksAQuestion)
+{
+    // The person has closed the configuration program's window and its save
+    // question is open, unanswered, when the launcher closes. The program's
+    // script lines go to a file of their own.
+    const std::string program = work.File("QuilletS.exe");
+    WriteFile(program, std::string("#!/bin/sh\nexec \"") + QUILLET_S_PROGRAM + "\" \"$@\" 2>>tarvik.err\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    WriteFile(work.File("StyleSheetFiles/Demo.sss"), WithTrailer("; demo product\r\ncorvaneenbld=1\r\n"));
+    // No answer fits the first question, which stays open as a real box.
+    WriteFile(work.File("answers.txt"), "OK\nNo\n");
+    WriteProductList("Demo Scanner|Demo|0\r\n");
+    form->FormActivate();
+    setenv("QUILLET_DIALOG_SCRIPT", work.File("answers.txt").c_str(), 1);
+    form->OKButtonClick();
+    unsetenv("QUILLET_DIALOG_SCRIPT");
+    const long started = LastProcessId;
+    ASSERT_GT(started, 0);
+    ASSERT_TRUE(WaitForInstanceSocket(started));
+    const std::string question = "Save File | \\nDo you want to save the changes?\\n\\n | Yes/No/Cancel\n";
+    auto questions = [this, &question] {
+        const std::string lines = ReadFile(work.File("tarvik.err"));
+        int count = 0;
+        for (std::size_t at = lines.find(question); at != std::string::npos; at = lines.find(question, at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(Platform::RequestClose(started));
+    while (questions() < 1 && !HasEnded(started))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(questions(), 1);
+
+    // The launcher's request is taken while the question is open: the
+    // program's close path runs again and asks again, answered No here.
+    delete form;
+    form = nullptr;
+    SelectProductForm = nullptr;
+    while (questions() < 2 && !HasEnded(started))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(questions(), 2);
+    // The first question is still open, and keeps the program running.
+    EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
+    ::kill(static_cast<pid_t>(started), SIGKILL);
+    WaitForChild(started);
 }
 
 TEST_F(SelectProductFormTest, OkOnAnEmptyListDoesNothing)

@@ -46,11 +46,12 @@ protected:
             setenv("DISPLAY", previousDisplay.c_str(), 1);
     }
 
-    // The witness's log once it holds the given line.
-    std::string WaitForLog(const std::string &line)
+    // The witness's log once it holds the given line, or as it stands when
+    // the witness has ended without writing it.
+    std::string WaitForLog(long witness, const std::string &line)
     {
         std::string log = ReadFile(work.File("witness.log"));
-        while (log.find(line + "\n") == std::string::npos) {
+        while (log.find(line + "\n") == std::string::npos && !HasEnded(witness)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             log = ReadFile(work.File("witness.log"));
         }
@@ -68,7 +69,7 @@ TEST_F(X11CloseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
     form->OKButtonClick();
     const long started = LastProcessId;
     ASSERT_GT(started, 0);
-    ASSERT_EQ(WaitForLog("ready"), "ready\n");
+    ASSERT_EQ(WaitForLog(started, "ready"), "ready\n");
 
     delete form;
     form = nullptr;
@@ -83,13 +84,7 @@ TEST_F(X11CloseTest, AProgramWithoutAWindowIsLeftRunning)
 {
     // On an X display as without one: nothing asks a program that has no
     // window, and nothing ends it.
-    WriteRecorder("QuilletP.exe", "exec sleep 300\n");
-    WriteProductList("Other|x|1\r\n");
-    form->FormActivate();
-    form->OKButtonClick();
-    const long started = LastProcessId;
-    ASSERT_GT(started, 0);
-    CloseLauncherAndExpectRunning(started);
+    CloseLauncherOverAWindowlessProgram();
 }
 
 } // namespace

@@ -128,22 +128,11 @@ TEST_P(AccessibilityTest, TheActionPanelsPopUpMenuIsInTheTreeWhileItIsOpen)
     auto *panel = MainForm->findChild<QLabel *>("ActionPanel1");
     ASSERT_NE(panel, nullptr);
     QTest::mousePress(panel, Qt::RightButton, Qt::NoModifier, QPoint(20, 8));
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, WaitWithoutLimitMs));
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    // The platform hands the focus to the pop-up in its own time.
-    EXPECT_TRUE(
-        QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }, WaitWithoutLimitMs));
+    QMenu *menu = WaitForOpenMenu();
+    ASSERT_NE(menu, nullptr);
     const std::vector<std::string> failures = CheckOpenMenu(menu, MainForm);
     EXPECT_TRUE(failures.empty()) << FailureLines(failures);
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
-    QStringList items;
-    for (int index = 0; index < accessible->childCount(); ++index) {
-        QAccessibleInterface *item = accessible->child(index);
-        if (item->role() != QAccessible::Separator)
-            items << item->text(QAccessible::Name);
-    }
-    EXPECT_EQ(items, (QStringList{"Edit", "Copy", "Paste", "Insert", "Delete"}));
+    EXPECT_EQ(SpokenMenuItems(menu), (QStringList{"Edit", "Copy", "Paste", "Insert", "Delete"}));
     menu->hide();
     QTest::mouseRelease(panel, Qt::RightButton, Qt::NoModifier, QPoint(20, 8));
 }

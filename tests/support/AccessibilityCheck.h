@@ -14,8 +14,13 @@
 #include <QString>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -215,4 +220,29 @@ inline std::vector<std::string> CheckOpenMenu(QMenu *menu, QWidget *window)
     if (report.menuItemsChecked == 0)
         failures.push_back(ControlName(menu) + ": no items");
     return failures;
+}
+
+// The pop-up menu that has opened, once the platform has handed it the
+// focus in its own time; null when none opened.
+inline QMenu *WaitForOpenMenu()
+{
+    if (!QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, WaitWithoutLimitMs))
+        return nullptr;
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    EXPECT_TRUE(
+        QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }, WaitWithoutLimitMs));
+    return menu;
+}
+
+// The names a reader says for the items of a menu, separators left out.
+inline QStringList SpokenMenuItems(QMenu *menu)
+{
+    QStringList items;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+    for (int index = 0; accessible && index < accessible->childCount(); ++index) {
+        QAccessibleInterface *item = accessible->child(index);
+        if (item->role() != QAccessible::Separator)
+            items << item->text(QAccessible::Name);
+    }
+    return items;
 }
