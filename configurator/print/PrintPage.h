@@ -96,8 +96,15 @@ private:
     int TextWidth(const std::string &text) const;
     // The lines a text printed at x is broken into.
     std::vector<std::string> WrapLines(int x, const std::string &text) const;
+    // Where the next line of a wrapped text has its top.
+    int NextLineTop(int y) const;
     // Whether a text line with its top at y crosses BottomLimit.
     bool CrossesBottom(int y) const;
+    // Whether a barcode drawn at y at the module crosses the bottom of the
+    // printable area.
+    bool BarcodeCrossesBottom(int y, int module) const;
+    // A new page, CurrentY at its top.
+    void StartNextPage();
     // Barcode placement: the column a barcode fits in (the right column's
     // overflow moves it to the left one) and the module that makes it fit.
     int FitBarcode(const std::string &data, int &column) const;
