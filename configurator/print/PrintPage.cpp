@@ -203,6 +203,14 @@ void PrintPage::KeepCaptionWithBarcode(const std::string &caption, const std::st
         PageBreak(column);
 }
 
+void PrintPage::PrintCaptionAndBarcode(const std::string &caption, const std::string &data, int &column, int lineStep)
+{
+    KeepCaptionWithBarcode(caption, data, column, [lineStep](int lastTop) { return lastTop + 2 * lineStep; });
+    PrintWrappedText(layout.TextColumn[column], caption);
+    layout.CurrentY += lineStep;
+    PlaceBarcode(data, column, lineStep);
+}
+
 void PrintPage::PlaceBarcode(const std::string &data, int &column, int lineStep)
 {
     const QPoint end = DrawBarcodeOnPage(data, column, layout.CurrentY + lineStep);

@@ -78,9 +78,11 @@ public:
     // column the barcode fits in.
     void KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
                                 const std::function<int(int)> &barcodeY);
-    // The barcode lineStep below CurrentY; CurrentY goes lineStep below it
-    // and the column index to the other column.
-    void PlaceBarcode(const std::string &data, int &column, int lineStep);
+    // A caption at the text column and its barcode lineStep below it, kept
+    // on one page and in the column the barcode fits in; CurrentY ends
+    // lineStep below the barcode and the column index goes to the other
+    // column.
+    void PrintCaptionAndBarcode(const std::string &caption, const std::string &data, int &column, int lineStep);
     // Draws at the barcode column with its top edge at y - 110, after a page
     // break when it would cross the bottom of the printable area; returns
     // DrawBarcode's point.
@@ -105,6 +107,9 @@ private:
     bool BarcodeCrossesBottom(int y, int module) const;
     // A new page, CurrentY at its top.
     void StartNextPage();
+    // The barcode lineStep below CurrentY; CurrentY goes lineStep below it
+    // and the column index to the other column.
+    void PlaceBarcode(const std::string &data, int &column, int lineStep);
     // Barcode placement: the column a barcode fits in (the right column's
     // overflow moves it to the left one) and the module that makes it fit.
     int FitBarcode(const std::string &data, int &column) const;
