@@ -591,8 +591,12 @@ TEST_F(PrintFormTest, ADFRulesThatWrapNearTheBottomStayOnThePage)
     }();
     const std::string text = print->PrintedFiles().at(0);
     const std::string withBarcodes = PrintJobs({Print().ADFRulesCheckBox}, true).at(0);
+    // The barcodes' read-back renders their pages; the text's are rendered
+    // here.
+    std::vector<std::string> barcodePages;
+    const std::vector<Pair> pairs = ReadAllPairs(withBarcodes, &barcodePages);
     for (const std::string &file : {text, withBarcodes}) {
-        const std::vector<std::string> pages = RenderPages(file);
+        const std::vector<std::string> pages = file == text ? RenderPages(text) : barcodePages;
         EXPECT_GT(pages.size(), 2u) << file;
         for (const std::string &page : pages)
             EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
@@ -613,7 +617,7 @@ TEST_F(PrintFormTest, ADFRulesThatWrapNearTheBottomStayOnThePage)
     for (std::size_t entry = 0; entry < captions.size(); ++entry)
         expected.emplace_back(captions[entry], list[3 + 2 * entry]);
     expected.emplace_back("Save Rule", "4");
-    EXPECT_EQ(ReadAllPairs(withBarcodes), expected);
+    EXPECT_EQ(pairs, expected);
 }
 
 TEST_F(PrintFormTest, ADFRulesAsTextWrapAndLeaveTheChangeFlag)
