@@ -172,18 +172,15 @@ void PrintJobs::PrintSection(const std::string &sectionName)
         const std::optional<std::string> line = PrintedLine(*element, groupTitle);
         if (!line)
             continue;
-        std::string data;
         if (BarcodesOn()) {
             // The setting's line stays beside its barcode, on its page and in
             // its column: a barcode too wide for the right column takes both
             // to the left one.
-            data = element->GetPrintText();
-            page.KeepCaptionWithBarcode(*line, data, column, [r](int lastTop) { return lastTop + r + r; });
+            page.PrintCaptionAndBarcode(*line, element->GetPrintText(), column, r);
+        } else {
+            page.PrintWrappedText(layout.TextColumn[column], *line);
+            layout.CurrentY += r;
         }
-        page.PrintWrappedText(layout.TextColumn[column], *line);
-        layout.CurrentY += r;
-        if (BarcodesOn())
-            page.PlaceBarcode(data, column, r);
     }
     page.EndJob();
 }
@@ -206,16 +203,6 @@ void PrintJobs::PrintADFRules()
             page.PageBreak(column);
     };
 
-    // Prints a caption and its barcode; the caption stays beside the
-    // barcode, on its page and in the column the barcode fits in.
-    const auto belowCaption = [r](int lastTop) { return lastTop + r + r; };
-    auto placed = [&](const std::string &caption, const std::string &data) {
-        page.KeepCaptionWithBarcode(caption, data, column, belowCaption);
-        page.PrintWrappedText(layout.TextColumn[column], caption);
-        layout.CurrentY += r;
-        page.PlaceBarcode(data, column, r);
-    };
-
     const int ruleCount = ADFRulesForPrint.ruleCount ? ADFRulesForPrint.ruleCount() : 0;
     if (BarcodesOn()) {
         const std::vector<std::string> list =
@@ -231,10 +218,7 @@ void PrintJobs::PrintADFRules()
         layout.CurrentY += 2 * r;
         // Erase All Rules keeps the column index.
         int eraseColumn = column;
-        page.KeepCaptionWithBarcode("Erase All Rules", EraseAllRulesBarcode, eraseColumn, belowCaption);
-        page.PrintWrappedText(layout.TextColumn[eraseColumn], "Erase All Rules");
-        layout.CurrentY += r;
-        layout.CurrentY = page.DrawBarcodeOnPage(EraseAllRulesBarcode, eraseColumn, layout.CurrentY + r).y() + r;
+        page.PrintCaptionAndBarcode("Erase All Rules", EraseAllRulesBarcode, eraseColumn, r);
 
         for (int rule = ruleCount; rule >= 1; --rule) {
             page.SetPrintFont(PageFontSize, true);
@@ -244,7 +228,7 @@ void PrintJobs::PrintADFRules()
             ++k; // the rule's name
             test();
             page.SetPrintFont(TextFontSize, false);
-            placed("Begin New Rule", BeginNewRuleBarcode);
+            page.PrintCaptionAndBarcode("Begin New Rule", BeginNewRuleBarcode, column, r);
             test();
             const int entries = std::atoi(entry(k).c_str());
             ++k;
@@ -254,13 +238,10 @@ void PrintJobs::PrintADFRules()
                 k += 2;
                 // The caption's page is decided with its barcode, so that the
                 // two never stand on different pages.
-                page.KeepCaptionWithBarcode(caption, data, column, belowCaption);
-                page.PrintWrappedText(layout.TextColumn[column], caption);
-                layout.CurrentY += r;
-                page.PlaceBarcode(data, column, r);
+                page.PrintCaptionAndBarcode(caption, data, column, r);
                 test();
             }
-            placed("Save Rule", SaveRuleBarcode);
+            page.PrintCaptionAndBarcode("Save Rule", SaveRuleBarcode, column, r);
             test();
         }
     } else {

@@ -63,10 +63,15 @@ void PrintPage::EndJob()
     printer.EndDocument(painter);
 }
 
-void PrintPage::PageBreak(int &column)
+void PrintPage::StartNextPage()
 {
     printer.NewPage();
     layout.CurrentY = layout.TopOfPage;
+}
+
+void PrintPage::PageBreak(int &column)
+{
+    StartNextPage();
     column = 0;
 }
 
@@ -129,9 +134,19 @@ std::vector<std::string> PrintPage::WrapLines(int x, const std::string &text) co
     return lines;
 }
 
+int PrintPage::NextLineTop(int y) const
+{
+    return Scaled(y, 125, layout.ScaleY);
+}
+
 bool PrintPage::CrossesBottom(int y) const
 {
     return y + painter.font().pixelSize() > layout.BottomLimit;
+}
+
+bool PrintPage::BarcodeCrossesBottom(int y, int module) const
+{
+    return y - BarcodeTopOffset + BarcodeHeight(painter, module) > layout.PrintableHeight;
 }
 
 void PrintPage::PrintWrappedText(int x, const std::string &text)
@@ -139,13 +154,11 @@ void PrintPage::PrintWrappedText(int x, const std::string &text)
     const std::vector<std::string> lines = WrapLines(x, text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            layout.CurrentY = Scaled(layout.CurrentY, 125, layout.ScaleY);
+            layout.CurrentY = NextLineTop(layout.CurrentY);
         // The jobs test the bottom before a text; a text that wraps past it
         // goes on at the same x on the next page rather than off the paper.
-        if (CrossesBottom(layout.CurrentY) && layout.CurrentY > layout.TopOfPage) {
-            printer.NewPage();
-            layout.CurrentY = layout.TopOfPage;
-        }
+        if (CrossesBottom(layout.CurrentY) && layout.CurrentY > layout.TopOfPage)
+            StartNextPage();
         PrintLine(x, layout.CurrentY, lines[i]);
     }
 }
@@ -165,7 +178,7 @@ int PrintPage::FitBarcode(const std::string &data, int &column) const
 QPoint PrintPage::DrawBarcodeOnPage(const std::string &data, int &column, int y)
 {
     int module = FitBarcode(data, column);
-    if (y - BarcodeTopOffset + BarcodeHeight(painter, module) > layout.PrintableHeight) {
+    if (BarcodeCrossesBottom(y, module)) {
         // The barcode would cross the bottom of the printable area: it opens
         // the next page, at the same distance below the line position.
         const int lineOffset = y - layout.CurrentY;
@@ -179,21 +192,23 @@ QPoint PrintPage::DrawBarcodeOnPage(const std::string &data, int &column, int y)
 void PrintPage::KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
                                        const std::function<int(int)> &barcodeY)
 {
-    FitBarcode(data, column);
+    const int module = FitBarcode(data, column);
+    // Lines only step down, so the caption fits when its last line does.
     const std::size_t lineCount = WrapLines(layout.TextColumn[column], caption).size();
     int lastTop = layout.CurrentY;
-    bool fits = !CrossesBottom(lastTop);
-    for (std::size_t line = 1; line < lineCount; ++line) {
-        lastTop = Scaled(lastTop, 125, layout.ScaleY);
-        fits = fits && !CrossesBottom(lastTop);
-    }
-    int fitColumn = column;
-    const int module = FitBarcode(data, fitColumn);
-    fits = fits && barcodeY(lastTop) - BarcodeTopOffset + BarcodeHeight(painter, module) <= layout.PrintableHeight;
-    if (!fits && layout.CurrentY > layout.TopOfPage) {
+    for (std::size_t line = 1; line < lineCount; ++line)
+        lastTop = NextLineTop(lastTop);
+    const bool fits = !CrossesBottom(lastTop) && !BarcodeCrossesBottom(barcodeY(lastTop), module);
+    if (!fits && layout.CurrentY > layout.TopOfPage)
         PageBreak(column);
-        FitBarcode(data, column);
-    }
+}
+
+void PrintPage::PrintCaptionAndBarcode(const std::string &caption, const std::string &data, int &column, int lineStep)
+{
+    KeepCaptionWithBarcode(caption, data, column, [lineStep](int lastTop) { return lastTop + 2 * lineStep; });
+    PrintWrappedText(layout.TextColumn[column], caption);
+    layout.CurrentY += lineStep;
+    PlaceBarcode(data, column, lineStep);
 }
 
 void PrintPage::PlaceBarcode(const std::string &data, int &column, int lineStep)

@@ -78,9 +78,11 @@ public:
     // column the barcode fits in.
     void KeepCaptionWithBarcode(const std::string &caption, const std::string &data, int &column,
                                 const std::function<int(int)> &barcodeY);
-    // The barcode lineStep below CurrentY; CurrentY goes lineStep below it
-    // and the column index to the other column.
-    void PlaceBarcode(const std::string &data, int &column, int lineStep);
+    // A caption at the text column and its barcode lineStep below it, kept
+    // on one page and in the column the barcode fits in; CurrentY ends
+    // lineStep below the barcode and the column index goes to the other
+    // column.
+    void PrintCaptionAndBarcode(const std::string &caption, const std::string &data, int &column, int lineStep);
     // Draws at the barcode column with its top edge at y - 110, after a page
     // break when it would cross the bottom of the printable area; returns
     // DrawBarcode's point.
@@ -96,8 +98,18 @@ private:
     int TextWidth(const std::string &text) const;
     // The lines a text printed at x is broken into.
     std::vector<std::string> WrapLines(int x, const std::string &text) const;
+    // Where the next line of a wrapped text has its top.
+    int NextLineTop(int y) const;
     // Whether a text line with its top at y crosses BottomLimit.
     bool CrossesBottom(int y) const;
+    // Whether a barcode drawn at y at the module crosses the bottom of the
+    // printable area.
+    bool BarcodeCrossesBottom(int y, int module) const;
+    // A new page, CurrentY at its top.
+    void StartNextPage();
+    // The barcode lineStep below CurrentY; CurrentY goes lineStep below it
+    // and the column index to the other column.
+    void PlaceBarcode(const std::string &data, int &column, int lineStep);
     // Barcode placement: the column a barcode fits in (the right column's
     // overflow moves it to the left one) and the module that makes it fit.
     int FitBarcode(const std::string &data, int &column) const;

@@ -22,7 +22,7 @@ void PrintJobs::PrintStandardInterfaces()
 {
     layout.CurrentY = Scaled(layout.CurrentY, 600, layout.ScaleY);
     int column = 0;
-    page.SetPrintFont(13, true);
+    page.SetPrintFont(PageFontSize, true);
     page.PrintWrappedText(Scaled(layout.LeftEdge, 200, layout.ScaleX), "Standard Interfaces");
     layout.CurrentY = Scaled(layout.CurrentY, 150, layout.ScaleY);
     for (const StandardInterfacesPrintPanel &panel : ThisBuild.standardInterfacesPrintPanels())
@@ -32,7 +32,6 @@ void PrintJobs::PrintStandardInterfaces()
 void PrintJobs::PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel &panel, int &column)
 {
     const int titleX = Scaled(layout.LeftEdge, 200, layout.ScaleX);
-    const int textX[2] = {Scaled(layout.LeftEdge, 300, layout.ScaleX), Scaled(layout.LeftEdge, 2000, layout.ScaleX)};
 
     page.SetPrintFont(panel.titleSize, true);
     const auto *header = qobject_cast<QGroupBox *>(StandardInterfacesControl(panel.headerPanel));
@@ -69,16 +68,17 @@ void PrintJobs::PrintStandardInterfacesPanel(const StandardInterfacesPrintPanel 
             break;
         }
 
+        const std::string line = caption + Separator + value;
         if (BarcodesOn()) {
             const std::string data = StandardInterfacesDataText(row, state);
-            page.KeepCaptionWithBarcode(caption + Separator + value, data, column,
+            page.KeepCaptionWithBarcode(line, data, column,
                                         [this](int lastTop) { return Scaled(lastTop, 400, layout.ScaleY); });
-            page.PrintWrappedText(textX[column], caption + Separator + value);
+            page.PrintWrappedText(layout.TextColumn[column], line);
             page.DrawBarcodeOnPage(data, column, Scaled(layout.CurrentY, 400, layout.ScaleY));
             column = 1 - column;
             layout.CurrentY = Scaled(layout.CurrentY, 1000, layout.ScaleY);
         } else {
-            page.PrintWrappedText(textX[column], caption + Separator + value);
+            page.PrintWrappedText(layout.TextColumn[column], line);
             layout.CurrentY = Scaled(layout.CurrentY, row.stepWithoutBarcodes, layout.ScaleY);
         }
         if (static_cast<float>(layout.CurrentY) > static_cast<float>(layout.BottomLimit) - 200.0F * layout.ScaleY)

@@ -88,10 +88,11 @@ protected:
     }
 
     // The caption and data of every barcode of a printed file, which every
-    // reader must read alike, each barcode on its caption's page.
-    static std::vector<Pair> ReadAllPairs(const std::string &file)
+    // reader must read alike, each barcode on its caption's page. The
+    // rendered pages are left in pageImages when asked for.
+    static std::vector<Pair> ReadAllPairs(const std::string &file, std::vector<std::string> *pageImages = nullptr)
     {
-        const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(file);
+        const std::vector<PrintedBarcode> barcodes = ReadPrintedBarcodes(file, pageImages);
         ExpectEveryReaderAgrees(barcodes);
         ExpectCaptionsOnTheirBarcodesPages(barcodes);
         std::vector<Pair> pairs;

@@ -35,6 +35,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -375,21 +376,27 @@ private:
         printed.bottomLimit = print->Layout().BottomLimit;
         printed.messages = dialogs.Messages();
         printed.cursorRestored = QApplication::overrideCursor() == nullptr;
+        printed.lines.resize(files.size());
         printed.barcodes.resize(files.size());
-        for (std::size_t job = 0; job < files.size(); ++job) {
-            printed.lines.push_back(PageLines(files[job]));
-            // File Info and ADF Rules (a rule without entries) are read for
-            // their text only.
-            if (job == 0) {
-                printed.fileInfoBarcodes = BarcodeTexts(files[job]);
-            } else if (job != 3) {
-                std::vector<std::string> pages;
-                printed.barcodes[job] = ReadPrintedBarcodes(files[job], &pages);
-                if (job == 1)
-                    for (const std::string &page : pages)
-                        printed.comOptionsInkOutside.push_back(InkOutsidePrintableArea(page));
-            }
-        }
+        // The jobs are read side by side, each into its own places.
+        std::vector<std::future<void>> readers;
+        for (std::size_t job = 0; job < files.size(); ++job)
+            readers.push_back(std::async(std::launch::async, [&printed, &files, job] {
+                printed.lines[job] = PageLines(files[job]);
+                // File Info and ADF Rules (a rule without entries) are read
+                // for their text only.
+                if (job == 0) {
+                    printed.fileInfoBarcodes = BarcodeTexts(files[job]);
+                } else if (job != 3) {
+                    std::vector<std::string> pages;
+                    printed.barcodes[job] = ReadPrintedBarcodes(files[job], &pages);
+                    if (job == 1)
+                        for (const std::string &page : pages)
+                            printed.comOptionsInkOutside.push_back(InkOutsidePrintableArea(page));
+                }
+            }));
+        for (std::future<void> &reader : readers)
+            reader.get();
         return printed;
     }
 };
@@ -591,8 +598,12 @@ TEST_F(PrintFormTest, ADFRulesThatWrapNearTheBottomStayOnThePage)
     }();
     const std::string text = print->PrintedFiles().at(0);
     const std::string withBarcodes = PrintJobs({Print().ADFRulesCheckBox}, true).at(0);
+    // The barcodes' read-back renders their pages; the text's are rendered
+    // here.
+    std::vector<std::string> barcodePages;
+    const std::vector<Pair> pairs = ReadAllPairs(withBarcodes, &barcodePages);
     for (const std::string &file : {text, withBarcodes}) {
-        const std::vector<std::string> pages = RenderPages(file);
+        const std::vector<std::string> pages = file == text ? RenderPages(text) : barcodePages;
         EXPECT_GT(pages.size(), 2u) << file;
         for (const std::string &page : pages)
             EXPECT_EQ(InkOutsidePrintableArea(page), 0) << page;
@@ -613,7 +624,7 @@ TEST_F(PrintFormTest, ADFRulesThatWrapNearTheBottomStayOnThePage)
     for (std::size_t entry = 0; entry < captions.size(); ++entry)
         expected.emplace_back(captions[entry], list[3 + 2 * entry]);
     expected.emplace_back("Save Rule", "4");
-    EXPECT_EQ(ReadAllPairs(withBarcodes), expected);
+    EXPECT_EQ(pairs, expected);
 }
 
 TEST_F(PrintFormTest, ADFRulesAsTextWrapAndLeaveTheChangeFlag)

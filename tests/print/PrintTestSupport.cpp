@@ -58,35 +58,33 @@ std::vector<Band> CutIntoBands(const std::vector<std::string> &images)
     std::vector<Band> bands;
     for (std::size_t page = 0; page < images.size(); ++page) {
         const QImage image = QImage(QString::fromStdString(images[page])).convertToFormat(QImage::Format_Grayscale8);
-        std::vector<bool> inked(static_cast<std::size_t>(image.height()), false);
+        // The first inked column of every row, -1 where the row is white.
+        std::vector<int> firstInk(static_cast<std::size_t>(image.height()), -1);
         for (int y = 0; y < image.height(); ++y) {
             const uchar *row = image.constScanLine(y);
             for (int x = 0; x < image.width(); ++x)
                 if (row[x] < 128) {
-                    inked[static_cast<std::size_t>(y)] = true;
+                    firstInk[static_cast<std::size_t>(y)] = x;
                     break;
                 }
         }
+        const auto inked = [&firstInk](int y) { return firstInk[static_cast<std::size_t>(y)] >= 0; };
         int y = 0;
         while (y < image.height()) {
-            if (!inked[static_cast<std::size_t>(y)]) {
+            if (!inked(y)) {
                 ++y;
                 continue;
             }
             const int first = y;
-            while (y < image.height() && inked[static_cast<std::size_t>(y)])
+            while (y < image.height() && inked(y))
                 ++y;
             if (y - first < MinimumRows)
                 continue;
             int leftInk = image.width();
             int rightInk = -1;
             for (int row = first; row < y; ++row) {
+                leftInk = std::min(leftInk, firstInk[static_cast<std::size_t>(row)]);
                 const uchar *pixels = image.constScanLine(row);
-                for (int x = 0; x < image.width(); ++x)
-                    if (pixels[x] < 128) {
-                        leftInk = std::min(leftInk, x);
-                        break;
-                    }
                 for (int x = image.width() - 1; x > rightInk; --x)
                     if (pixels[x] < 128) {
                         rightInk = x;
