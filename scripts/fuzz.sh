@@ -3,8 +3,10 @@
 # build-fuzz/ (clang with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer; set-up installs clang when it is missing), then
 # runs every target at once for SECONDS seconds each (60 unless given).
+# --no-build skips the build, for a caller that has just built them
+# (scripts/test.sh builds them before its tests start).
 #
-#   bash scripts/fuzz.sh [SECONDS]
+#   bash scripts/fuzz.sh [--no-build] [SECONDS]
 #
 # Each target starts from its seeds (tests/fuzz/seeds/, samples/,
 # tests/data/) and the inputs earlier runs kept in build-fuzz/corpus/. Its
@@ -15,19 +17,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build_first=true
+if [ "${1:-}" = "--no-build" ]; then
+  build_first=false
+  shift
+fi
 seconds=${1:-60}
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: bash scripts/fuzz.sh [SECONDS]" >&2
+  echo "usage: bash scripts/fuzz.sh [--no-build] [SECONDS]" >&2
   exit 2
 fi
 
 build=build-fuzz
 mkdir -p "$build/logs"
-echo "fuzz.sh: building the fuzz targets in $build (log: $build/logs/build.log)"
-if ! bash scripts/setup.sh --fuzz > "$build/logs/build.log" 2>&1; then
-  tail -n 40 "$build/logs/build.log"
-  echo "fuzz.sh: the build of the fuzz targets failed" >&2
-  exit 1
+if $build_first; then
+  echo "fuzz.sh: building the fuzz targets in $build (log: $build/logs/build.log)"
+  if ! bash scripts/setup.sh --fuzz > "$build/logs/build.log" 2>&1; then
+    tail -n 40 "$build/logs/build.log"
+    echo "fuzz.sh: the build of the fuzz targets failed" >&2
+    exit 1
+  fi
 fi
 
 # Target, then its seed folders.

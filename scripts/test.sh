@@ -33,16 +33,16 @@ fi
 # While the tests run, the readers of outside input are fuzzed briefly
 # (20 s a target, with AddressSanitizer and UndefinedBehaviorSanitizer): a
 # fault a change brings into a reader fails the run like a failing test.
-# The fuzz targets are built first, so that their build does not slow the
-# tests down; the report waits until the tests are done, so the two logs do
-# not mix.
+# The fuzz targets are built first, once, so that their build does not slow
+# the tests down; the report waits until the tests are done, so the two logs
+# do not mix.
 if ! bash scripts/setup.sh --fuzz > "$runtime/fuzz-build.txt" 2>&1; then
   tail -n 40 "$runtime/fuzz-build.txt"
   echo "test.sh: the build of the fuzz targets failed" >&2
   exit 1
 fi
 fuzz_report="$runtime/fuzz.txt"
-bash scripts/fuzz.sh 20 > "$fuzz_report" 2>&1 &
+bash scripts/fuzz.sh --no-build 20 > "$fuzz_report" 2>&1 &
 fuzz_pid=$!
 
 jobs=$(nproc 2>/dev/null || echo 2)
