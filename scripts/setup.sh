@@ -29,6 +29,8 @@ packages=(
   python3
   qt6-base-dev
   qt6-base-dev-tools
+  # scripts/benchmark-build.sh measures memory with GNU time.
+  time
   # Kestrova shows ProductSupport.txt with xdg-open.
   xdg-utils
   # The launcher's close request to a program's window is tested on an X
