@@ -137,7 +137,7 @@ void ADFRulePage::ActionPanelClick(int position)
         SetActionCaption(position, ADFActionResult);
         ADFBudget.ActionAccepted = false;
     } else {
-        ReleaseAction(ADFActionResult);
+        ReleaseActionCost(ADFActionResult);
         if (released)
             AddActionCost(previous);
         SetActionCaption(position, previous);

@@ -318,7 +318,7 @@ void ADFRulePage::ApplyCodeTypeDecision(int rule, const ADFCodeTypeDecision &dec
     if (!decision.messageAfterOutcome && !decision.message.empty())
         ShowADFInformation(decision.message);
     if (decision.releaseAfterMessage > 0)
-        ReleaseADFCriterion(ADFSelectCode, decision.releaseAfterMessage);
+        ReleaseCriteriaCost(ADFSelectCode, decision.releaseAfterMessage);
     switch (decision.outcome) {
     case ADFCodeTypeOutcome::Unchanged:
         break;

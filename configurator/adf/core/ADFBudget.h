@@ -62,6 +62,9 @@ int ADFActionCost(const std::string &text);
 // selected), "Enter Length", "Any Length" and "StringCheck" (amount: bytes).
 int AddActionCost(const std::string &text);
 int AddCriteriaCost(const std::string &text, int amount);
+// The same calls with Removing set: they release what the charge took.
+int ReleaseActionCost(const std::string &text);
+int ReleaseCriteriaCost(const std::string &text, int amount);
 // Releases everything the rule whose record starts at text first costs;
 // ADFRuleSizes is left to the caller. Writes panel 3.
 int RemoveRuleCost(int first);

@@ -56,17 +56,6 @@ ADFCodeTypeDecision CodeTypeOutcome(ADFCodeTypeOutcome outcome, int count = 0)
 
 } // namespace
 
-void ChargeADFCriterion(const std::string &kind, int amount)
-{
-    AddCriteriaCost(kind, amount);
-}
-
-void ReleaseADFCriterion(const std::string &kind, int amount)
-{
-    ADFBudget.Removing = true;
-    AddCriteriaCost(kind, amount);
-}
-
 ADFLengthModeDecision DecideADFLengthMode(const std::string &selected, const std::string &stored)
 {
     ADFLengthModeDecision decision;
@@ -77,31 +66,31 @@ ADFLengthModeDecision DecideADFLengthMode(const std::string &selected, const std
     if (ADFLimitsInForce.GenericStyleSheet) {
         decision.mode = selected;
         if (enter) {
-            ChargeADFCriterion(ADFEnterLength, 1);
+            AddCriteriaCost(ADFEnterLength, 1);
             decision.lengthEdit = ADFLengthEdit::Enable;
         } else {
-            ReleaseADFCriterion(ADFAnyLength, 1);
+            ReleaseCriteriaCost(ADFAnyLength, 1);
             decision.lengthEdit = ADFLengthEdit::Reset;
         }
         return decision;
     }
     decision.comboIndex = 0;
     if (!enter) {
-        ReleaseADFCriterion(ADFAnyLength, 1);
+        ReleaseCriteriaCost(ADFAnyLength, 1);
         decision.mode = ADFAnyLength;
         decision.lengthEdit = ADFLengthEdit::Reset;
         return decision;
     }
     const bool roomInRule = ActiveRuleCriteriaBytes() < ADFLimitsInForce.ADFCriteriaLimit;
     if (!ADFBudget.BufferFull && roomInRule) {
-        ChargeADFCriterion(ADFEnterLength, 1);
+        AddCriteriaCost(ADFEnterLength, 1);
         if (ADFBudget.CriteriaAccepted) {
             decision.mode = ADFEnterLength;
             decision.lengthEdit = ADFLengthEdit::Enable;
             decision.comboIndex = 1;
         } else {
             // Taken back without a message; the rule keeps its mode.
-            ReleaseADFCriterion(ADFAnyLength, 1);
+            ReleaseCriteriaCost(ADFAnyLength, 1);
             decision.mode = stored;
             decision.lengthEdit = ADFLengthEdit::Disable;
         }
@@ -143,7 +132,7 @@ ADFMatchStringDecision DecideADFMatchString(const std::string &storedText, const
     const bool backspace = lastKey == ADFKeyBackspace;
     if ((deletion || backspace) && difference <= 0) {
         if (difference < 0)
-            ReleaseADFCriterion(StringCheck, -difference);
+            ReleaseCriteriaCost(StringCheck, -difference);
         if (editLength == 0)
             return StoreMatchString(emptied);
         return StoreMatchString(backspace ? ADFPositionEdit::Enable : ADFPositionEdit::Keep);
@@ -154,11 +143,11 @@ ADFMatchStringDecision DecideADFMatchString(const std::string &storedText, const
     if (ruleAtLimit && editLength > storedLength)
         return RefuseMatchString(ADFCriteriaExceeded);
     if (difference < 0)
-        ReleaseADFCriterion(StringCheck, -difference);
+        ReleaseCriteriaCost(StringCheck, -difference);
     else if (difference > 0) {
-        ChargeADFCriterion(StringCheck, difference);
+        AddCriteriaCost(StringCheck, difference);
         if (!generic && !ADFBudget.CriteriaAccepted) {
-            ReleaseADFCriterion(StringCheck, difference);
+            ReleaseCriteriaCost(StringCheck, difference);
             return RefuseMatchString(ADFCriteriaExceeded);
         }
     }
@@ -185,7 +174,7 @@ ADFCodeTypeStart StartADFCodeTypeChange()
 ADFCodeTypeDecision DecideADFAnyCode(int selectedCount)
 {
     if (selectedCount > 0)
-        ReleaseADFCriterion(ADFAnyCode, selectedCount);
+        ReleaseCriteriaCost(ADFAnyCode, selectedCount);
     return CodeTypeOutcome(ADFCodeTypeOutcome::AnyCode);
 }
 
@@ -207,23 +196,23 @@ ADFCodeTypeDecision DecideADFCodeTypeSelection(const ADFCodeTypeStart &start, co
     }
     if (selected == 0) {
         if (previous > 0)
-            ReleaseADFCriterion(ADFSelectCode, previous);
+            ReleaseCriteriaCost(ADFSelectCode, previous);
         return CodeTypeOutcome(ADFCodeTypeOutcome::AnyCode);
     }
     if (selected <= previous) {
         if (selected < previous)
-            ReleaseADFCriterion(ADFSelectCode, previous - selected);
+            ReleaseCriteriaCost(ADFSelectCode, previous - selected);
         return CodeTypeOutcome(ADFCodeTypeOutcome::Summary, selected);
     }
     const int added = selected - previous;
     if (generic) {
-        ChargeADFCriterion(ADFSelectCode, added);
+        AddCriteriaCost(ADFSelectCode, added);
         return CodeTypeOutcome(ADFCodeTypeOutcome::Summary, selected);
     }
     // The first test adds the number of new code types, not their bytes.
     bool charged = false;
     if (start.criteriaBytes + added <= ADFLimitsInForce.ADFCriteriaLimit) {
-        ChargeADFCriterion(ADFSelectCode, added);
+        AddCriteriaCost(ADFSelectCode, added);
         charged = true;
         const bool accepted = ADFBudget.CriteriaAccepted;
         ADFBudget.CriteriaAccepted = false;
@@ -233,7 +222,7 @@ ADFCodeTypeDecision DecideADFCodeTypeSelection(const ADFCodeTypeStart &start, co
     if (fullBuffer && charged && previous == 0) {
         // The charge is released first, so the message tells whether the
         // buffer is still full without it.
-        ReleaseADFCriterion(ADFSelectCode, added);
+        ReleaseCriteriaCost(ADFSelectCode, added);
         ADFCodeTypeDecision decision = CodeTypeOutcome(ADFCodeTypeOutcome::AnyCode);
         decision.message = ADFBudget.BufferFull ? ADFBufferExceeded : ADFCodeTypeExceeded;
         decision.messageAfterOutcome = true;
