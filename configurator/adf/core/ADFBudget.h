@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,16 @@ extern std::vector<int> ADFRuleSizes;
 inline int ADFRuleSizesUsed()
 {
     return static_cast<int>(ADFRuleSizes.size());
+}
+// The criteria or action bytes of the rule at index (from 0); 0 for a rule
+// the sizes do not hold.
+inline int ADFRuleCriteriaBytes(int index)
+{
+    return index >= 0 && 2 * index < ADFRuleSizesUsed() ? ADFRuleSizes[static_cast<std::size_t>(2 * index)] : 0;
+}
+inline int ADFRuleActionBytes(int index)
+{
+    return index >= 0 && 2 * index + 1 < ADFRuleSizesUsed() ? ADFRuleSizes[static_cast<std::size_t>(2 * index + 1)] : 0;
 }
 
 // The bytes of one action text, read from its 15th character by its words

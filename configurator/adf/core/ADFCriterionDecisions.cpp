@@ -5,21 +5,12 @@
 #include "adf/core/ADFRuleNames.h"
 #include "adf/core/ADFRuleStore.h"
 
-#include <cstddef>
-
 namespace {
 
 const char StringCheck[] = "StringCheck";
 
 // The edit takes 10 characters; a longer text is no match string.
 constexpr int MatchStringMaxLength = 10;
-
-// The criteria bytes of the active rule, before the decision charges any.
-int ActiveRuleCriteriaBytes()
-{
-    const int index = 2 * ActiveADFRule;
-    return index >= 0 && index < ADFRuleSizesUsed() ? ADFRuleSizes[static_cast<std::size_t>(index)] : 0;
-}
 
 // The byte cost of a match string of the given length: the criterion's two
 // bytes and one per character.
@@ -81,7 +72,7 @@ ADFLengthModeDecision DecideADFLengthMode(const std::string &selected, const std
         decision.lengthEdit = ADFLengthEdit::Reset;
         return decision;
     }
-    const bool roomInRule = ActiveRuleCriteriaBytes() < ADFLimitsInForce.ADFCriteriaLimit;
+    const bool roomInRule = ADFRuleCriteriaBytes(ActiveADFRule) < ADFLimitsInForce.ADFCriteriaLimit;
     if (!ADFBudget.BufferFull && roomInRule) {
         AddCriteriaCost(ADFEnterLength, 1);
         if (ADFBudget.CriteriaAccepted) {
@@ -120,7 +111,8 @@ ADFMatchStringDecision DecideADFMatchString(const std::string &storedText, const
         return {};
     const bool generic = ADFLimitsInForce.GenericStyleSheet;
     const bool bufferFull = !generic && ADFBudget.BufferFull;
-    const bool ruleAtLimit = !generic && !bufferFull && ActiveRuleCriteriaBytes() >= ADFLimitsInForce.ADFCriteriaLimit;
+    const bool ruleAtLimit =
+        !generic && !bufferFull && ADFRuleCriteriaBytes(ActiveADFRule) >= ADFLimitsInForce.ADFCriteriaLimit;
     // Every change is charged by the real difference of the criterion's
     // bytes: two for the criterion and one per character.
     const int difference = MatchStringCost(editLength) - MatchStringCost(storedLength);
@@ -162,7 +154,7 @@ ADFCodeTypeStart StartADFCodeTypeChange()
         return start;
     }
     start.budget = ADFBudget.BufferFull ? ADFCodeTypeBudget::FullBuffer : ADFCodeTypeBudget::Normal;
-    start.criteriaBytes = ActiveRuleCriteriaBytes();
+    start.criteriaBytes = ADFRuleCriteriaBytes(ActiveADFRule);
     if (start.criteriaBytes > ADFLimitsInForce.ADFCriteriaLimit) {
         start.allowed = false;
         if (start.budget == ADFCodeTypeBudget::FullBuffer)
