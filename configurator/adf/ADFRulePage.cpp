@@ -123,7 +123,7 @@ void ADFRulePage::ActionPanelClick(int position)
     }
     ADFActionNumber = position;
     ADFEditSelected = false;
-    if (!generic && ADFRuleSizes[static_cast<std::size_t>(2 * (rule - 1) + 1)] >= ADFLimitsInForce.ADFActionLimit) {
+    if (!generic && ADFRuleActionBytes(rule - 1) >= ADFLimitsInForce.ADFActionLimit) {
         ShowADFInformation(ADFClickActionExceeded);
         return;
     }
@@ -137,7 +137,7 @@ void ADFRulePage::ActionPanelClick(int position)
         SetActionCaption(position, ADFActionResult);
         ADFBudget.ActionAccepted = false;
     } else {
-        ReleaseAction(ADFActionResult);
+        ReleaseActionCost(ADFActionResult);
         if (released)
             AddActionCost(previous);
         SetActionCaption(position, previous);

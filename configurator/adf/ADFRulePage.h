@@ -111,6 +111,8 @@ private:
     void EnablePosition(bool enabled);
     void ResetPosition();
     void RestoreMatchString(int rule);
+    // The code-type summary in the edit, kept as the next new rule's too.
+    void ShowCodeTypeText(const std::string &summary);
     void ReturnToAnyCode(int rule, bool modified);
     void ShowCodeTypeSummary(int rule, int count);
     void RestoreCodeTypes(int rule, int count);

@@ -13,10 +13,15 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
-const char CodeTypeSummarySuffix[] = "  Code ";
+// What the code-type edit shows for a selection of count code types.
+std::string CodeTypeCountText(int count)
+{
+    return std::to_string(count) + "  Code ";
+}
 
 } // namespace
 
@@ -243,16 +248,20 @@ void ADFRulePage::ReturnToAnyCode(int rule, bool modified)
     for (int k = 0; k < ADFCodeTypeCount; ++k)
         ADFRuleField(rule, ADFFieldFirstCodeType + k).clear();
     CodeTypeComboBox->setCurrentIndex(0);
-    ADFRuleDefaults[ADFDefaultCodeTypeSummary] = ADFAnyCode;
-    CodeTypeEdit->setText(FromAnsi(ADFAnyCode));
+    ShowCodeTypeText(ADFAnyCode);
     if (modified)
         ADFModified = true;
 }
 
+void ADFRulePage::ShowCodeTypeText(const std::string &summary)
+{
+    ADFRuleDefaults[ADFDefaultCodeTypeSummary] = summary;
+    CodeTypeEdit->setText(FromAnsi(summary));
+}
+
 void ADFRulePage::ShowCodeTypeSummary(int rule, int count)
 {
-    ADFRuleDefaults[ADFDefaultCodeTypeSummary] = std::to_string(count) + CodeTypeSummarySuffix;
-    CodeTypeEdit->setText(FromAnsi(ADFRuleDefaults[ADFDefaultCodeTypeSummary]));
+    ShowCodeTypeText(CodeTypeCountText(count));
     ADFRuleField(rule, ADFFieldCodeTypeSummary) = ADFRuleDefaults[ADFDefaultCodeTypeSummary];
     ADFModified = true;
 }
@@ -260,8 +269,7 @@ void ADFRulePage::ShowCodeTypeSummary(int rule, int count)
 void ADFRulePage::RestoreCodeTypes(int rule, int count)
 {
     CodeTypeComboBox->setCurrentIndex(1);
-    ADFRuleDefaults[ADFDefaultCodeTypeSummary] = std::to_string(count) + CodeTypeSummarySuffix;
-    CodeTypeEdit->setText(FromAnsi(ADFRuleDefaults[ADFDefaultCodeTypeSummary]));
+    ShowCodeTypeText(CodeTypeCountText(count));
     for (int k = 0; k < ADFCodeTypeCount; ++k)
         ADFRuleField(rule, ADFFieldFirstCodeType + k) = CodeTypeBackup[static_cast<std::size_t>(k)];
     ADFModified = true;
@@ -310,7 +318,7 @@ void ADFRulePage::ApplyCodeTypeDecision(int rule, const ADFCodeTypeDecision &dec
     if (!decision.messageAfterOutcome && !decision.message.empty())
         ShowADFInformation(decision.message);
     if (decision.releaseAfterMessage > 0)
-        ReleaseADFCriterion(ADFSelectCode, decision.releaseAfterMessage);
+        ReleaseCriteriaCost(ADFSelectCode, decision.releaseAfterMessage);
     switch (decision.outcome) {
     case ADFCodeTypeOutcome::Unchanged:
         break;

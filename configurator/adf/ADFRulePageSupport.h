@@ -30,19 +30,13 @@ inline bool HoldsAction(const std::string &text, int position)
     return text != ADFEmptyActionText(position);
 }
 
-inline void ReleaseAction(const std::string &text)
-{
-    ADFBudget.Removing = true;
-    AddActionCost(text);
-}
-
 // Gives the budget back for the text of an action field when it holds an
 // action, not the position's empty text; true when it did.
 inline bool ReleaseHeldAction(const std::string &text, int position)
 {
     if (!HoldsAction(text, position))
         return false;
-    ReleaseAction(text);
+    ReleaseActionCost(text);
     return true;
 }
 

@@ -33,10 +33,7 @@ bool ActionBudgetGate(const char *firstMessage, const char *secondMessage)
         ShowADFInformation(firstMessage);
         return false;
     }
-    const int index = ActiveADFRule;
-    const int actionBytes =
-        index >= 0 && ADFRuleSizesUsed() > 2 * index + 1 ? ADFRuleSizes[static_cast<std::size_t>(2 * index + 1)] : 0;
-    if (actionBytes >= ADFLimitsInForce.ADFActionLimit) {
+    if (ADFRuleActionBytes(ActiveADFRule) >= ADFLimitsInForce.ADFActionLimit) {
         ShowADFInformation(secondMessage);
         return false;
     }

@@ -20,6 +20,7 @@
 #include "print/PrintMainWindow.h"
 #include "print/TPrintForm.h"
 #include "shell/CorvaneScan.h"
+#include "shell/MainWindowPictures.h"
 #include "shell/TAboutDialogForm.h"
 #include "state/ChangeFlags.h"
 #include "state/ProductGlobals.h"
@@ -123,67 +124,6 @@ protected:
     }
 };
 
-namespace {
-
-// A standard picture of the style drawn at the size given, whatever sizes
-// the style has of it, so that all pictures of a row are equally large; a
-// margin keeps it that far inside the picture's edges.
-QIcon Picture(QStyle *style, QStyle::StandardPixmap which, const QSize &size, int margin = 0)
-{
-    const QIcon source = style->standardIcon(which);
-    QPixmap largest = source.pixmap(QSize(64, 64));
-    if (largest.isNull())
-        return source;
-    QPixmap picture(size);
-    picture.fill(Qt::transparent);
-    const QPixmap scaled = largest.scaled(size.shrunkBy(QMargins(margin, margin, margin, margin)), Qt::KeepAspectRatio,
-                                          Qt::SmoothTransformation);
-    QPainter painter(&picture);
-    painter.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
-    painter.end();
-    return QIcon(picture);
-}
-
-// The New file picture: a blank sheet with a turned-down corner and a
-// green plus. The style's own blank sheet is drawn in light grey lines that
-// look like a disabled button's.
-QIcon NewFilePicture(const QSize &size)
-{
-    QPixmap picture(size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal width = size.width() * 0.62;
-    const qreal height = size.height() * 0.78;
-    const QRectF sheet((size.width() - width) / 2 - 2, (size.height() - height) / 2, width, height);
-    const qreal corner = width * 0.32;
-    QPolygonF outline;
-    outline << sheet.topLeft() << QPointF(sheet.right() - corner, sheet.top())
-            << QPointF(sheet.right(), sheet.top() + corner) << sheet.bottomRight() << sheet.bottomLeft();
-    painter.setPen(QPen(QColor(64, 64, 64), 1.6));
-    painter.setBrush(Qt::white);
-    painter.drawPolygon(outline);
-    QPolygonF fold;
-    fold << QPointF(sheet.right() - corner, sheet.top()) << QPointF(sheet.right() - corner, sheet.top() + corner)
-         << QPointF(sheet.right(), sheet.top() + corner);
-    painter.setBrush(QColor(210, 210, 210));
-    painter.drawPolygon(fold);
-    // The plus in a green disc at the sheet's lower right corner.
-    const qreal radius = size.width() * 0.2;
-    const QPointF centre(sheet.right(), sheet.bottom() - radius);
-    painter.setPen(QPen(QColor(30, 110, 30), 1.2));
-    painter.setBrush(QColor(60, 160, 60));
-    painter.drawEllipse(centre, radius, radius);
-    painter.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::FlatCap));
-    const qreal arm = radius * 0.6;
-    painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
-    painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
-    painter.end();
-    return QIcon(picture);
-}
-
-} // namespace
-
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainForm)
 {
     ui->setupUi(this);
@@ -263,8 +203,9 @@ void TMainForm::CreateToolBar()
         button->setToolTip(entry.hint);
         // The picture is all the button shows; a screen reader says its hint.
         button->setAccessibleName(entry.hint);
-        button->setIcon(entry.button == &NewFileToolButton ? NewFilePicture(ToolButtonPictureSize)
-                                                           : Picture(style(), entry.icon, ToolButtonPictureSize));
+        button->setIcon(entry.button == &NewFileToolButton
+                            ? NewFilePicture(ToolButtonPictureSize)
+                            : StandardPicture(style(), entry.icon, ToolButtonPictureSize));
         button->setIconSize(ToolButtonPictureSize);
         button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
         // Tool buttons take no keyboard focus: the focus stays in the page.
@@ -285,7 +226,8 @@ void TMainForm::SetMainTabPictures()
                                                QStyle::SP_FileDialogDetailedView};
     ui->MainPageControl->setIconSize(MainTabPictureSize);
     for (int tab = 0; tab < ui->MainPageControl->count() && tab < 5; ++tab)
-        ui->MainPageControl->setTabIcon(tab, Picture(style(), pictures[tab], MainTabPictureSize, MainTabPictureMargin));
+        ui->MainPageControl->setTabIcon(
+            tab, StandardPicture(style(), pictures[tab], MainTabPictureSize, MainTabPictureMargin));
 }
 
 void TMainForm::CreateStatusBar()

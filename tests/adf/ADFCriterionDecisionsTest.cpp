@@ -297,7 +297,7 @@ TEST_F(ADFCriterionDecisionsTest, CodeTypeSelection)
         EXPECT_EQ(decision.messageAfterOutcome, c.messageAfterOutcome) << c.name;
         EXPECT_EQ(decision.releaseAfterMessage, c.releaseAfterMessage) << c.name;
         if (decision.releaseAfterMessage > 0)
-            ReleaseADFCriterion(ADFSelectCode, decision.releaseAfterMessage);
+            ReleaseCriteriaCost(ADFSelectCode, decision.releaseAfterMessage);
         EXPECT_EQ(CriteriaBytes(), c.criteriaAfter) << c.name;
     }
 }

@@ -245,6 +245,18 @@ int AddCriteriaCost(const std::string &text, int amount)
     return budget.TotalBytes;
 }
 
+int ReleaseActionCost(const std::string &text)
+{
+    ADFBudget.Removing = true;
+    return AddActionCost(text);
+}
+
+int ReleaseCriteriaCost(const std::string &text, int amount)
+{
+    ADFBudget.Removing = true;
+    return AddCriteriaCost(text, amount);
+}
+
 int RemoveRuleCost(int first)
 {
     ADFBudgetState &budget = ADFBudget;

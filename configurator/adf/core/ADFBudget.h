@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,16 @@ inline int ADFRuleSizesUsed()
 {
     return static_cast<int>(ADFRuleSizes.size());
 }
+// The criteria or action bytes of the rule at index (from 0); 0 for a rule
+// the sizes do not hold.
+inline int ADFRuleCriteriaBytes(int index)
+{
+    return index >= 0 && 2 * index < ADFRuleSizesUsed() ? ADFRuleSizes[static_cast<std::size_t>(2 * index)] : 0;
+}
+inline int ADFRuleActionBytes(int index)
+{
+    return index >= 0 && 2 * index + 1 < ADFRuleSizesUsed() ? ADFRuleSizes[static_cast<std::size_t>(2 * index + 1)] : 0;
+}
 
 // The bytes of one action text, read from its 15th character by its words
 // alone; 0 for a text without action words (an empty position).
@@ -62,6 +73,9 @@ int ADFActionCost(const std::string &text);
 // selected), "Enter Length", "Any Length" and "StringCheck" (amount: bytes).
 int AddActionCost(const std::string &text);
 int AddCriteriaCost(const std::string &text, int amount);
+// The same calls with Removing set: they release what the charge took.
+int ReleaseActionCost(const std::string &text);
+int ReleaseCriteriaCost(const std::string &text, int amount);
 // Releases everything the rule whose record starts at text first costs;
 // ADFRuleSizes is left to the caller. Writes panel 3.
 int RemoveRuleCost(int first);

@@ -230,12 +230,6 @@ std::optional<std::string> DecodeAction(NibbleReader &reader)
     }
 }
 
-void ReleaseCriterion(const char *text, int amount)
-{
-    ADFBudget.Removing = true;
-    AddCriteriaCost(text, amount);
-}
-
 // Builds one rule from its nibbles: the record, its budget and its page.
 void DecodeRule(NibbleReader reader)
 {
@@ -289,7 +283,7 @@ void DecodeRule(NibbleReader reader)
                 break;
             const std::string &previous = ADFLoadedRule[ADFLoadedMatchString];
             if (!previous.empty())
-                ReleaseCriterion("StringCheck", static_cast<int>(previous.size()) + 2);
+                ReleaseCriteriaCost("StringCheck", static_cast<int>(previous.size()) + 2);
             ADFLoadedRule[ADFLoadedPosition] = std::to_string(position);
             ADFLoadedRule[ADFLoadedMatchString] = match;
             if (length > 0)

@@ -5,21 +5,12 @@
 #include "adf/core/ADFRuleNames.h"
 #include "adf/core/ADFRuleStore.h"
 
-#include <cstddef>
-
 namespace {
 
 const char StringCheck[] = "StringCheck";
 
 // The edit takes 10 characters; a longer text is no match string.
 constexpr int MatchStringMaxLength = 10;
-
-// The criteria bytes of the active rule, before the decision charges any.
-int ActiveRuleCriteriaBytes()
-{
-    const int index = 2 * ActiveADFRule;
-    return index >= 0 && index < ADFRuleSizesUsed() ? ADFRuleSizes[static_cast<std::size_t>(index)] : 0;
-}
 
 // The byte cost of a match string of the given length: the criterion's two
 // bytes and one per character.
@@ -56,17 +47,6 @@ ADFCodeTypeDecision CodeTypeOutcome(ADFCodeTypeOutcome outcome, int count = 0)
 
 } // namespace
 
-void ChargeADFCriterion(const std::string &kind, int amount)
-{
-    AddCriteriaCost(kind, amount);
-}
-
-void ReleaseADFCriterion(const std::string &kind, int amount)
-{
-    ADFBudget.Removing = true;
-    AddCriteriaCost(kind, amount);
-}
-
 ADFLengthModeDecision DecideADFLengthMode(const std::string &selected, const std::string &stored)
 {
     ADFLengthModeDecision decision;
@@ -77,31 +57,31 @@ ADFLengthModeDecision DecideADFLengthMode(const std::string &selected, const std
     if (ADFLimitsInForce.GenericStyleSheet) {
         decision.mode = selected;
         if (enter) {
-            ChargeADFCriterion(ADFEnterLength, 1);
+            AddCriteriaCost(ADFEnterLength, 1);
             decision.lengthEdit = ADFLengthEdit::Enable;
         } else {
-            ReleaseADFCriterion(ADFAnyLength, 1);
+            ReleaseCriteriaCost(ADFAnyLength, 1);
             decision.lengthEdit = ADFLengthEdit::Reset;
         }
         return decision;
     }
     decision.comboIndex = 0;
     if (!enter) {
-        ReleaseADFCriterion(ADFAnyLength, 1);
+        ReleaseCriteriaCost(ADFAnyLength, 1);
         decision.mode = ADFAnyLength;
         decision.lengthEdit = ADFLengthEdit::Reset;
         return decision;
     }
-    const bool roomInRule = ActiveRuleCriteriaBytes() < ADFLimitsInForce.ADFCriteriaLimit;
+    const bool roomInRule = ADFRuleCriteriaBytes(ActiveADFRule) < ADFLimitsInForce.ADFCriteriaLimit;
     if (!ADFBudget.BufferFull && roomInRule) {
-        ChargeADFCriterion(ADFEnterLength, 1);
+        AddCriteriaCost(ADFEnterLength, 1);
         if (ADFBudget.CriteriaAccepted) {
             decision.mode = ADFEnterLength;
             decision.lengthEdit = ADFLengthEdit::Enable;
             decision.comboIndex = 1;
         } else {
             // Taken back without a message; the rule keeps its mode.
-            ReleaseADFCriterion(ADFAnyLength, 1);
+            ReleaseCriteriaCost(ADFAnyLength, 1);
             decision.mode = stored;
             decision.lengthEdit = ADFLengthEdit::Disable;
         }
@@ -131,7 +111,8 @@ ADFMatchStringDecision DecideADFMatchString(const std::string &storedText, const
         return {};
     const bool generic = ADFLimitsInForce.GenericStyleSheet;
     const bool bufferFull = !generic && ADFBudget.BufferFull;
-    const bool ruleAtLimit = !generic && !bufferFull && ActiveRuleCriteriaBytes() >= ADFLimitsInForce.ADFCriteriaLimit;
+    const bool ruleAtLimit =
+        !generic && !bufferFull && ADFRuleCriteriaBytes(ActiveADFRule) >= ADFLimitsInForce.ADFCriteriaLimit;
     // Every change is charged by the real difference of the criterion's
     // bytes: two for the criterion and one per character.
     const int difference = MatchStringCost(editLength) - MatchStringCost(storedLength);
@@ -143,7 +124,7 @@ ADFMatchStringDecision DecideADFMatchString(const std::string &storedText, const
     const bool backspace = lastKey == ADFKeyBackspace;
     if ((deletion || backspace) && difference <= 0) {
         if (difference < 0)
-            ReleaseADFCriterion(StringCheck, -difference);
+            ReleaseCriteriaCost(StringCheck, -difference);
         if (editLength == 0)
             return StoreMatchString(emptied);
         return StoreMatchString(backspace ? ADFPositionEdit::Enable : ADFPositionEdit::Keep);
@@ -154,11 +135,11 @@ ADFMatchStringDecision DecideADFMatchString(const std::string &storedText, const
     if (ruleAtLimit && editLength > storedLength)
         return RefuseMatchString(ADFCriteriaExceeded);
     if (difference < 0)
-        ReleaseADFCriterion(StringCheck, -difference);
+        ReleaseCriteriaCost(StringCheck, -difference);
     else if (difference > 0) {
-        ChargeADFCriterion(StringCheck, difference);
+        AddCriteriaCost(StringCheck, difference);
         if (!generic && !ADFBudget.CriteriaAccepted) {
-            ReleaseADFCriterion(StringCheck, difference);
+            ReleaseCriteriaCost(StringCheck, difference);
             return RefuseMatchString(ADFCriteriaExceeded);
         }
     }
@@ -173,7 +154,7 @@ ADFCodeTypeStart StartADFCodeTypeChange()
         return start;
     }
     start.budget = ADFBudget.BufferFull ? ADFCodeTypeBudget::FullBuffer : ADFCodeTypeBudget::Normal;
-    start.criteriaBytes = ActiveRuleCriteriaBytes();
+    start.criteriaBytes = ADFRuleCriteriaBytes(ActiveADFRule);
     if (start.criteriaBytes > ADFLimitsInForce.ADFCriteriaLimit) {
         start.allowed = false;
         if (start.budget == ADFCodeTypeBudget::FullBuffer)
@@ -185,7 +166,7 @@ ADFCodeTypeStart StartADFCodeTypeChange()
 ADFCodeTypeDecision DecideADFAnyCode(int selectedCount)
 {
     if (selectedCount > 0)
-        ReleaseADFCriterion(ADFAnyCode, selectedCount);
+        ReleaseCriteriaCost(ADFAnyCode, selectedCount);
     return CodeTypeOutcome(ADFCodeTypeOutcome::AnyCode);
 }
 
@@ -207,23 +188,23 @@ ADFCodeTypeDecision DecideADFCodeTypeSelection(const ADFCodeTypeStart &start, co
     }
     if (selected == 0) {
         if (previous > 0)
-            ReleaseADFCriterion(ADFSelectCode, previous);
+            ReleaseCriteriaCost(ADFSelectCode, previous);
         return CodeTypeOutcome(ADFCodeTypeOutcome::AnyCode);
     }
     if (selected <= previous) {
         if (selected < previous)
-            ReleaseADFCriterion(ADFSelectCode, previous - selected);
+            ReleaseCriteriaCost(ADFSelectCode, previous - selected);
         return CodeTypeOutcome(ADFCodeTypeOutcome::Summary, selected);
     }
     const int added = selected - previous;
     if (generic) {
-        ChargeADFCriterion(ADFSelectCode, added);
+        AddCriteriaCost(ADFSelectCode, added);
         return CodeTypeOutcome(ADFCodeTypeOutcome::Summary, selected);
     }
     // The first test adds the number of new code types, not their bytes.
     bool charged = false;
     if (start.criteriaBytes + added <= ADFLimitsInForce.ADFCriteriaLimit) {
-        ChargeADFCriterion(ADFSelectCode, added);
+        AddCriteriaCost(ADFSelectCode, added);
         charged = true;
         const bool accepted = ADFBudget.CriteriaAccepted;
         ADFBudget.CriteriaAccepted = false;
@@ -233,7 +214,7 @@ ADFCodeTypeDecision DecideADFCodeTypeSelection(const ADFCodeTypeStart &start, co
     if (fullBuffer && charged && previous == 0) {
         // The charge is released first, so the message tells whether the
         // buffer is still full without it.
-        ReleaseADFCriterion(ADFSelectCode, added);
+        ReleaseCriteriaCost(ADFSelectCode, added);
         ADFCodeTypeDecision decision = CodeTypeOutcome(ADFCodeTypeOutcome::AnyCode);
         decision.message = ADFBudget.BufferFull ? ADFBufferExceeded : ADFCodeTypeExceeded;
         decision.messageAfterOutcome = true;

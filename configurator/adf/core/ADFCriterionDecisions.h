@@ -9,11 +9,6 @@
 // returns what the page is to store and show. The page applies the result
 // to its controls and the rule's record and decides nothing itself.
 
-// Charges or releases one criterion on the active rule: AddCriteriaCost
-// without and with ADFBudget.Removing.
-void ChargeADFCriterion(const std::string &kind, int amount);
-void ReleaseADFCriterion(const std::string &kind, int amount);
-
 // The length mode: "Any Length" or "Enter Length".
 
 // What becomes of the length edit and its up-down.
