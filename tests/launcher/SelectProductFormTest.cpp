@@ -52,6 +52,24 @@ protected:
         }
         return true;
     }
+
+    // Starts the real configuration program (as QuilletS.exe in the working
+    // folder) on a style sheet it accepts, its dialogs answered from the
+    // script lines given; returns its process, listening on its socket.
+    long StartConfigurationProgram(const std::string &answers)
+    {
+        WriteFile(work.File("StyleSheetFiles/Demo.sss"), WithTrailer("; demo product\r\ncorvaneenbld=1\r\n"));
+        WriteFile(work.File("answers.txt"), answers);
+        WriteProductList("Demo Scanner|Demo|0\r\n");
+        form->FormActivate();
+        setenv("QUILLET_DIALOG_SCRIPT", work.File("answers.txt").c_str(), 1);
+        form->OKButtonClick();
+        unsetenv("QUILLET_DIALOG_SCRIPT");
+        const long started = LastProcessId;
+        if (started <= 0 || !WaitForInstanceSocket(started))
+            return 0;
+        return started;
+    }
 };
 
 TEST_F(SelectProductFormTest, WindowHasItsComponentsWhereTheyBelong)
@@ -321,17 +339,8 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
     // The real configuration program, with a style sheet it accepts; its
     // save question on closing is answered No from a dialog script.
     std::filesystem::create_symlink(QUILLET_S_PROGRAM, work.File("QuilletS.exe"));
-    WriteFile(work.File("StyleSheetFiles/Demo.sss"), WithTrailer("; demo product\r\ncorvaneenbld=1\r\n"));
-    WriteFile(work.File("answers.txt"), "No\n");
-    WriteProductList("Demo Scanner|Demo|0\r\n");
-    form->FormActivate();
-    setenv("QUILLET_DIALOG_SCRIPT", work.File("answers.txt").c_str(), 1);
-    form->OKButtonClick();
-    unsetenv("QUILLET_DIALOG_SCRIPT");
-    const long started = LastProcessId;
+    const long started = StartConfigurationProgram("No\n");
     ASSERT_GT(started, 0);
-
-    ASSERT_TRUE(WaitForInstanceSocket(started));
 
     delete form;
     form = nullptr;
@@ -349,17 +358,9 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherWhileTheProgramAsksAQuestion)
     const std::string program = work.File("QuilletS.exe");
     WriteFile(program, std::string("#!/bin/sh\nexec \"") + QUILLET_S_PROGRAM + "\" \"$@\" 2>>tarvik.err\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    WriteFile(work.File("StyleSheetFiles/Demo.sss"), WithTrailer("; demo product\r\ncorvaneenbld=1\r\n"));
     // No answer fits the first question, which stays open as a real box.
-    WriteFile(work.File("answers.txt"), "OK\nNo\n");
-    WriteProductList("Demo Scanner|Demo|0\r\n");
-    form->FormActivate();
-    setenv("QUILLET_DIALOG_SCRIPT", work.File("answers.txt").c_str(), 1);
-    form->OKButtonClick();
-    unsetenv("QUILLET_DIALOG_SCRIPT");
-    const long started = LastProcessId;
+    const long started = StartConfigurationProgram("OK\nNo\n");
     ASSERT_GT(started, 0);
-    ASSERT_TRUE(WaitForInstanceSocket(started));
     const std::string question = "Save File | \\nDo you want to save the changes?\\n\\n | Yes/No/Cancel\n";
     auto questions = [this, &question] {
         const std::string lines = ReadFile(work.File("tarvik.err"));
