@@ -549,4 +549,64 @@ TEST_F(ScannerCyclesTest, ANewMultipacketingWriteTakesTheJoinedAnswer)
     EXPECT_GT(ReceivedOf(OpParamSend, SubParamSend).size(), 10u);
 }
 
+// The demo image with other values than the scanner holds by default: two
+// byte records, the word record and the whole Standard Interfaces block.
+Bytes ChangedImage()
+{
+    Bytes image = sim::DemoImage(80);
+    image[2] = 0x09;
+    image[5] = 0x01;
+    image[20] = 0x22;
+    for (std::size_t i = 28; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(image[i] ^ 0x5A);
+    return image;
+}
+
+TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenForTheWholeAnswer)
+{
+    // In 64-byte packets the scanner's values come as a header, the byte
+    // and word records, and the Standard Interfaces block in chunks of 48
+    // and 32 bytes; every data packet carries number 1. The last chunk comes
+    // after the response time-out and the quiet line that follows it,
+    // before the answer to the retry.
+    engine.Config().NewMultipacketing = true;
+    engine.CurrentImage = ChangedImage();
+    struct Row {
+        const char *why;
+        std::vector<int> delays; // per packet of the scanner after the Reply Revision; 0: in time
+        bool read;
+    };
+    const Row rows[] = {
+        {"late in the first answer", {0, 0, 0, 20600}, true},
+        // The second answer's header is thrown away with the late packet;
+        // the third answer is late as well.
+        {"late in the first and the last answer", {0, 0, 0, 20600, 0, 0, 0, 0, 20600}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        host.statuses.clear();
+        engine.Received.clear();
+        engine.ClearFaults();
+        engine.AddFault({}); // the Capabilities reply
+        engine.AddFault({}); // the Reply Revision
+        for (int delay : row.delays)
+            engine.AddFault(delay > 0 ? sim::Fault{sim::FaultKind::Late, delay} : sim::Fault{});
+        const bool read = cycles.ReadFromScanner(ParamRequestCurrent);
+        EXPECT_EQ(read, row.read);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), row.read ? 1 : 2);
+        EXPECT_EQ(Count("Received Data Packet is not a whole message!!"), 1);
+        if (read) {
+            EXPECT_EQ(Payload(), engine.CurrentImage);
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+        } else {
+            EXPECT_FALSE(Logged("Param Request Successfull!"));
+            EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
+        }
+        // What is still on its way is discarded by the next run's first send.
+        clock.now += 100000;
+    }
+}
+
 } // namespace

@@ -114,10 +114,13 @@ bool SpciLink::IsStrayDataPacket() const
     // packet number 1.
     if ((Received.Flags() & FlagMorePackets) || Received.Number() > 1)
         return true;
-    // The first data packet of an answer that broke off looks like a whole
-    // message of that kind, but carries only part of the announced data.
+    // A data packet of an answer that broke off looks like a whole message
+    // of that kind, but carries only part of the answer: the first packet of
+    // a numbered answer holds less than the announced data; in the other
+    // scheme every packet is numbered 1, and the last one asks for no more.
     return brokenAnswer_.active && Received.Opcode() == brokenAnswer_.opcode &&
-           Received.SubCode() == brokenAnswer_.subCode && ReceivedPayloadLength() < brokenAnswer_.total;
+           Received.SubCode() == brokenAnswer_.subCode &&
+           (brokenAnswer_.unnumbered || ReceivedPayloadLength() < brokenAnswer_.total);
 }
 
 bool SpciLink::ReceiveSPCIMessage()
