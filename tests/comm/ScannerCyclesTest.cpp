@@ -2,6 +2,7 @@
 // in-memory port, on a clock that moves only when the cycle waits.
 
 #include "comm/core/ScannerCycles.h"
+#include "comm/core/WriteReport.h"
 
 #include "MemoryLinkTest.h"
 #include "ScannerSimulator.h"
@@ -607,6 +608,36 @@ TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenF
         // What is still on its way is discarded by the next run's first send.
         clock.now += 100000;
     }
+}
+
+TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWrite)
+{
+    // In 64-byte packets the image goes out as the byte and word records,
+    // then the Standard Interfaces block in chunks of 48 and 32 bytes. The
+    // answer to the first packet comes after the response time-out and the
+    // quiet line that follows it, just before the answer to the retry.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    engine.AddFault({}); // the Capabilities reply
+    engine.AddFault({}); // the Reply Revision
+    engine.AddFault({sim::FaultKind::Late, 20600});
+    ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    EXPECT_EQ(engine.CurrentImage, image);
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+    // The first packet twice, then each of the others once.
+    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), 4u);
+    // The joined answer lists every record, so the report has nothing to
+    // say.
+    EXPECT_EQ(Payload(), cycles.SentImage);
+    WriteReportInput report;
+    report.sent = cycles.SentImage.data();
+    report.sentLength = static_cast<std::size_t>(cycles.SentImageLength);
+    const Bytes answer = Payload();
+    report.answer = answer.data();
+    report.answerLength = answer.size();
+    report.standardInterfacesShown = true;
+    EXPECT_EQ(WriteReportText(report), "");
 }
 
 } // namespace

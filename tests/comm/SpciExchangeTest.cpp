@@ -733,21 +733,35 @@ TEST_F(NewMultipacketTest, OnlyTheRepeatedPacketCarriesTheRetransmissionBit)
 
 TEST_F(NewMultipacketTest, ALateAnswerToADataPacketIsNotTakenForTheAnswerToItsRetry)
 {
-    // The answer to the first packet comes just after the response time-out.
+    // The answer to the first packet comes after the response time-out.
     // Read as the answer to the retry, it would leave the retry's own answer
     // to be taken for the second packet's, and every answer after it one
     // packet late.
     link.ResponseTimeout = 1000;
-    engine.AddFault({sim::FaultKind::Late, 1100});
-    const Bytes image = ByteRecords(5);
-    ASSERT_TRUE(Send(image));
-    EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
-    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
-    ASSERT_EQ(packets.size(), 3u);
-    EXPECT_EQ(packets[1][5], 0x03);
-    EXPECT_EQ(Payload(), image);
-    // Nothing of the exchange is left over for the next request.
-    EXPECT_EQ(port.Port()->Operations.RxCount(port.Port()), 0);
+    struct Row {
+        const char *why;
+        int delayMs;
+    };
+    const Row rows[] = {
+        {"while the line is awaited quiet before the retry", 1100},
+        {"after the line was quiet, before the answer to the retry", 1600},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.Received.clear();
+        engine.AddFault({sim::FaultKind::Late, row.delayMs});
+        const Bytes image = ByteRecords(5);
+        ASSERT_TRUE(Send(image));
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+        const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+        ASSERT_EQ(packets.size(), 3u);
+        EXPECT_EQ(packets[1][5], 0x03);
+        EXPECT_EQ(Payload(), image);
+        // Nothing of the exchange is left over for the next request.
+        clock.now += 100000;
+        EXPECT_EQ(port.Port()->Operations.RxCount(port.Port()), 0);
+    }
 }
 
 TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)

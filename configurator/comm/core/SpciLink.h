@@ -138,7 +138,10 @@ public:
     // request; an answer that ends the request ends it at once. A retry
     // after a failed receive first waits for a quiet line, whatever the
     // request: a late answer read as the answer to the retry would leave the
-    // retry's own answer for the next request to take.
+    // retry's own answer for the next request to take. For the same reason
+    // an answer taken after a failed receive is followed by a wait for a
+    // quiet line, which discards the second answer when both sends reached
+    // the scanner.
     static constexpr int Attempts = 3;
     bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                      std::uint8_t subCode, const AttemptHooks &hooks);
