@@ -2,6 +2,7 @@
 // in-memory port, on a clock that moves only when the cycle waits.
 
 #include "comm/core/ScannerCycles.h"
+#include "comm/core/WriteReport.h"
 
 #include "MemoryLinkTest.h"
 #include "ScannerSimulator.h"
@@ -547,6 +548,96 @@ TEST_F(ScannerCyclesTest, ANewMultipacketingWriteTakesTheJoinedAnswer)
     EXPECT_EQ(Payload(), cycles.SentImage);
     EXPECT_EQ(Count("Receiving Param Send message"), 0);
     EXPECT_GT(ReceivedOf(OpParamSend, SubParamSend).size(), 10u);
+}
+
+// The demo image with other values than the scanner holds by default: two
+// byte records, the word record and the whole Standard Interfaces block.
+Bytes ChangedImage()
+{
+    Bytes image = sim::DemoImage(80);
+    image[2] = 0x09;
+    image[5] = 0x01;
+    image[20] = 0x22;
+    for (std::size_t i = 28; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(image[i] ^ 0x5A);
+    return image;
+}
+
+TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenForTheWholeAnswer)
+{
+    // In 64-byte packets the scanner's values come as a header, the byte
+    // and word records, and the Standard Interfaces block in chunks of 48
+    // and 32 bytes; every data packet carries number 1. The last chunk comes
+    // after the response time-out and the quiet line that follows it,
+    // before the answer to the retry.
+    engine.Config().NewMultipacketing = true;
+    engine.CurrentImage = ChangedImage();
+    struct Row {
+        const char *why;
+        std::vector<int> delays; // per packet of the scanner after the Reply Revision; 0: in time
+        bool read;
+    };
+    const Row rows[] = {
+        {"late in the first answer", {0, 0, 0, 20600}, true},
+        // The second answer's header is thrown away with the late packet;
+        // the third answer is late as well.
+        {"late in the first and the last answer", {0, 0, 0, 20600, 0, 0, 0, 0, 20600}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        host.statuses.clear();
+        engine.Received.clear();
+        engine.ClearFaults();
+        engine.AddFault({}); // the Capabilities reply
+        engine.AddFault({}); // the Reply Revision
+        for (int delay : row.delays)
+            engine.AddFault(delay > 0 ? sim::Fault{sim::FaultKind::Late, delay} : sim::Fault{});
+        const bool read = cycles.ReadFromScanner(ParamRequestCurrent);
+        EXPECT_EQ(read, row.read);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), row.read ? 1 : 2);
+        EXPECT_EQ(Count("Received Data Packet is not a whole message!!"), 1);
+        if (read) {
+            EXPECT_EQ(Payload(), engine.CurrentImage);
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+        } else {
+            EXPECT_FALSE(Logged("Param Request Successfull!"));
+            EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
+        }
+        // What is still on its way is discarded by the next run's first send.
+        clock.now += 100000;
+    }
+}
+
+TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWrite)
+{
+    // In 64-byte packets the image goes out as the byte and word records,
+    // then the Standard Interfaces block in chunks of 48 and 32 bytes. The
+    // answer to the first packet comes after the response time-out and the
+    // quiet line that follows it, just before the answer to the retry.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    engine.AddFault({}); // the Capabilities reply
+    engine.AddFault({}); // the Reply Revision
+    engine.AddFault({sim::FaultKind::Late, 20600});
+    ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    EXPECT_EQ(engine.CurrentImage, image);
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+    // The first packet twice, then each of the others once.
+    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), 4u);
+    // The joined answer lists every record, so the report has nothing to
+    // say.
+    EXPECT_EQ(Payload(), cycles.SentImage);
+    WriteReportInput report;
+    report.sent = cycles.SentImage.data();
+    report.sentLength = static_cast<std::size_t>(cycles.SentImageLength);
+    const Bytes answer = Payload();
+    report.answer = answer.data();
+    report.answerLength = answer.size();
+    report.standardInterfacesShown = true;
+    EXPECT_EQ(WriteReportText(report), "");
 }
 
 } // namespace

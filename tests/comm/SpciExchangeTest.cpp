@@ -733,21 +733,35 @@ TEST_F(NewMultipacketTest, OnlyTheRepeatedPacketCarriesTheRetransmissionBit)
 
 TEST_F(NewMultipacketTest, ALateAnswerToADataPacketIsNotTakenForTheAnswerToItsRetry)
 {
-    // The answer to the first packet comes just after the response time-out.
+    // The answer to the first packet comes after the response time-out.
     // Read as the answer to the retry, it would leave the retry's own answer
     // to be taken for the second packet's, and every answer after it one
     // packet late.
     link.ResponseTimeout = 1000;
-    engine.AddFault({sim::FaultKind::Late, 1100});
-    const Bytes image = ByteRecords(5);
-    ASSERT_TRUE(Send(image));
-    EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
-    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
-    ASSERT_EQ(packets.size(), 3u);
-    EXPECT_EQ(packets[1][5], 0x03);
-    EXPECT_EQ(Payload(), image);
-    // Nothing of the exchange is left over for the next request.
-    EXPECT_EQ(port.Port()->Operations.RxCount(port.Port()), 0);
+    struct Row {
+        const char *why;
+        int delayMs;
+    };
+    const Row rows[] = {
+        {"while the line is awaited quiet before the retry", 1100},
+        {"after the line was quiet, before the answer to the retry", 1600},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.Received.clear();
+        engine.AddFault({sim::FaultKind::Late, row.delayMs});
+        const Bytes image = ByteRecords(5);
+        ASSERT_TRUE(Send(image));
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+        const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+        ASSERT_EQ(packets.size(), 3u);
+        EXPECT_EQ(packets[1][5], 0x03);
+        EXPECT_EQ(Payload(), image);
+        // Nothing of the exchange is left over for the next request.
+        clock.now += 100000;
+        EXPECT_EQ(port.Port()->Operations.RxCount(port.Port()), 0);
+    }
 }
 
 TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)
@@ -907,32 +921,88 @@ TEST_F(NewMultipacketTest, AScannerThatNeverStopsAskingForMoreEndsAtItsCapabilit
 
 TEST_F(NewMultipacketTest, JoiningChunks)
 {
+    const std::string invalid = "Receiving Parameters failed (EC201)";
+    const std::string notWhole = "Received Data Packets do not join to a whole message!!";
     struct JoinCase {
+        const char *why;
         Bytes payload;
-        Bytes joined; // empty: refused
+        Bytes joined;     // empty: refused
+        std::string line; // the line of a refusal
     };
-    // The middle packet carries the second chunk: one record, the lengths
-    // added. A record of the same number further on stays apart.
     const JoinCase cases[] = {
-        {{0x20, 0x87, 2, 0, 0, 0, 1, 2, 0x20, 0x87, 3, 0, 2, 0, 3, 4, 5, 0x00, 0x10, 0x01},
-         {0x20, 0x87, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0x00, 0x10, 0x01}},
-        {{0x20, 0x87, 1, 0, 0, 0, 1, 0x00, 0x10, 0x01, 0x20, 0x87, 1, 0, 1, 0, 2},
-         {0x20, 0x87, 1, 0, 0, 0, 1, 0x00, 0x10, 0x01, 0x20, 0x87, 1, 0, 1, 0, 2}},
-        {{0x00, 0x10, 0x01, 0x80, 0x00}, {}},
-        // An array record running past the end.
-        {{0x20, 0x87, 9, 0, 0, 0, 1}, {}},
+        {"the second chunk starts where the first ended",
+         {0x20, 0x87, 2, 0, 0, 0, 1, 2, 0x20, 0x87, 3, 0, 2, 0, 3, 4, 5, 0x00, 0x10, 0x01},
+         {0x20, 0x87, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0x00, 0x10, 0x01},
+         ""},
+        {"three chunks",
+         {0x20, 0x87, 1, 0, 0, 0, 1, 0x20, 0x87, 1, 0, 1, 0, 2, 0x20, 0x87, 2, 0, 2, 0, 3, 4},
+         {0x20, 0x87, 4, 0, 0, 0, 1, 2, 3, 4},
+         ""},
+        {"a record of the same number further on stays apart",
+         {0x20, 0x87, 1, 0, 0, 0, 1, 0x00, 0x10, 0x01, 0x20, 0x87, 1, 0, 0, 0, 2},
+         {0x20, 0x87, 1, 0, 0, 0, 1, 0x00, 0x10, 0x01, 0x20, 0x87, 1, 0, 0, 0, 2},
+         ""},
+        {"a lone chunk that does not start at offset 0",
+         {0x00, 0x10, 0x01, 0x20, 0x87, 2, 0, 44, 0, 1, 2},
+         {},
+         notWhole},
+        {"a chunk further on that does not start at offset 0",
+         {0x20, 0x87, 1, 0, 0, 0, 1, 0x00, 0x10, 0x01, 0x20, 0x87, 1, 0, 1, 0, 2},
+         {},
+         notWhole},
+        {"a gap between two chunks", {0x20, 0x87, 2, 0, 0, 0, 1, 2, 0x20, 0x87, 1, 0, 3, 0, 4}, {}, notWhole},
+        {"two chunks that overlap", {0x20, 0x87, 2, 0, 0, 0, 1, 2, 0x20, 0x87, 2, 0, 1, 0, 2, 3}, {}, notWhole},
+        {"a chunk that came twice", {0x20, 0x87, 2, 0, 0, 0, 1, 2, 0x20, 0x87, 2, 0, 0, 0, 1, 2}, {}, notWhole},
+        {"a record of an invalid kind", {0x00, 0x10, 0x01, 0x80, 0x00}, {}, invalid},
+        {"an array record running past the end", {0x20, 0x87, 9, 0, 0, 0, 1}, {}, invalid},
     };
     for (const JoinCase &row : cases) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
         Bytes message = {1, 8, 1, 0, 1, 0};
         message.insert(message.end(), row.payload.begin(), row.payload.end());
         message.insert(message.end(), {0, 0});
-        const bool joined = link.JoinArrayChunks(message, "Receiving Parameters failed (EC201)");
+        const bool joined = link.JoinArrayChunks(message, invalid);
         EXPECT_EQ(joined, !row.joined.empty());
         if (joined) {
             EXPECT_EQ(Bytes(message.begin() + 6, message.end() - 2), row.joined);
+            EXPECT_TRUE(Lines().empty());
+        } else {
+            EXPECT_EQ(Lines(), std::vector<std::string>{row.line});
         }
     }
-    EXPECT_EQ(Count("Receiving Parameters failed (EC201)"), 2);
+}
+
+TEST_F(NewMultipacketTest, AReceivedAnswerWhoseChunksDoNotJoinIsRefused)
+{
+    // The middle packet of the Standard Interfaces block was lost on the
+    // scanner's side: the chunks at offsets 0 and 8 leave a gap.
+    port.Deliver(sim::ControlHeader(0x04, 2, 20));
+    port.Deliver(sim::Frame(0x08, 0x01, 0x04, 1, {0x20, 0x87, 4, 0, 0, 0, 1, 2, 3, 4}), 40);
+    port.Deliver(sim::Frame(0x08, 0x01, 0, 1, {0x20, 0x87, 2, 0, 8, 0, 9, 10}), 80);
+    EXPECT_FALSE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(Lines().back(), "Received Data Packets do not join to a whole message!!");
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::Protocol);
+}
+
+TEST_F(NewMultipacketTest, NoPacketOfAnAnswerThatBrokeOffIsTakenForTheWholeAnswer)
+{
+    // The answer's last packet comes after the receive gave up. Numbered 1
+    // and asking for no more, it looks like a message in one packet; it is
+    // refused until an answer has been received whole.
+    const Bytes last = sim::Frame(0x08, 0x01, 0, 1, {0x20, 0x87, 2, 0, 4, 0, 5, 6});
+    port.Deliver(sim::ControlHeader(0x04, 2, 12));
+    port.Deliver(sim::Frame(0x08, 0x01, 0x04, 1, {0x20, 0x87, 4, 0, 0, 0, 1, 2, 3, 4}), 40);
+    EXPECT_FALSE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::ResponseTimeout);
+    port.Deliver(last);
+    EXPECT_FALSE(link.ReceiveSPCIMessage());
+    EXPECT_EQ(Lines().back(), "Received Data Packet is not a whole message!!");
+
+    // The next request's answer is awaited afresh.
+    link.ExpectAnswer(OpParamSend, SubParamSend);
+    port.Deliver(last);
+    EXPECT_TRUE(link.ReceiveSPCIMessage());
 }
 
 // ------------------------------------------ data packets out of place

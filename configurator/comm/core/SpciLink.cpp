@@ -62,6 +62,9 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
                                         : SPCIPacket::FlagsOffset;
     // Every failed attempt marks the request as sent again.
     auto markRetransmission = [&] { request[flagsOffset] |= FlagRetransmission; };
+    // A receive of this request failed: the request may have reached the
+    // scanner twice, and two answers may come.
+    bool receiveFailed = false;
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         Log(attempt == 1 ? lines.Sending : lines.Retrying);
         const bool sent = hooks.send ? hooks.send(request) : SendSPCIMessage(request);
@@ -78,6 +81,7 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
             const bool received = hooks.receive ? hooks.receive() : ReceiveSPCIMessage();
             if (!received) {
                 markRetransmission();
+                receiveFailed = true;
                 if (attempt < Attempts)
                     AwaitQuietLine();
                 continue;
@@ -85,6 +89,12 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
         }
         switch (ClassifyReply(opcode, subCode)) {
         case ReplyClass::Expected:
+            // The answer taken may be the late one to the first send; then the
+            // answer to the retry follows it. Left in the queue, it would be
+            // read as the answer to the next request, and every answer after
+            // it one request late.
+            if (receiveFailed)
+                AwaitQuietLine();
             return true;
         case ReplyClass::EndsRequest:
             return false;
@@ -114,10 +124,13 @@ bool SpciLink::IsStrayDataPacket() const
     // packet number 1.
     if ((Received.Flags() & FlagMorePackets) || Received.Number() > 1)
         return true;
-    // The first data packet of an answer that broke off looks like a whole
-    // message of that kind, but carries only part of the announced data.
+    // A data packet of an answer that broke off looks like a whole message
+    // of that kind, but carries only part of the answer: the first packet of
+    // a numbered answer holds less than the announced data; in the other
+    // scheme every packet is numbered 1, and the last one asks for no more.
     return brokenAnswer_.active && Received.Opcode() == brokenAnswer_.opcode &&
-           Received.SubCode() == brokenAnswer_.subCode && ReceivedPayloadLength() < brokenAnswer_.total;
+           Received.SubCode() == brokenAnswer_.subCode &&
+           (brokenAnswer_.unnumbered || ReceivedPayloadLength() < brokenAnswer_.total);
 }
 
 bool SpciLink::ReceiveSPCIMessage()

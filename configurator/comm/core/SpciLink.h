@@ -138,7 +138,10 @@ public:
     // request; an answer that ends the request ends it at once. A retry
     // after a failed receive first waits for a quiet line, whatever the
     // request: a late answer read as the answer to the retry would leave the
-    // retry's own answer for the next request to take.
+    // retry's own answer for the next request to take. For the same reason
+    // an answer taken after a failed receive is followed by a wait for a
+    // quiet line, which discards the second answer when both sends reached
+    // the scanner.
     static constexpr int Attempts = 3;
     bool RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                      std::uint8_t subCode, const AttemptHooks &hooks);
@@ -166,7 +169,9 @@ public:
     // Joins the chunks of array records that follow one another with the
     // same number, in a message laid out as ReceiveBuffer is. False (with
     // failureLine logged) on a record of an invalid kind or a record that
-    // runs past the end.
+    // runs past the end; false with a line of its own when a record's first
+    // chunk does not start at offset 0 or a chunk does not start where the
+    // one before it ended.
     bool JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_view failureLine);
 
 private:
@@ -189,14 +194,19 @@ private:
     std::uint8_t expectedOpcode_ = 0;
     std::uint8_t expectedSubCode_ = 0;
 
-    // A classic multipacket answer to the current request that broke off
-    // before its data were complete: its data packets may still come, and
-    // none of them is the whole answer.
+    // A multipacket answer to the current request that broke off before its
+    // data were complete: its data packets may still come, and none of them
+    // is the whole answer.
     struct BrokenAnswer {
         bool active = false;
         std::uint8_t opcode = 0;
         std::uint8_t subCode = 0;
+        // The data its header announced (classic multipacketing).
         std::uint32_t total = 0;
+        // Sent by new multipacketing: its header's total is not to be
+        // trusted and its packets carry no number, so no packet of that kind
+        // is the whole answer.
+        bool unnumbered = false;
     };
     BrokenAnswer brokenAnswer_;
 };

@@ -46,6 +46,7 @@ const char TotalLengthInvalidLine[] = "MultiPacket Control Header total length i
 const char DataExceedsTotalLine[] = "Received data exceeds MultiPacket total length!!";
 const char DataShortOfTotalLine[] = "Received data short of MultiPacket total length!!";
 const char TooManyNewPacketsLine[] = "Received more Data packets than the Scanner announced!!";
+const char ChunksDoNotJoinLine[] = "Received Data Packets do not join to a whole message!!";
 
 } // namespace
 
@@ -201,6 +202,9 @@ bool SpciLink::ReceiveNewMultipacket()
     const auto idleBeyondBound = [&] {
         return (Received.Flags() & FlagMorePackets) && ReceivedPayloadLength() == 0 && ++idlePackets >= bound;
     };
+    // Until the message is complete, its data packets are no answer of their
+    // own.
+    brokenAnswer_ = {true, expectedOpcode_, expectedSubCode_, 0, true};
     Log(AckNewHeaderLine);
     if (!SendControl(CmdAckMessage()))
         return FailReceive(ReceiveCause::Protocol, {});
@@ -316,7 +320,8 @@ bool SpciLink::JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_v
     std::size_t position = ReceiveState::PayloadIndex;
     // The array record that the one at `position` would continue, when it
     // directly precedes it. Chunks are joined only when they follow one
-    // another: a record with the same number further on stays a record.
+    // another: a record with the same number further on is a record of its
+    // own, and starts at offset 0 as every record does.
     bool haveArray = false;
     std::size_t arrayStart = 0;
     int arrayNumber = 0;
@@ -332,7 +337,16 @@ bool SpciLink::JoinArrayChunks(std::vector<std::uint8_t> &message, std::string_v
         }
         const int number = ReadRecordNumber(&message[position]);
         const std::size_t dataLength = record.size - ArrayRecordHeadSize;
-        if (haveArray && number == arrayNumber && arrayLength + dataLength <= 0xFFFF) {
+        const std::size_t offset = ReadWord(&message[position + ArrayOffsetAt]);
+        // A record starts with the chunk at offset 0, and each further chunk
+        // starts where the one before ended: a gap or an overlap means chunks
+        // were lost or came twice, and the record is not whole.
+        const bool continues = haveArray && number == arrayNumber;
+        if (offset != (continues ? arrayLength : 0) || (continues && arrayLength + dataLength > 0xFFFF)) {
+            Log(ChunksDoNotJoinLine);
+            return false;
+        }
+        if (continues) {
             arrayLength += dataLength;
             WriteWord(&message[arrayStart + ArrayLengthAt], static_cast<unsigned>(arrayLength));
             message.erase(message.begin() + static_cast<long>(position),

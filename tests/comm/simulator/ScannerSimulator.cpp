@@ -460,9 +460,11 @@ void Engine::Answer(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payl
     DropAnswer();
     if (settings_.NewMultipacketing) {
         std::vector<Bytes> payloads = SplitRecords(opcode, subCode, payload);
+        // The data packets of this scheme carry no running number: each is
+        // numbered 1, as a message in one packet is.
         for (std::size_t i = 0; i < payloads.size(); ++i) {
             const std::uint8_t flags = i + 1 < payloads.size() ? 0x04 : 0x00;
-            pending_.push_back(Frame(opcode, subCode, flags, static_cast<std::uint16_t>(i + 1), payloads[i]));
+            pending_.push_back(Frame(opcode, subCode, flags, 1, payloads[i]));
         }
         awaitingAck_ = true;
         Emit(ControlHeader(0x04, static_cast<std::uint16_t>(payloads.size()),
