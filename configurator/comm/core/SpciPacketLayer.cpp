@@ -124,9 +124,17 @@ bool SpciPacketLayer::ReceivePacket()
     return true;
 }
 
+std::int64_t SpciPacketLayer::PacketReadLimit(std::size_t length) const
+{
+    const long speed = Port && Port->BaudRate > 0 ? Port->BaudRate : DefaultLineSpeed;
+    const std::int64_t bits = static_cast<std::int64_t>(length + SPCIPacket::CrcSize) * BitsPerByte;
+    // Whole milliseconds, rounded up.
+    return (bits * 1000 + speed - 1) / speed + ResponseTimeout;
+}
+
 bool SpciPacketLayer::ReadPacketBytes()
 {
-    std::int64_t start = clock_->NowMs();
+    const std::int64_t start = clock_->NowMs();
     while (RxCount() < 2) {
         if (clock_->NowMs() - start > InterCharacterTimeout)
             return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
@@ -147,15 +155,18 @@ bool SpciPacketLayer::ReadPacketBytes()
     Received.ReceiveLength = 0;
     std::vector<std::uint8_t> dump(lengthBytes, lengthBytes + 2);
     dump.reserve(length + 2);
-    // What has arrived is read in one go; only an empty queue is waited on,
-    // and each gap has the inter-character time-out afresh.
+    // What has arrived is read in one go; only an empty queue is waited on.
+    // Each gap has the inter-character time-out afresh, and no gap runs past
+    // the limit of the whole packet.
+    const std::int64_t limit = PacketReadLimit(length);
     std::size_t got = 0;
     while (got < length) {
         long waiting = RxCount();
         if (waiting < 1) {
-            start = clock_->NowMs();
+            const std::int64_t gapStart = clock_->NowMs();
             while ((waiting = RxCount()) < 1) {
-                if (clock_->NowMs() - start > InterCharacterTimeout) {
+                const std::int64_t now = clock_->NowMs();
+                if (now - gapStart > InterCharacterTimeout || now - start > limit) {
                     Log(HexDumpLine(dump));
                     return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
                 }
