@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,10 @@ public:
         ops.RxCount = [](SerialPort *port) {
             MemoryPort &self = Self(port);
             self.Chatter();
-            return self.Available();
+            const long count = self.Available();
+            if (self.afterLook)
+                self.afterLook();
+            return count;
         };
         ops.ReadBlock = [](SerialPort *port, void *buffer, long count) {
             MemoryPort &self = Self(port);
@@ -127,6 +131,8 @@ public:
     int acceptedWrites = -1;
     std::vector<bool> rtsChanges;
     std::vector<std::uint8_t> written;
+    // Runs right after every look at the input queue (RxCount).
+    std::function<void()> afterLook;
 
 private:
     // The chattering device's bytes up to now.

@@ -1057,6 +1057,24 @@ TEST_F(SpciExchangeTest, ARetryAfterAFailedReceiveWaitsForTheLineToBeQuiet)
     EXPECT_FALSE(Logged("Received Message CRC check failed!!"));
 }
 
+TEST_F(SpciExchangeTest, APauseRightAfterLookingAtTheQueueIsNoQuietTime)
+{
+    // The line chatters for ever. The host is held up for 300 ms once,
+    // right after it found the queue empty; bytes came in the meantime, so
+    // the line was never quiet for the inter-character time-out.
+    port.StartChatter(0x55, 100);
+    int looks = 0;
+    port.afterLook = [&] {
+        if (++looks == 5)
+            clock.now += 300;
+    };
+    const std::int64_t start = clock.now;
+    link.AwaitQuietLine();
+    // Only the response time-out ends the wait.
+    EXPECT_GT(clock.now - start, link.ResponseTimeout);
+    EXPECT_GT(looks, 5);
+}
+
 // ------------------------------------------------------- Capabilities
 
 TEST_F(SpciExchangeTest, ARefusedPacketSizeIsNotAdopted)

@@ -193,13 +193,18 @@ void SpciPacketLayer::AwaitQuietLine()
     const std::int64_t start = clock_->NowMs();
     std::int64_t quietSince = start;
     for (;;) {
+        // The time is taken before the queue is looked at: an empty queue
+        // shows the line quiet up to the look, and a pause between the two
+        // must not count as quiet time. After a flush the time is taken
+        // again, the queue being empty from then on.
+        const std::int64_t now = clock_->NowMs();
         if (RxCount() > 0) {
             FlushInput();
             quietSince = clock_->NowMs();
-        } else if (clock_->NowMs() - quietSince > InterCharacterTimeout) {
+        } else if (now - quietSince > InterCharacterTimeout) {
             return;
         }
-        if (clock_->NowMs() - start > ResponseTimeout)
+        if (now - start > ResponseTimeout)
             return;
         clock_->SleepMs(1);
     }
