@@ -105,6 +105,7 @@ int DeviceSetParameters(SerialPort *port, long baudRate, char parity, int dataBi
     const int result = Device(port).Configure(baudRate, letter, dataBits, stopBits);
     if (result < 0)
         return Fail(port, MapError(result));
+    port->BaudRate = Device(port).BaudRate();
     return port->Status;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
         port_.Operations = NullSerialPortOperations();
         port_.DriverData = this;
         port_.Kind = SerialPortKindDevice;
+        port_.BaudRate = 9600;
         auto &ops = port_.Operations;
         ops.SetRts = [](SerialPort *port, bool on) {
             Self(port).rts = on;
@@ -51,15 +53,26 @@ public:
                 --self.acceptedWrites;
             const auto *bytes = static_cast<const std::uint8_t *>(data);
             self.written.insert(self.written.end(), bytes, bytes + count);
+            port->ByteCount = count;
+            // A chattering device answers nothing.
+            if (self.chatterPeriodMs_ > 0)
+                return 0;
             for (const sim::Output &output : self.engine_.Feed(bytes, static_cast<std::size_t>(count)))
                 self.Deliver(output.Data, output.DelayMs);
-            port->ByteCount = count;
             return 0;
         };
         ops.TxCount = [](SerialPort *) { return 0L; };
-        ops.RxCount = [](SerialPort *port) { return Self(port).Available(); };
+        ops.RxCount = [](SerialPort *port) {
+            MemoryPort &self = Self(port);
+            self.Chatter();
+            const long count = self.Available();
+            if (self.afterLook)
+                self.afterLook();
+            return count;
+        };
         ops.ReadBlock = [](SerialPort *port, void *buffer, long count) {
             MemoryPort &self = Self(port);
+            self.Chatter();
             port->ByteCount = 0;
             auto *bytes = static_cast<std::uint8_t *>(buffer);
             while (port->ByteCount < count && self.Available() > 0) {
@@ -88,6 +101,17 @@ public:
             rx_.emplace_back(at, b);
     }
 
+    // From now on the line carries a byte of the given value every period,
+    // for ever, and nothing written gets an answer: a device that is not a
+    // scanner in this mode, or a broken cable. A period of 0 ends it.
+    void StartChatter(std::uint8_t value, int periodMs)
+    {
+        chatterValue_ = value;
+        chatterPeriodMs_ = periodMs;
+        chatterNext_ = clock_.now + periodMs;
+    }
+    void StopChatter() { chatterPeriodMs_ = 0; }
+
     long Available() const
     {
         long count = 0;
@@ -107,12 +131,26 @@ public:
     int acceptedWrites = -1;
     std::vector<bool> rtsChanges;
     std::vector<std::uint8_t> written;
+    // Runs right after every look at the input queue (RxCount).
+    std::function<void()> afterLook;
 
 private:
+    // The chattering device's bytes up to now.
+    void Chatter()
+    {
+        if (chatterPeriodMs_ <= 0)
+            return;
+        for (; chatterNext_ <= clock_.now; chatterNext_ += chatterPeriodMs_)
+            rx_.emplace_back(chatterNext_, chatterValue_);
+    }
+
     static MemoryPort &Self(SerialPort *port) { return *static_cast<MemoryPort *>(port->DriverData); }
 
     sim::Engine &engine_;
     FakeClock &clock_;
     SerialPort port_;
     std::deque<std::pair<std::int64_t, std::uint8_t>> rx_;
+    std::uint8_t chatterValue_ = 0;
+    int chatterPeriodMs_ = 0;
+    std::int64_t chatterNext_ = 0;
 };

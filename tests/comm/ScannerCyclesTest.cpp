@@ -464,6 +464,43 @@ TEST_F(ScannerCyclesTest, ASilentScannerFailsWithinTheTimeouts)
     ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestCurrent));
 }
 
+TEST_F(ScannerCyclesTest, ALineThatNeverGoesQuietEndsTheReadAfterItsAttempts)
+{
+    // Another device on the port sends a byte every 100 ms, for ever; the
+    // length field of the "answer" is read from its noise.
+    const struct {
+        std::uint8_t noise;
+        std::int64_t packetLimitMs; // line time of L + 2 bytes at 9600 baud, and the response time-out
+    } rows[] = {
+        {0x55, 22758 + 20000}, // 0x5555: 21847 bytes
+        {0xFF, 68268 + 20000}, // 0xFFFF: 65537 bytes
+    };
+    for (const auto &row : rows) {
+        port.StartChatter(row.noise, 100);
+        const std::int64_t start = clock.now;
+        EXPECT_FALSE(cycles.ReadFromScanner(ParamRequestCurrent));
+        const std::int64_t elapsed = clock.now - start;
+        EXPECT_EQ(Count("Inter Character Timeout has occured!!"), 3);
+        EXPECT_EQ(Count("Retrying Init SPCI message"), 2);
+        EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+        EXPECT_TRUE(cycles.ShowFailureBox);
+        // Three attempts, each a first byte within 100 ms and a packet held
+        // to its limit, and a wait for a quiet line, held to the response
+        // time-out, before each retry.
+        EXPECT_GT(elapsed, 3 * row.packetLimitMs + 2 * 20000);
+        EXPECT_LT(elapsed, 3 * (row.packetLimitMs + 300) + 2 * (20000 + 100));
+        if (row.noise == 0x55) {
+            EXPECT_LT(elapsed, 180000); // three minutes
+        }
+
+        // The scanner is back: the next run works.
+        port.StopChatter();
+        ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestCurrent));
+        EXPECT_EQ(Payload(), engine.CurrentImage);
+        lines.str("");
+    }
+}
+
 TEST_F(ScannerCyclesTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
 {
     // The scanner's values need twenty data packets of ten bytes; the first

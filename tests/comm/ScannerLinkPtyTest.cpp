@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -315,6 +318,64 @@ TEST_F(ScannerLinkPtyTest, APacketCutShortEndsInTheInterCharacterTimeout)
     // The dump before it holds the twelve bytes that came.
     EXPECT_EQ((timeout - 1)->size(), 12u * 5);
     EXPECT_EQ(Count("Retrying Init SPCI message"), 1);
+}
+
+// A device that is no scanner on a pseudo-terminal: once started it sends
+// one byte every 20 ms until it is stopped, and reads nothing.
+class ChatteringLine {
+public:
+    ~ChatteringLine()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    bool Open()
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            return false;
+        const char *name = ::ptsname(master_);
+        slavePath_ = name ? name : "";
+        return !slavePath_.empty();
+    }
+    void Start(std::uint8_t value)
+    {
+        thread_ = std::thread([this, value] {
+            while (!stop_) {
+                if (::write(master_, &value, 1) < 0)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    const std::string &SlavePath() const { return slavePath_; }
+
+private:
+    int master_ = -1;
+    std::string slavePath_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(ScannerLinkPtyTest, ALineThatNeverGoesQuietEndsThePacketInTheInterCharacterTimeout)
+{
+    ChatteringLine line;
+    ASSERT_TRUE(line.Open());
+    ::setenv("QUILLET_COM1", line.SlavePath().c_str(), 1);
+    link.Port = OpenSerialPort(0, 115200, 'N', 8, 1);
+    ASSERT_EQ(link.Port->Status, 0);
+    // The speed the port was set to is what the packet is measured by.
+    EXPECT_EQ(link.Port->BaudRate, 115200);
+    link.ResponseTimeout = 500;
+    line.Start(0x55);
+    // The length field 0x5555 is read from the noise; no gap reaches the
+    // inter-character time-out.
+    EXPECT_FALSE(link.ReceivePacket());
+    EXPECT_EQ(link.Received.LastCause, ReceiveCause::InterCharacterTimeout);
+    EXPECT_EQ(Lines().back(), "Inter Character Timeout has occured!!");
 }
 
 TEST_F(ScannerLinkPtyTest, AnAbsurdMultipacketTotalIsAFailedReceive)

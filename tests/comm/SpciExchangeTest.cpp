@@ -235,6 +235,86 @@ TEST_F(SpciExchangeTest, EachGapInAPacketHasTheInterCharacterTimeoutAfresh)
     }
 }
 
+// Line time in ms of the bytes of a packet with length field L (L + 2 on
+// the line, ten bits each) at a speed, rounded up.
+std::int64_t LineTimeMs(std::int64_t length, long baud)
+{
+    return ((length + 2) * 10 * 1000 + baud - 1) / baud;
+}
+
+struct ChatterCase {
+    const char *name;
+    std::uint8_t noise; // the byte the line repeats, so the length field is noise twice
+    long baud;
+    int responseTimeout;
+};
+
+TEST_F(SpciExchangeTest, ALineThatNeverGoesQuietEndsThePacketAfterItsLineTime)
+{
+    // A byte every 100 ms, for ever: no gap reaches the inter-character
+    // time-out, and a length field read from the noise would take hours at
+    // that pace.
+    const ChatterCase rows[] = {
+        {"length 0x5555 at 9600 baud", 0x55, 9600, 20000},
+        {"length 0xFFFF at 9600 baud", 0xFF, 9600, 20000},
+        {"length 0x5555 at 19200 baud", 0x55, 19200, 20000},
+        {"length 0x5555 with a ten-second response time-out", 0x55, 9600, 10000},
+    };
+    for (const ChatterCase &row : rows) {
+        port.Port()->BaudRate = row.baud;
+        link.ResponseTimeout = row.responseTimeout;
+        port.StartChatter(row.noise, 100);
+        const std::int64_t start = clock.now;
+        EXPECT_FALSE(link.ReceivePacket()) << row.name;
+        EXPECT_EQ(link.Received.LastCause, ReceiveCause::InterCharacterTimeout) << row.name;
+        // Counted from the first byte, which comes after 100 ms.
+        const std::int64_t elapsed = clock.now - start - 100;
+        const std::int64_t limit = LineTimeMs(row.noise * 257, row.baud) + row.responseTimeout;
+        EXPECT_GT(elapsed, limit) << row.name;
+        EXPECT_LE(elapsed, limit + 100) << row.name;
+        // As after a gap: what came, then the time-out.
+        const auto all = Lines();
+        ASSERT_EQ(all.size(), 2u) << row.name;
+        const std::size_t dumped = all[0].size() / 5;
+        EXPECT_GT(dumped, 2u) << row.name;
+        EXPECT_EQ(all[0], HexDumpLine(Bytes(dumped, row.noise))) << row.name;
+        EXPECT_EQ(all[1], "Inter Character Timeout has occured!!") << row.name;
+
+        port.StopChatter();
+        clock.now += 1000;
+        link.FlushInput();
+        lines.str("");
+    }
+}
+
+TEST_F(SpciExchangeTest, APacketPacedWithinItsLineTimeIsTaken)
+{
+    // 130 bytes on the line, one at a time: 136 ms of line time at 9600 baud
+    // and the 20 s response time-out give the packet 20136 ms.
+    const Bytes reply = sim::Frame(0x08, 0x01, 0, 1, ByteRecords(40));
+    ASSERT_EQ(reply.size(), 130u);
+    const struct {
+        int paceMs;
+        bool received;
+    } rows[] = {{150, true}, {160, false}};
+    for (const auto &row : rows) {
+        const std::int64_t start = clock.now;
+        for (std::size_t i = 0; i < reply.size(); ++i)
+            port.Deliver({reply[i]}, static_cast<int>(i) * row.paceMs);
+        EXPECT_EQ(link.ReceivePacket(), row.received) << row.paceMs;
+        if (row.received) {
+            EXPECT_EQ(clock.now - start, 129 * row.paceMs);
+        } else {
+            EXPECT_EQ(link.Received.LastCause, ReceiveCause::InterCharacterTimeout);
+            EXPECT_EQ(clock.now - start, LineTimeMs(128, 9600) + 20000 + 1);
+            EXPECT_EQ(Lines().back(), "Inter Character Timeout has occured!!");
+        }
+        clock.now += 30000;
+        link.FlushInput();
+        lines.str("");
+    }
+}
+
 TEST_F(SpciExchangeTest, ALyingLengthFieldIsRetried)
 {
     // Length field 5: shorter than the header the layers above read.
@@ -1045,6 +1125,24 @@ TEST_F(SpciExchangeTest, ARetryAfterAFailedReceiveWaitsForTheLineToBeQuiet)
     EXPECT_EQ(ReceivedOf(OpRevisionRequest, SubRevisionRequest).size(), 2u);
     EXPECT_EQ(Payload(), (Bytes{'Q', 'V', '2', '1', '0', 'A', 'B', 'C'}));
     EXPECT_FALSE(Logged("Received Message CRC check failed!!"));
+}
+
+TEST_F(SpciExchangeTest, APauseRightAfterLookingAtTheQueueIsNoQuietTime)
+{
+    // The line chatters for ever. The host is held up for 300 ms once,
+    // right after it found the queue empty; bytes came in the meantime, so
+    // the line was never quiet for the inter-character time-out.
+    port.StartChatter(0x55, 100);
+    int looks = 0;
+    port.afterLook = [&] {
+        if (++looks == 5)
+            clock.now += 300;
+    };
+    const std::int64_t start = clock.now;
+    link.AwaitQuietLine();
+    // Only the response time-out ends the wait.
+    EXPECT_GT(clock.now - start, link.ResponseTimeout);
+    EXPECT_GT(looks, 5);
 }
 
 // ------------------------------------------------------- Capabilities

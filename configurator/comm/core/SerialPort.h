@@ -86,6 +86,10 @@ struct SerialPort {
     // there to be read. Beside the table, which keeps its 24 operations; a
     // port without it is polled between sleeps.
     int (*WaitForInput)(SerialPort *port, int milliseconds) = nullptr;
+    // The line speed in bits per second that the driver set the port to; 0
+    // while it has set none. The link bounds the reading of a packet by its
+    // line time at this speed.
+    long BaudRate = 0;
 };
 
 // The null driver's table.

@@ -124,9 +124,17 @@ bool SpciPacketLayer::ReceivePacket()
     return true;
 }
 
+std::int64_t SpciPacketLayer::PacketReadLimit(std::size_t length) const
+{
+    const long speed = Port && Port->BaudRate > 0 ? Port->BaudRate : DefaultLineSpeed;
+    const std::int64_t bits = static_cast<std::int64_t>(length + SPCIPacket::CrcSize) * BitsPerByte;
+    // Whole milliseconds, rounded up.
+    return (bits * 1000 + speed - 1) / speed + ResponseTimeout;
+}
+
 bool SpciPacketLayer::ReadPacketBytes()
 {
-    std::int64_t start = clock_->NowMs();
+    const std::int64_t start = clock_->NowMs();
     while (RxCount() < 2) {
         if (clock_->NowMs() - start > InterCharacterTimeout)
             return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
@@ -147,15 +155,18 @@ bool SpciPacketLayer::ReadPacketBytes()
     Received.ReceiveLength = 0;
     std::vector<std::uint8_t> dump(lengthBytes, lengthBytes + 2);
     dump.reserve(length + 2);
-    // What has arrived is read in one go; only an empty queue is waited on,
-    // and each gap has the inter-character time-out afresh.
+    // What has arrived is read in one go; only an empty queue is waited on.
+    // Each gap has the inter-character time-out afresh, and no gap runs past
+    // the limit of the whole packet.
+    const std::int64_t limit = PacketReadLimit(length);
     std::size_t got = 0;
     while (got < length) {
         long waiting = RxCount();
         if (waiting < 1) {
-            start = clock_->NowMs();
+            const std::int64_t gapStart = clock_->NowMs();
             while ((waiting = RxCount()) < 1) {
-                if (clock_->NowMs() - start > InterCharacterTimeout) {
+                const std::int64_t now = clock_->NowMs();
+                if (now - gapStart > InterCharacterTimeout || now - start > limit) {
                     Log(HexDumpLine(dump));
                     return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
                 }
@@ -182,13 +193,18 @@ void SpciPacketLayer::AwaitQuietLine()
     const std::int64_t start = clock_->NowMs();
     std::int64_t quietSince = start;
     for (;;) {
+        // The time is taken before the queue is looked at: an empty queue
+        // shows the line quiet up to the look, and a pause between the two
+        // must not count as quiet time. After a flush the time is taken
+        // again, the queue being empty from then on.
+        const std::int64_t now = clock_->NowMs();
         if (RxCount() > 0) {
             FlushInput();
             quietSince = clock_->NowMs();
-        } else if (clock_->NowMs() - quietSince > InterCharacterTimeout) {
+        } else if (now - quietSince > InterCharacterTimeout) {
             return;
         }
-        if (clock_->NowMs() - start > ResponseTimeout)
+        if (now - start > ResponseTimeout)
             return;
         clock_->SleepMs(1);
     }

@@ -72,6 +72,18 @@ public:
     // than this has passed.
     int ResponseTimeout = 20000;
     static constexpr int InterCharacterTimeout = 250;
+    // The speed every run opens its port at; the line time of a packet is
+    // reckoned at it when the port does not tell its own.
+    static constexpr long DefaultLineSpeed = 9600;
+    static constexpr int BitsPerByte = 10; // start bit, eight data bits, stop bit
+
+    // Longest time in ms the bytes of a packet of length field L may take to
+    // come in, from the wait for its length field on: the line time of its
+    // L + 2 bytes at the port's speed, and the response time-out for a
+    // scanner that pauses inside it. A line that keeps sending (another
+    // device, a broken cable) cannot hold a packet longer, however short each
+    // gap is.
+    std::int64_t PacketReadLimit(std::size_t length) const;
 
     ReceiveState Received;
 
@@ -81,7 +93,9 @@ public:
     // Waits for one packet, reads it into ReceiveBuffer and checks its CRC.
     bool ReceivePacket();
     // The part of ReceivePacket that reads a packet once its first byte has
-    // arrived.
+    // arrived. Each gap inside the packet may last the inter-character
+    // time-out, the whole packet PacketReadLimit; either failure is an
+    // inter-character time-out.
     bool ReadPacketBytes();
     // Throws away what waits in the input queue.
     void FlushInput();
