@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 namespace Platform {
@@ -120,6 +121,50 @@ std::vector<std::uint32_t> ProcessIds(xcb_connection_t *connection, const std::v
     return ids;
 }
 
+// Whether the X server can say which local process created a window: the
+// X Resource extension names a client's process id from version 1.2 on.
+bool ServerNamesClientProcesses(xcb_connection_t *connection)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_res_id);
+    if (!extension || !extension->present)
+        return false;
+    ReplyPtr<xcb_res_query_version_reply_t> version(
+        xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2), nullptr));
+    return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+}
+
+// The process ids of the clients that created the windows, in the windows'
+// order, as the X server knows them from the client's local connection; 0
+// where it knows none (a client that came over the network). Many programs
+// never set _NET_WM_PID; the server knows their process all the same. The
+// high bits of a window id name the client that made it, so the window is
+// the query; one a window, all asked at once.
+std::vector<std::uint32_t> ClientProcessIds(xcb_connection_t *connection, const std::vector<xcb_window_t> &windows)
+{
+    std::vector<xcb_res_query_client_ids_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows) {
+        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        cookies.push_back(xcb_res_query_client_ids(connection, 1, &spec));
+    }
+    std::vector<std::uint32_t> ids;
+    ids.reserve(windows.size());
+    for (xcb_res_query_client_ids_cookie_t cookie : cookies) {
+        ReplyPtr<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(connection, cookie, nullptr));
+        std::uint32_t id = 0;
+        if (reply) {
+            for (xcb_res_client_id_value_iterator_t value = xcb_res_query_client_ids_ids_iterator(reply.get());
+                 value.rem; xcb_res_client_id_value_next(&value)) {
+                if ((value.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(value.data) >= 1)
+                    id = *xcb_res_client_id_value_value(value.data);
+            }
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 bool IsTitled(xcb_connection_t *connection, xcb_window_t window, const Atoms &atoms)
 {
     return !PropertyText(connection, window, atoms.windowName).empty() ||
@@ -139,12 +184,18 @@ std::string ClassName(xcb_connection_t *connection, xcb_window_t window)
 
 xcb_window_t FindProcessWindow(xcb_connection_t *connection, std::uint32_t processId, const Atoms &atoms)
 {
+    const bool serverNamesClients = ServerNamesClientProcesses(connection);
     const xcb_setup_t *setup = xcb_get_setup(connection);
     for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
         const std::vector<xcb_window_t> windows = CollectWindows(connection, screen.data->root, TopLevelDepth);
-        const std::vector<std::uint32_t> ids = ProcessIds(connection, windows, atoms.processId);
+        // A window is the process's when it names the process itself, or
+        // when the process created it. A window manager's frame is the
+        // window manager's; the program's window inside it is looked at too.
+        const std::vector<std::uint32_t> named = ProcessIds(connection, windows, atoms.processId);
+        const std::vector<std::uint32_t> creators =
+            serverNamesClients ? ClientProcessIds(connection, windows) : std::vector<std::uint32_t>(windows.size());
         for (std::size_t i = 0; i < windows.size(); ++i) {
-            if (ids[i] != processId || !IsTitled(connection, windows[i], atoms) ||
+            if ((named[i] != processId && creators[i] != processId) || !IsTitled(connection, windows[i], atoms) ||
                 ClassName(connection, windows[i]) == ApplicationClass)
                 continue;
             return windows[i];

@@ -22,6 +22,9 @@ packages=(
   libgl-dev
   libgmock-dev
   libgtest-dev
+  # The launcher finds the process of a program's window through the X
+  # server's X Resource extension.
+  libxcb-res0-dev
   libxcb1-dev
   make
   pkg-config

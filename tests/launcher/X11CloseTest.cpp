@@ -8,12 +8,21 @@
 #include "LauncherTestSupport.h"
 
 #include <QProcess>
+#include <QStringList>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
 #include <string>
+#include <xcb/xcb.h>
 
 namespace {
+
+// How the test's X server runs: with the X Resource extension, which names
+// the process of a local client, or without it, as some servers do.
+enum class Server { WithClientProcesses, WithoutClientProcesses };
 
 class X11CloseTest : public LauncherWindowTest {
 protected:
@@ -23,8 +32,13 @@ protected:
         if (const char *display = std::getenv("DISPLAY"))
             previousDisplay = display;
         // The server picks a free display and names it on its standard
-        // output.
-        server.start(XVFB_PROGRAM, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        // output. It must not reset when its last client has gone: the
+        // test connects again after the program has ended.
+        QStringList arguments{"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"};
+        if (ServerKind() == Server::WithoutClientProcesses)
+            arguments << "-extension"
+                      << "X-Resource";
+        server.start(XVFB_PROGRAM, arguments);
         ASSERT_TRUE(server.waitForStarted(WaitWithoutLimitMs));
         std::string number;
         while (number.find('\n') == std::string::npos && server.state() == QProcess::Running) {
@@ -34,6 +48,8 @@ protected:
         ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
         setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
     }
+
+    virtual Server ServerKind() const { return Server::WithClientProcesses; }
 
     void TearDown() override
     {
@@ -58,13 +74,68 @@ protected:
         return log;
     }
 
+    // Changes the witnesses' mark property of the root window. The X server
+    // delivers a client's events in the order it handled the requests that
+    // caused them, so a witness still running writes what it was sent
+    // before, then "mark", and ends.
+    static void SendMark()
+    {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(connection), 0);
+        const char name[] = WITNESS_MARK_PROPERTY;
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        ASSERT_NE(atom, nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const std::uint32_t value = 1;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+        std::free(atom);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcb_disconnect(connection);
+    }
+
     QProcess server;
     std::string previousDisplay;
 };
 
-TEST_F(X11CloseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
+// A program started through OK, the X server it runs on, and what the
+// program wrote once the launcher had ended and the mark had come.
+struct CloseCase {
+    const char *name;
+    const char *program;
+    Server server;
+    const char *log;
+};
+
+// Named by its row, not by its bytes, in the test's parameter line.
+void PrintTo(const CloseCase &row, std::ostream *out)
 {
-    WriteProductList(std::string("Witness|") + CLOSE_WITNESS_PROGRAM + "|2\r\n");
+    *out << row.name;
+}
+
+class X11CloseCaseTest : public X11CloseTest, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    Server ServerKind() const override { return GetParam().server; }
+};
+
+const CloseCase CloseCases[] = {
+    // Its windows name the process: the first titled one that is not
+    // "TApplication" is asked, the untitled and hidden ones above it are
+    // not, and the program closes before the mark.
+    {"NamedProcess", CLOSE_WITNESS_PROGRAM, Server::WithClientProcesses, "ready\ntitled\n"},
+    // No window names the process; the X server knows it made them.
+    {"UnnamedProcess", CLOSE_WITNESS_WITHOUT_PROCESS_ID_PROGRAM, Server::WithClientProcesses, "ready\ntitled\n"},
+    // Only an untitled and a "TApplication" window: nothing is asked.
+    {"NoTitledWindow", CLOSE_WITNESS_WITHOUT_TITLED_WINDOW_PROGRAM, Server::WithClientProcesses, "ready\nmark\n"},
+    // Without the extension the window's own word is all there is.
+    {"NamedProcessWithoutExtension", CLOSE_WITNESS_PROGRAM, Server::WithoutClientProcesses, "ready\ntitled\n"},
+    {"UnnamedProcessWithoutExtension", CLOSE_WITNESS_WITHOUT_PROCESS_ID_PROGRAM, Server::WithoutClientProcesses,
+     "ready\nmark\n"},
+};
+
+TEST_P(X11CloseCaseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
+{
+    WriteProductList(std::string("Witness|") + GetParam().program + "|2\r\n");
     form->FormActivate();
     form->OKButtonClick();
     const long started = LastProcessId;
@@ -74,11 +145,16 @@ TEST_F(X11CloseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
     delete form;
     form = nullptr;
     SelectProductForm = nullptr;
-    // Only its real window was asked, and the program closed by itself.
+    SendMark();
+    // The program ended by itself, on the request or on the mark; it was
+    // never ended in another way.
     const int status = WaitForChild(started);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadFile(work.File("witness.log")), "ready\ntitled\n");
+    EXPECT_EQ(ReadFile(work.File("witness.log")), GetParam().log);
 }
+
+INSTANTIATE_TEST_SUITE_P(Witnesses, X11CloseCaseTest, ::testing::ValuesIn(CloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase> &info) { return info.param.name; });
 
 TEST_F(X11CloseTest, AProgramWithoutAWindowIsLeftRunning)
 {
