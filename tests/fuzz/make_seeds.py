@@ -60,6 +60,14 @@ def standard_interfaces_seeds():
     write("StandardInterfacesFuzzer", "aux-build-block", b"\x00" + aux)
     # Changed panels (64 setting bytes) written into the decoded block.
     write("StandardInterfacesFuzzer", "changed-panels", b"\x01" + bytes(range(1, 65)) + full)
+    # The same with every combo box that can be left without a selection
+    # left so (a setting byte from 0xF0 up): parity, the two handshakes,
+    # retail format and Nixdorf options, the Wedge terminal type and
+    # country, the Wand Emulation terminal type.
+    settings = bytearray(range(1, 65))
+    for index in (1, 2, 3, 5, 7, 14, 15, 39):
+        settings[index] = 0xF0 + index % 16
+    write("StandardInterfacesFuzzer", "panels-without-selection", b"\x01" + bytes(settings) + full)
 
 
 def nibbles_rule(nibbles):
