@@ -42,7 +42,7 @@ fi
 # Target, then its seed folders.
 targets=(
   "StyleSheetFuzzer samples/StyleSheetFiles"
-  "ConfigFileFuzzer samples/UserFiles tests/data/files"
+  "ConfigFileFuzzer samples/UserFiles tests/data/files tests/fuzz/seeds/ConfigFileFuzzer"
   "SpciLinkFuzzer tests/fuzz/seeds/SpciLinkFuzzer"
   "ADFBlockFuzzer tests/fuzz/seeds/ADFBlockFuzzer"
   "StandardInterfacesFuzzer tests/fuzz/seeds/StandardInterfacesFuzzer"

@@ -19,7 +19,7 @@ void ResetFilesState()
     ParamsAndFilesInstance = nullptr;
     ConnectMainWindowParts({});
 
-    StandardInterfacesCodecInUse = StandardInterfacesCodec(*ThisBuild.standardInterfaces);
+    StandardInterfacesCodecInUse = StandardInterfacesCodec(*ThisBuild.standardInterfaces, ThisBuild.unlistedComboIndex);
     InstallADFStandIn();
     LocalToday = DefaultLocalToday;
     ADFOnlySelected = DefaultADFOnlySelected;

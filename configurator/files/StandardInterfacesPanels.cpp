@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-StandardInterfacesCodec StandardInterfacesCodecInUse{*ThisBuild.standardInterfaces};
+StandardInterfacesCodec StandardInterfacesCodecInUse{*ThisBuild.standardInterfaces, ThisBuild.unlistedComboIndex};
 
 namespace {
 

@@ -69,6 +69,9 @@ struct BuildVariant {
     const char *fifthPanelTag;
     // Which panels the Standard Interfaces block carries and how.
     const StandardInterfacesLayout *standardInterfaces;
+    // What a panel's combo box shows for a byte of the block that is no item
+    // of its list: no selection (UnlistedIsNoSelection), or the first item.
+    int unlistedComboIndex;
     // Items of the USB Configuration panel's "USB Type" and "Country Code"
     // in place of the form's; empty: the form's own.
     std::span<const char *const> usbDeviceTypes;
@@ -109,6 +112,7 @@ inline constexpr BuildVariant FullBuild{
     .fifthPanelCaption = "Wand Emulation",
     .fifthPanelTag = "XGA",
     .standardInterfaces = &FullBuildStandardInterfaces,
+    .unlistedComboIndex = UnlistedIsNoSelection,
     .usbDeviceTypes = {},
     .usbCountries = {},
     .usbDeviceTypeCount = 8,
@@ -136,6 +140,7 @@ inline constexpr BuildVariant AuxiliaryPortBuildVariant{
     .fifthPanelCaption = "Auxiliary RS232 Port",
     .fifthPanelTag = "ASP",
     .standardInterfaces = &AuxiliaryPortStandardInterfaces,
+    .unlistedComboIndex = UnlistedIsFirstItem,
     .usbDeviceTypes = AuxiliaryPortUSBTypes,
     .usbCountries = AuxiliaryPortUSBCountries,
     .usbDeviceTypeCount = 4,

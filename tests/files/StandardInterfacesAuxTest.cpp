@@ -23,7 +23,10 @@ Bytes DefaultASP()
 
 class AuxStandardInterfacesCodecTest : public StandardInterfacesCodecFixture {
 protected:
-    AuxStandardInterfacesCodecTest() : StandardInterfacesCodecFixture(AuxiliaryPortStandardInterfaces) {}
+    AuxStandardInterfacesCodecTest()
+        : StandardInterfacesCodecFixture(AuxiliaryPortStandardInterfaces, UnlistedIsFirstItem)
+    {
+    }
 };
 
 TEST_F(AuxStandardInterfacesCodecTest, StartUpBlockIsTheHeadAndEightyZeros)
@@ -90,7 +93,7 @@ TEST_F(AuxStandardInterfacesCodecTest, EachSettingGoesToItsFieldAndBack)
 {
     for (const AuxFieldCase &row : AuxFieldCases) {
         SCOPED_TRACE(row.name);
-        StandardInterfacesCodec fresh{AuxiliaryPortStandardInterfaces};
+        StandardInterfacesCodec fresh{AuxiliaryPortStandardInterfaces, UnlistedIsFirstItem};
         StandardInterfacesPanels panels;
         row.change(panels.auxRS232);
         Bytes image(86, 0);
@@ -148,6 +151,19 @@ TEST_F(AuxStandardInterfacesCodecTest, EachFieldByteReadBack)
     }
 }
 
+TEST_F(AuxStandardInterfacesCodecTest, AnUnlistedByteOfTheSharedPanelsSelectsTheFirstItem)
+{
+    // This build keeps the first item where the full build leaves the combo
+    // box without a selection.
+    for (const UnlistedCase &row : UnlistedCases) {
+        if (std::string(row.tag) == "XGA")
+            continue; // no panel of this build
+        Bytes fields = DefaultFields(row.tag);
+        fields[row.field] = row.byte;
+        EXPECT_EQ(row.setting(Decode(Block(80, 1, {SubRecord(row.tag, fields)}))), 0) << row.name;
+    }
+}
+
 TEST_F(AuxStandardInterfacesCodecTest, UnusedBitsAndBytesOfASPAreCarried)
 {
     // Line flags bits 2-1, RTS bits other than 3 and data bytes 5-7 belong
@@ -197,7 +213,7 @@ TEST_F(AuxStandardInterfacesCodecTest, USBDeviceTypesAndCountries)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        StandardInterfacesCodec fresh{AuxiliaryPortStandardInterfaces};
+        StandardInterfacesCodec fresh{AuxiliaryPortStandardInterfaces, UnlistedIsFirstItem};
         StandardInterfacesPanels panels;
         panels.usbConfig.usbType = row.usbType;
         panels.usbConfig.countryCode = row.country;
@@ -226,7 +242,7 @@ TEST_F(AuxStandardInterfacesCodecTest, StatusHandshakeBitIsCarriedNotCoded)
     panels.usbConfig.fn1Substitution = true;
     EXPECT_EQ(Encode(panels), Block(80, 1, {SubRecord("XUA", {0, 0, 0, 0, 0x05, 0, 0, 0})}));
 
-    StandardInterfacesCodec fresh{AuxiliaryPortStandardInterfaces};
+    StandardInterfacesCodec fresh{AuxiliaryPortStandardInterfaces, UnlistedIsFirstItem};
     StandardInterfacesPanels untouched;
     untouched.usbConfig.statusHandshake = false;
     Bytes image(86, 0);
@@ -265,7 +281,7 @@ TEST_F(AuxStandardInterfacesCodecTest, AnASPBlockReadByTheFullBuildKeepsIt)
 {
     const Bytes asp = SubRecord("ASP", {0x08, 0x80, 0x12, 25, 0x08, 0, 0, 0});
     const Bytes block = Block(80, 1, {asp});
-    StandardInterfacesCodec full{FullBuildStandardInterfaces};
+    StandardInterfacesCodec full{FullBuildStandardInterfaces, UnlistedIsNoSelection};
     GuardedBytes guarded(block);
     StandardInterfacesPanels panels = full.Decode(guarded.Data(), guarded.Size(), 0);
     EXPECT_EQ(panels, StandardInterfacesPanels{});
@@ -285,8 +301,8 @@ TEST_F(AuxStandardInterfacesCodecTest, SecondDecodeForgetsTheFirstBlock)
 
 TEST(StandardInterfacesLayoutTest, EachBuildCodesItsOwnFifthPanel)
 {
-    const StandardInterfacesCodec full{FullBuildStandardInterfaces};
-    const StandardInterfacesCodec aux{AuxiliaryPortStandardInterfaces};
+    const StandardInterfacesCodec full{FullBuildStandardInterfaces, UnlistedIsNoSelection};
+    const StandardInterfacesCodec aux{AuxiliaryPortStandardInterfaces, UnlistedIsFirstItem};
     EXPECT_TRUE(full.CodesPanel(StandardInterfacesTag::XGA));
     EXPECT_FALSE(full.CodesPanel(StandardInterfacesTag::ASP));
     EXPECT_TRUE(aux.CodesPanel(StandardInterfacesTag::ASP));

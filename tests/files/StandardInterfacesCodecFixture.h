@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
-// A codec over one build's layout: encodes into a fresh image filled with
+// A codec over one build's layout and its rule for unlisted items: encodes into a fresh image filled with
 // 0xEE (so untouched bytes show) and decodes from guarded bytes (so a read
 // past the block ends the test).
 class StandardInterfacesCodecFixture : public ::testing::Test {
 protected:
-    explicit StandardInterfacesCodecFixture(const StandardInterfacesLayout &layout) : codec(layout) {}
+    StandardInterfacesCodecFixture(const StandardInterfacesLayout &layout, int unlistedIndex)
+        : codec(layout, unlistedIndex)
+    {
+    }
 
     Bytes Encode(const StandardInterfacesPanels &panels, int payloadLength = 80, int *returned = nullptr)
     {

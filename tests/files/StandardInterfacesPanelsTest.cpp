@@ -1,7 +1,10 @@
 #include "files/StandardInterfacesPanels.h"
 #include "elements/Block.h"
 #include "files/ParamsAndFiles.h"
+#include "files/core/ConfigFile.h"
+#include "files/core/ParameterImage.h"
 #include "platform/ScrollBox.h"
+#include "print/core/StandardInterfacesPrintRows.h"
 #include "shell/TMainForm.h"
 
 #include "ui_TMainForm.h"
@@ -494,21 +497,56 @@ TEST_F(StandardInterfacesPanelsTest, GoldenBlockSetsEveryPanel)
     EXPECT_EQ(files->StandardInterfacesEnd(), 76);
 }
 
-TEST_F(StandardInterfacesPanelsTest, InvalidIndexByteSelectsTheFirstItem)
+TEST_F(StandardInterfacesPanelsTest, AnUnlistedByteLeavesTheComboBoxWithoutASelection)
 {
-    // Terminal 9, country 11, parity 7, handshakes 5, Nixdorf 3 and retail
-    // format 7 are no items of their combo boxes.
+    // Wand terminal type 0xC9, wedge terminal type 9 and country 11, parity
+    // 7, handshakes 5, Nixdorf 3 and retail format 7 are no items of their
+    // combo boxes.
+    ui->WandEmulTTComboBox->setCurrentIndex(1);
     ui->IBMWedgeCCComboBox->setCurrentIndex(4);
     ui->SingleRS232ParityComboBox->setCurrentIndex(2);
-    Decode(Block(
-        80, 2, {SubRecord("XAA", {9, 11, 0, 0x04, 0, 0, 0, 0}), SubRecord("MHA", {0, 0x70, 0x55, 20, 0x37, 0, 0, 0})}));
-    EXPECT_EQ(ui->IBMWedgeTTComboBox->currentIndex(), 0);
-    EXPECT_EQ(ui->IBMWedgeCCComboBox->currentIndex(), 0);
-    EXPECT_EQ(ui->SingleRS232ParityComboBox->currentIndex(), 0);
-    EXPECT_EQ(ui->SingleRS232SHComboBox->currentIndex(), 0);
-    EXPECT_EQ(ui->SingleRS232HHComboBox->currentIndex(), 0);
-    EXPECT_EQ(ui->SingleRS232NBLComboBox->currentIndex(), 0);
-    EXPECT_EQ(ui->SingleRS232RFTComboBox->currentIndex(), 0);
+    const Bytes block = Block(80, 3,
+                              {SubRecord("XGA", {0xC9, 80, 0, 0, 0, 0}), SubRecord("XAA", {9, 11, 0, 0x04, 0, 0, 0, 0}),
+                               SubRecord("MHA", {0, 0x70, 0x55, 20, 0x37, 0, 0, 0})});
+    Decode(block);
+    QComboBox *const unlisted[] = {ui->WandEmulTTComboBox,        ui->IBMWedgeTTComboBox,    ui->IBMWedgeCCComboBox,
+                                   ui->SingleRS232ParityComboBox, ui->SingleRS232SHComboBox, ui->SingleRS232HHComboBox,
+                                   ui->SingleRS232NBLComboBox,    ui->SingleRS232RFTComboBox};
+    for (QComboBox *combo : unlisted) {
+        const std::string name = combo->objectName().toStdString();
+        EXPECT_EQ(combo->currentIndex(), NoSelection) << name;
+        EXPECT_EQ(combo->currentText(), "") << name;
+        // The print-out takes the row marked other.
+        int rows = 0;
+        for (const StandardInterfacesPrintPanel &panel : ThisBuild.standardInterfacesPrintPanels())
+            for (const StandardInterfacesPrintRow &row : panel.rows)
+                if (name == row.stateFrom) {
+                    ++rows;
+                    EXPECT_TRUE(SelectState(row, combo->currentIndex()).other) << name;
+                }
+        EXPECT_EQ(rows, 1) << name;
+    }
+    EXPECT_EQ(
+        StandardInterfacesDataText(WandEmulationPrintPanel().rows.front(), ui->WandEmulTTComboBox->currentIndex()),
+        "SXGAF200007");
+
+    // Saved to a file, no selection goes out as all ones in its field: 0xFF
+    // for a whole byte.
+    StandardInterfacesLength = 80;
+    const std::string path = folder.File("Unlisted.dat");
+    ASSERT_TRUE(files->SaveConfigFile(path));
+    const ConfigFileRead read = ReadConfigFile(ReadFile(path));
+    ASSERT_TRUE(read.parameterImage.has_value());
+    const ImageBytes &image = *read.parameterImage;
+    const std::vector<ImageRecord> blocks =
+        FindArrayRecords(image.data(), image.size(), StandardInterfacesRecordNumber);
+    ASSERT_EQ(blocks.size(), 1u);
+    const Bytes saved(image.begin() + static_cast<long>(blocks.front().position),
+                      image.begin() + static_cast<long>(blocks.front().position + blocks.front().size));
+    EXPECT_EQ(saved,
+              Block(80, 3,
+                    {SubRecord("XGA", {0xFF, 80, 0, 0, 0, 0}), SubRecord("XAA", {0xFF, 0xFF, 0, 0x04, 0, 0, 0, 0}),
+                     SubRecord("MHA", {0, 0x70, 0xFF, 20, 0x37, 0, 0, 0})}));
 }
 
 TEST_F(StandardInterfacesPanelsTest, BlockWithoutUSBSetsUSBDefaults)

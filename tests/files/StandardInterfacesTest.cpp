@@ -11,7 +11,9 @@ namespace {
 
 class StandardInterfacesCodecTest : public StandardInterfacesCodecFixture {
 protected:
-    StandardInterfacesCodecTest() : StandardInterfacesCodecFixture(FullBuildStandardInterfaces) {}
+    StandardInterfacesCodecTest() : StandardInterfacesCodecFixture(FullBuildStandardInterfaces, UnlistedIsNoSelection)
+    {
+    }
 };
 
 TEST_F(StandardInterfacesCodecTest, AllPanelsAtDefaultsAndNothingDecoded)
@@ -60,19 +62,6 @@ struct FieldCase {
     int field;
     unsigned char expected;
 };
-
-Bytes DefaultFields(const std::string &tag)
-{
-    if (tag == "MHA")
-        return DefaultMHA();
-    if (tag == "XAA")
-        return DefaultXAA();
-    if (tag == "XUA")
-        return DefaultXUA();
-    if (tag == "XPA")
-        return DefaultXPA();
-    return DefaultXGA();
-}
 
 // Expected bytes from the field-coding tables of each panel; every other
 // field keeps its panel's default byte.
@@ -162,7 +151,7 @@ const FieldCase FieldCases[] = {
 TEST_F(StandardInterfacesCodecTest, EachSettingInItsField)
 {
     for (const FieldCase &row : FieldCases) {
-        StandardInterfacesCodec fresh{FullBuildStandardInterfaces};
+        StandardInterfacesCodec fresh{FullBuildStandardInterfaces, UnlistedIsNoSelection};
         StandardInterfacesPanels panels;
         row.change(panels);
         Bytes image(86, 0xEE);
@@ -187,9 +176,8 @@ struct DecodeCase {
     int expected;
 };
 
-// Expected values from the decoding side of the coding tables, their "any
-// other" rows, and the rule that a byte that is no item index selects the
-// combo box's first item.
+// Expected values from the decoding side of the coding tables and their
+// "any other" rows; bytes that are no item index are UnlistedCases.
 const DecodeCase DecodeCases[] = {
     {"baud 0 is 9600", "MHA", 0, 0, [](auto &p) { return p.singleRS232.baudRate; }, 4},
     {"baud 3 is 600", "MHA", 0, 3, [](auto &p) { return p.singleRS232.baudRate; }, 0},
@@ -197,23 +185,15 @@ const DecodeCase DecodeCases[] = {
     {"unknown baud 1", "MHA", 0, 1, [](auto &p) { return p.singleRS232.baudRate; }, 4},
     {"unknown baud 2", "MHA", 0, 2, [](auto &p) { return p.singleRS232.baudRate; }, 4},
     {"unknown baud 0xFF", "MHA", 0, 0xFF, [](auto &p) { return p.singleRS232.baudRate; }, 4},
-    {"parity bits 5", "MHA", 1, 0x50, [](auto &p) { return p.singleRS232.parity; }, 0},
-    {"parity bits 7 beside 2 stop bits", "MHA", 1, 0xF0, [](auto &p) { return p.singleRS232.parity; }, 0},
     {"parity Mark", "MHA", 1, 0x30, [](auto &p) { return p.singleRS232.parity; }, 3},
-    {"software handshake 5", "MHA", 2, 0x50, [](auto &p) { return p.singleRS232.softwareHandshaking; }, 0},
-    {"hardware handshake 15", "MHA", 2, 0x0F, [](auto &p) { return p.singleRS232.hardwareHandshaking; }, 0},
     {"hardware handshake 4", "MHA", 2, 0x04, [](auto &p) { return p.singleRS232.hardwareHandshaking; }, 4},
     {"time-out 20", "MHA", 3, 20, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 0},
     {"time-out 75", "MHA", 3, 75, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 3},
     {"time-out other", "MHA", 3, 30, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 0},
     {"time-out 0", "MHA", 3, 0, [](auto &p) { return p.singleRS232.serialResponseTimeout; }, 0},
-    {"Nixdorf 3", "MHA", 4, 0x30, [](auto &p) { return p.singleRS232.nixdorfBeepLed; }, 0},
-    {"retail format 7", "MHA", 4, 0x07, [](auto &p) { return p.singleRS232.retailFormatType; }, 0},
     {"retail format beside carried bits", "MHA", 4, 0xC1, [](auto &p) { return p.singleRS232.retailFormatType; }, 1},
     {"delay 25", "MHA", 5, 25, [](auto &p) { return p.singleRS232.intercharacterDelay; }, 1},
     {"delay other", "MHA", 5, 20, [](auto &p) { return p.singleRS232.intercharacterDelay; }, 0},
-    {"wedge terminal 4", "XAA", 0, 4, [](auto &p) { return p.wedge.terminalType; }, 0},
-    {"wedge country 11", "XAA", 1, 11, [](auto &p) { return p.wedge.countryCode; }, 0},
     {"wedge country 10", "XAA", 1, 10, [](auto &p) { return p.wedge.countryCode; }, 10},
     {"wedge delay 20", "XAA", 2, 20, [](auto &p) { return p.wedge.keystrokeDelay; }, 1},
     {"wedge delay other", "XAA", 2, 30, [](auto &p) { return p.wedge.keystrokeDelay; }, 0},
@@ -233,7 +213,6 @@ const DecodeCase DecodeCases[] = {
     {"USB handshake off", "XUA", 4, 0x04, [](auto &p) { return int(p.usbConfig.statusHandshake); }, 0},
     {"46xx port 9B", "XPA", 0, 0x02, [](auto &p) { return p.ibm46xx.portAddress; }, 2},
     {"46xx port beside carried bits", "XPA", 0, 0xDD, [](auto &p) { return p.ibm46xx.portAddress; }, 1},
-    {"wand terminal 3", "XGA", 0, 3, [](auto &p) { return p.wandEmulation.terminalType; }, 0},
     {"wand margin 200", "XGA", 1, 200, [](auto &p) { return p.wandEmulation.leadingMargin; }, 2},
     {"wand margin other", "XGA", 1, 0, [](auto &p) { return p.wandEmulation.leadingMargin; }, 0},
     {"wand bar out low", "XGA", 3, 0x02, [](auto &p) { return int(p.wandEmulation.wandBarOutLow); }, 1},
@@ -249,11 +228,33 @@ TEST_F(StandardInterfacesCodecTest, EachFieldByteReadBack)
     }
 }
 
+TEST_F(StandardInterfacesCodecTest, AnUnlistedByteLeavesTheComboBoxWithoutASelection)
+{
+    for (const UnlistedCase &row : UnlistedCases) {
+        StandardInterfacesCodec fresh{FullBuildStandardInterfaces, UnlistedIsNoSelection};
+        Bytes fields = DefaultFields(row.tag);
+        fields[row.field] = row.byte;
+        const Bytes block = Block(80, 1, {SubRecord(row.tag, fields)});
+        GuardedBytes guarded(block);
+        const StandardInterfacesPanels panels = fresh.Decode(guarded.Data(), guarded.Size(), 0);
+        EXPECT_EQ(row.setting(panels), NoSelection) << row.name;
+
+        // Written back, no selection fills its own field with ones and
+        // leaves the bits beside it alone; it reads back as no selection.
+        Bytes image(86, 0xEE);
+        fresh.Encode(panels, 80, image.data(), 86, 0);
+        fields[row.field] = row.mask;
+        EXPECT_EQ(image, Block(80, 1, {SubRecord(row.tag, fields)})) << row.name;
+        StandardInterfacesCodec again{FullBuildStandardInterfaces, UnlistedIsNoSelection};
+        GuardedBytes written(image);
+        EXPECT_EQ(again.Decode(written.Data(), written.Size(), 0), panels) << row.name;
+    }
+}
+
 TEST_F(StandardInterfacesCodecTest, NoSelectionStaysInsideItsBits)
 {
     // A combo box without a selection must not spill into its neighbours'
-    // bits; it goes out as all ones in its own group and reads back as the
-    // first item.
+    // bits: it goes out as all ones in its own group, 0xFF for a whole byte.
     StandardInterfacesPanels panels;
     panels.singleRS232.parity = NoSelection;
     panels.wedge.terminalType = NoSelection;
@@ -263,10 +264,7 @@ TEST_F(StandardInterfacesCodecTest, NoSelectionStaysInsideItsBits)
     Bytes xaa = DefaultXAA();
     xaa[0] = 0xFF;
     EXPECT_EQ(image, Block(80, 2, {SubRecord("MHA", mha), SubRecord("XAA", xaa)}));
-    StandardInterfacesPanels firstItems = panels;
-    firstItems.singleRS232.parity = 0;
-    firstItems.wedge.terminalType = 0;
-    EXPECT_EQ(Decode(image), firstItems);
+    EXPECT_EQ(Decode(image), panels);
 }
 
 TEST_F(StandardInterfacesCodecTest, XSAAndSSIComeBackUnchanged)
@@ -504,7 +502,7 @@ const GarbledCase GarbledCases[] = {
 TEST_F(StandardInterfacesCodecTest, GarbledBlocksNeverReadOutside)
 {
     for (const GarbledCase &row : GarbledCases) {
-        StandardInterfacesCodec fresh{FullBuildStandardInterfaces};
+        StandardInterfacesCodec fresh{FullBuildStandardInterfaces, UnlistedIsNoSelection};
         GuardedBytes guarded(row.image);
         fresh.Decode(guarded.Data(), guarded.Size(), row.position);
         EXPECT_TRUE(fresh.Decoded()) << row.name;

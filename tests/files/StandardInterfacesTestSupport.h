@@ -1,9 +1,12 @@
 #pragma once
 
+#include "files/core/StandardInterfaces.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -60,6 +63,47 @@ inline Bytes DefaultXGA()
 {
     return {0x00, 80, 0x00, 0x00, 0x00, 0x00};
 }
+
+inline Bytes DefaultFields(const std::string &tag)
+{
+    if (tag == "MHA")
+        return DefaultMHA();
+    if (tag == "XAA")
+        return DefaultXAA();
+    if (tag == "XUA")
+        return DefaultXUA();
+    if (tag == "XPA")
+        return DefaultXPA();
+    return DefaultXGA();
+}
+
+// A combo box's byte, or group of bits, holding a value that is no item of
+// its list: every combo box of the full build whose field can hold one. The
+// list lengths come from the panels' item lists; the byte puts the value
+// into its field with the other bits of the byte clear.
+struct UnlistedCase {
+    const char *name;
+    const char *tag;
+    int field;
+    unsigned char byte;
+    // The field's bits: all of them set is how no selection goes out.
+    unsigned char mask;
+    std::function<int(const StandardInterfacesPanels &)> setting;
+};
+
+inline const UnlistedCase UnlistedCases[] = {
+    {"wand terminal type 0xC9 of 3", "XGA", 0, 0xC9, 0xFF, [](auto &p) { return p.wandEmulation.terminalType; }},
+    {"wedge terminal type 4 of 4", "XAA", 0, 4, 0xFF, [](auto &p) { return p.wedge.terminalType; }},
+    {"wedge country code 11 of 11", "XAA", 1, 11, 0xFF, [](auto &p) { return p.wedge.countryCode; }},
+    {"parity 5 of 5 (bits 4-6)", "MHA", 1, 0x50, 0x70, [](auto &p) { return p.singleRS232.parity; }},
+    {"software handshaking 5 of 5 (bits 4-7)", "MHA", 2, 0x50, 0xF0,
+     [](auto &p) { return p.singleRS232.softwareHandshaking; }},
+    {"hardware handshaking 15 of 5 (bits 0-3)", "MHA", 2, 0x0F, 0x0F,
+     [](auto &p) { return p.singleRS232.hardwareHandshaking; }},
+    {"Nixdorf beep/LED 3 of 3 (bits 4-5)", "MHA", 4, 0x30, 0x30, [](auto &p) { return p.singleRS232.nixdorfBeepLed; }},
+    {"retail format type 7 of 7 (bits 0-2)", "MHA", 4, 0x07, 0x07,
+     [](auto &p) { return p.singleRS232.retailFormatType; }},
+};
 
 // Bytes placed at the very end of a readable and writable page, right in
 // front of a page that cannot be touched: a read or write past them ends the

@@ -1,6 +1,7 @@
-// Any bytes as a configuration file: what the reader takes from them, saved
-// and read again, is what it took the first time; its images apply without
-// a record scan leaving them.
+// Any bytes as a configuration file: each image the reader takes is the
+// file's bytes behind its section head; what the reader takes, saved and
+// read again, is what it took the first time; its images apply without a
+// record scan leaving them.
 #include "FuzzCheck.h"
 #include "ImageChecks.h"
 
@@ -8,7 +9,40 @@
 #include "files/core/ConfigFile.h"
 #include "files/core/CrcTrailer.h"
 
+#include <algorithm>
 #include <string>
+
+namespace {
+
+// Whether the image stands in the file where a section of that name puts
+// it: "[" name "]", one byte, its length in decimal (a sign allowed), one
+// byte, then exactly the image, inside the file. Any head of that name in
+// the file may be the one the reader took.
+bool ImageStandsInTheFile(const std::string &bytes, const std::string &name, const ImageBytes &image)
+{
+    const std::string head = "[" + name + "]";
+    for (std::size_t found = bytes.find(head); found != std::string::npos; found = bytes.find(head, found + 1)) {
+        std::size_t at = found + head.size() + 1;
+        if (at < bytes.size() && (bytes[at] == '+' || bytes[at] == '-'))
+            ++at;
+        const std::size_t digitsAt = at;
+        std::size_t length = 0;
+        while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && length <= bytes.size())
+            length = length * 10 + static_cast<std::size_t>(bytes[at++] - '0');
+        if (at == digitsAt || length != image.size())
+            continue;
+        ++at;
+        if (at <= bytes.size() && image.size() <= bytes.size() - at &&
+            std::equal(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](auto imageByte, char fileByte) {
+                           return static_cast<unsigned char>(imageByte) == static_cast<unsigned char>(fileByte);
+                       }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -24,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(!first.problem.empty(), "a corrupt file says why");
         return 0;
     }
+    if (first.parameterImage)
+        FUZZ_CHECK(ImageStandsInTheFile(bytes, "Parameters", *first.parameterImage),
+                   "the parameter image is the file's bytes behind its section head");
+    if (first.adfImage)
+        FUZZ_CHECK(ImageStandsInTheFile(bytes, "ADFParameters", *first.adfImage),
+                   "the ADF image is the file's bytes behind its section head");
     if (first.date)
         FUZZ_CHECK(IsValidConfigDate(*first.date), "a date read is a calendar date");
     if (first.notes)

@@ -8,6 +8,7 @@
 #include "adf/core/ADFRuleStore.h"
 #include "files/core/ParameterImage.h"
 #include "files/core/StandardInterfaces.h"
+#include "variants/BuildVariant.h"
 
 #include <map>
 
@@ -91,9 +92,8 @@ inline void ApplyImage(const std::uint8_t *bytes, std::size_t length)
 
     const std::vector<ImageRecord> blocks = arraysOf(StandardInterfacesRecordNumber);
     if (!blocks.empty()) {
-        for (const StandardInterfacesLayout *layout :
-             {&FullBuildStandardInterfaces, &AuxiliaryPortStandardInterfaces}) {
-            StandardInterfacesCodec codec(*layout);
+        for (const BuildVariant *build : {&FullBuild, &AuxiliaryPortBuildVariant}) {
+            StandardInterfacesCodec codec(*build->standardInterfaces, build->unlistedComboIndex);
             codec.Decode(image.data(), static_cast<int>(length), static_cast<int>(blocks.front().position));
             FUZZ_CHECK(codec.Kept().size() == ArrayRecordHeadSize + blocks.front().length,
                        "the decoder keeps the whole block that lies in the image");

@@ -3,7 +3,9 @@
 // link waits (and leaps while nothing is on its way). Every receive must
 // end: no message takes more packets than a message can have, and the host
 // never waits on a quiet line longer than its longest time-out allows.
-// What a successful run leaves is applied as the program applies it.
+// The message a successful run leaves is the scanner's: the payloads of the
+// packets that carried it, joined, and for a classic answer exactly the
+// total its header announced. It is applied as the program applies it.
 //
 // Input: a choice byte, the length of the image to write (two bytes, low
 // first) and the image, then the scanner's packets, each a flag byte, a
@@ -40,6 +42,8 @@
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <optional>
+#include <streambuf>
 #include <utility>
 
 namespace {
@@ -72,6 +76,13 @@ struct ScannerPacket {
     std::vector<std::uint8_t> bytes;
 };
 
+// A packet on the line: one the host sent, or one it received (whole or as
+// far as it came), in the order they passed.
+struct LinePacket {
+    bool fromHost = false;
+    std::vector<std::uint8_t> bytes;
+};
+
 class ScriptedScanner : public LinkClock {
 public:
     ScriptedScanner(std::vector<ScannerPacket> script, bool repeat) : script(std::move(script)), repeat(repeat)
@@ -95,6 +106,14 @@ public:
     }
 
     SerialPort *Port() { return &port; }
+
+    // Every packet the host wrote and, as the link's log dumps them, every
+    // packet it received.
+    std::vector<LinePacket> Line;
+    // Whether the port's last use was a write: the link logs the dump of a
+    // packet it sent right after writing it, and that of a packet it
+    // received right after reading it.
+    bool LastUseWasWrite() const { return lastUseWrite; }
 
     std::int64_t NowMs() override { return now; }
     void SleepMs(int milliseconds) override { Advance(milliseconds); }
@@ -158,6 +177,8 @@ private:
         FUZZ_CHECK(acknowledgedInARow <= MaxAcknowledgedInARow,
                    "a receive acknowledges more packets than one message can have");
         port.ByteCount = count;
+        lastUseWrite = true;
+        Line.push_back({true, std::vector<std::uint8_t>(bytes, bytes + count)});
         if (answer) {
             const ScannerPacket packet = *answer;
             TakeUpcoming();
@@ -217,6 +238,7 @@ private:
         }
         if (port.ByteCount == 0)
             return SerialPortNothingRead;
+        lastUseWrite = false;
         Event();
         return 0;
     }
@@ -239,6 +261,7 @@ private:
     bool rts = false;
     bool ctsRefused = false;
     bool ctsStuck = false;
+    bool lastUseWrite = false;
     std::deque<std::pair<std::int64_t, std::uint8_t>> rx;
     std::int64_t now = 1000;
     std::int64_t lastEvent = 1000;
@@ -273,6 +296,199 @@ void CheckReceived(const SpciLink &link)
                    "the payload lies inside the message");
 }
 
+// The link's log as it is written: each hexadecimal dump of a packet the
+// host received goes into the scanner's record of the line (the packets the
+// host sent it has from their writes). With SPCI_FUZZ_LOG=1 the lines go on
+// to standard error as well.
+class LineRecorder : public std::streambuf {
+public:
+    LineRecorder(ScriptedScanner &scanner, bool echo) : scanner(scanner), echo(echo) {}
+
+protected:
+    std::streamsize xsputn(const char *s, std::streamsize count) override
+    {
+        for (std::streamsize i = 0; i < count; ++i)
+            Put(s[i]);
+        if (echo)
+            std::cerr.write(s, count);
+        return count;
+    }
+
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof())
+            return traits_type::not_eof(c);
+        Put(static_cast<char>(c));
+        if (echo)
+            std::cerr.put(static_cast<char>(c));
+        return c;
+    }
+
+private:
+    static int HexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    void Put(char c)
+    {
+        if (c != '\n') {
+            text += c;
+            return;
+        }
+        Take();
+        text.clear();
+    }
+
+    // A dump line is "0xHH " for each byte and nothing else.
+    void Take()
+    {
+        if (text.empty() || text.size() % 5 != 0 || scanner.LastUseWasWrite())
+            return;
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < text.size(); i += 5) {
+            const int high = HexDigit(text[i + 2]);
+            const int low = HexDigit(text[i + 3]);
+            if (text[i] != '0' || text[i + 1] != 'x' || high < 0 || low < 0 || text[i + 4] != ' ')
+                return;
+            bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+        }
+        scanner.Line.push_back({false, std::move(bytes)});
+    }
+
+    ScriptedScanner &scanner;
+    bool echo;
+    std::string text;
+};
+
+// A packet as it came: its length field matches its size and its CRC its
+// bytes.
+bool IsWholePacket(const std::vector<std::uint8_t> &bytes)
+{
+    if (bytes.size() < SPCIPacket::HeaderSize + SPCIPacket::CrcSize)
+        return false;
+    const std::size_t length = ReadWord(bytes.data());
+    return length >= SPCIPacket::HeaderSize && bytes.size() == length + SPCIPacket::CrcSize &&
+           Crc16(bytes.data(), length) == ReadWord(bytes.data() + length);
+}
+
+std::vector<std::uint8_t> PayloadOf(const std::vector<std::uint8_t> &packet)
+{
+    return std::vector<std::uint8_t>(packet.begin() + SPCIPacket::PayloadOffset, packet.end() - SPCIPacket::CrcSize);
+}
+
+bool IsCmdAck(const std::vector<std::uint8_t> &packet)
+{
+    return packet.size() > SPCIPacket::SubCodeOffset && packet[SPCIPacket::TypeOffset] == PacketTypeMessage &&
+           packet[SPCIPacket::OpcodeOffset] == OpCmdAck && packet[SPCIPacket::SubCodeOffset] == SubCmdAck;
+}
+
+// The payloads of a new multipacketing message with its array records put
+// back together: a record that directly follows one of the same number
+// continues it when it starts where that one ends, the first chunk at
+// offset 0. Nothing when the records run past the end, or a continuation
+// starts elsewhere: the scanner cut no record so, and no such message is
+// taken.
+std::optional<std::vector<std::uint8_t>> JoinedFromOffsetZero(std::vector<std::uint8_t> bytes)
+{
+    std::size_t end = bytes.size();
+    std::size_t at = 0;
+    bool inArray = false;
+    std::size_t arrayStart = 0;
+    int arrayNumber = 0;
+    unsigned firstOffset = 0;
+    std::size_t arrayLength = 0;
+    while (at < end) {
+        const RecordSpan record = NextRecord(bytes.data(), end, at);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            return std::nullopt;
+        if (record.kind != RecordKind::Array) {
+            at += record.size;
+            inArray = false;
+            continue;
+        }
+        const int number = ReadRecordNumber(&bytes[at]);
+        const unsigned offset = ReadWord(&bytes[at + ArrayOffsetAt]);
+        const std::size_t dataLength = record.size - ArrayRecordHeadSize;
+        if (inArray && number == arrayNumber) {
+            if (firstOffset != 0 || offset != arrayLength)
+                return std::nullopt;
+            arrayLength += dataLength;
+            WriteWord(&bytes[arrayStart + ArrayLengthAt], static_cast<unsigned>(arrayLength));
+            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + ArrayRecordHeadSize));
+            end -= ArrayRecordHeadSize;
+            at += dataLength;
+        } else {
+            inArray = true;
+            arrayStart = at;
+            arrayNumber = number;
+            firstOffset = offset;
+            arrayLength = dataLength;
+            at += record.size;
+        }
+    }
+    return bytes;
+}
+
+// The message of a successful receive against the packets the host read
+// for it. A packet the host acknowledged was a header or a data packet of a
+// multipacket message (the host acknowledges nothing else); the last packet
+// it read, when unacknowledged, was the whole message.
+void CheckMessageIsTheScanners(const SpciLink &link, const std::vector<LinePacket> &line)
+{
+    const std::uint8_t *payloadAt = link.ReceivedPayload();
+    const std::vector<std::uint8_t> payload(payloadAt, payloadAt + (payloadAt ? link.ReceivedPayloadLength() : 0));
+    std::vector<std::size_t> read; // whole packets the host read, in order
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (!line[i].fromHost && IsWholePacket(line[i].bytes))
+            read.push_back(i);
+    FUZZ_CHECK(!read.empty(), "a successful receive read a packet");
+    const auto acknowledged = [&](std::size_t i) {
+        for (std::size_t j = i + 1; j < line.size(); ++j)
+            if (line[j].fromHost)
+                return IsCmdAck(line[j].bytes);
+        return false;
+    };
+    const std::vector<std::uint8_t> &last = line[read.back()].bytes;
+    if (!acknowledged(read.back())) {
+        FUZZ_CHECK(link.Received.Opcode() == last[SPCIPacket::OpcodeOffset] &&
+                       link.Received.SubCode() == last[SPCIPacket::SubCodeOffset] && payload == PayloadOf(last),
+                   "a message in one packet is that packet's payload");
+        return;
+    }
+
+    // The header is the last acknowledged MPCH for which the acknowledged
+    // packets after it make up the message; every packet read between it and
+    // the end was acknowledged.
+    std::vector<std::uint8_t> joined; // payloads after the candidate header
+    for (std::size_t k = read.size(); k-- > 0;) {
+        const std::vector<std::uint8_t> &packet = line[read[k]].bytes;
+        if (!acknowledged(read[k]))
+            break;
+        if (packet[SPCIPacket::TypeOffset] == PacketTypeMPCH && packet.size() >= MPCH::Length + SPCIPacket::CrcSize) {
+            const std::uint32_t total = ReadWord(&packet[MPCH::TotalOffset]) |
+                                        static_cast<std::uint32_t>(ReadWord(&packet[MPCH::TotalOffset + 2])) << 16;
+            if (packet[MPCH::FlagsOffset] & FlagMorePackets) {
+                if (JoinedFromOffsetZero(joined) == payload)
+                    return;
+            } else if (payload.size() == total && joined.size() >= total &&
+                       std::equal(payload.begin(), payload.end(), joined.begin())) {
+                return;
+            }
+        }
+        const std::vector<std::uint8_t> own = PayloadOf(packet);
+        joined.insert(joined.begin(), own.begin(), own.end());
+    }
+    fuzz::PrintBytes("message", payload);
+    FUZZ_CHECK(false, "a multipacket message is the payloads of its data packets, joined from offset 0, and a "
+                      "classic one holds exactly the total its header announced");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -299,8 +515,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // shows them, to follow what a found input makes the link do.
     ErrorLog log;
     static const bool showLog = std::getenv("SPCI_FUZZ_LOG") != nullptr;
-    if (showLog)
-        log.UseStream(&std::cerr);
+    LineRecorder recorder(scanner, showLog);
+    std::ostream logStream(&recorder);
+    log.UseStream(&logStream);
     SpciLink link(log, scanner);
     const bool newMultipacketing = (choices & 0x01) != 0;
     link.NewMultipacketing = &newMultipacketing;
@@ -326,6 +543,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case CommOperation::WriteCurrent:
         if (cycles.WriteToScanner(image, settings.operation == CommOperation::WriteCurrent ? 1 : 2)) {
             CheckReceived(link);
+            // A Param Send by new multipacketing joins the answers to all
+            // its packets; every other answer is one message.
+            if (!(newMultipacketing && settings.operation == CommOperation::WriteCurrent))
+                CheckMessageIsTheScanners(link, scanner.Line);
             if (settings.operation == CommOperation::WriteCurrent) {
                 FUZZ_CHECK(cycles.SentImageLength == static_cast<int>(cycles.SentImage.size()),
                            "the length of the image sent");
@@ -347,6 +568,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (cycles.ReadFromScanner(settings.operation == CommOperation::ReadCurrent ? ParamRequestCurrent
                                                                                     : ParamRequestDefaults)) {
             CheckReceived(link);
+            CheckMessageIsTheScanners(link, scanner.Line);
             fuzz::ApplyImage(link.ReceivedPayload(), link.ReceivedPayloadLength());
         }
         break;

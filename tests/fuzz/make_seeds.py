@@ -2,8 +2,9 @@
 """Writes the checked-in seed inputs of the fuzz targets into tests/fuzz/seeds/.
 
 The style-sheet and configuration-file targets start from the files in
-samples/ and tests/data/ directly (scripts/fuzz.sh hands those folders over);
-the others take the byte forms those files hold (parameter images, Standard
+samples/ and tests/data/ directly (scripts/fuzz.sh hands those folders over),
+the configuration-file target also from those files cut short after an
+image; the others take the byte forms those files hold (parameter images, Standard
 Interfaces blocks, print templates) and a few hand-made ones (ADF rule
 payloads, scanner conversations). Run it again after a sample changes.
 """
@@ -60,6 +61,27 @@ def standard_interfaces_seeds():
     write("StandardInterfacesFuzzer", "aux-build-block", b"\x00" + aux)
     # Changed panels (64 setting bytes) written into the decoded block.
     write("StandardInterfacesFuzzer", "changed-panels", b"\x01" + bytes(range(1, 65)) + full)
+    # The same with every combo box that can be left without a selection
+    # left so (a setting byte from 0xF0 up): parity, the two handshakes,
+    # retail format and Nixdorf options, the Wedge terminal type and
+    # country, the Wand Emulation terminal type.
+    settings = bytearray(range(1, 65))
+    for index in (1, 2, 3, 5, 7, 14, 15, 39):
+        settings[index] = 0xF0 + index % 16
+    write("StandardInterfacesFuzzer", "panels-without-selection", b"\x01" + bytes(settings) + full)
+
+
+# Configuration files beside the samples: files that end right after an
+# image, so that a length reaching past the file is one step away.
+def config_file_seeds():
+    for dat in DAT_FILES:
+        data = dat.read_bytes()
+        for section in (b"Parameters", b"ADFParameters"):
+            marker = b"[" + section + b"]\n"
+            at = data.index(marker) + len(marker)
+            space = data.index(b" ", at)
+            end = space + 1 + int(data[at:space])
+            write("ConfigFileFuzzer", "%s-ends-after-%s" % (dat.stem, section.decode()), data[:end])
 
 
 def nibbles_rule(nibbles):
@@ -134,6 +156,12 @@ def spci_seeds():
          [packet(capabilities(512, 8)), packet(revision), packet(mpch(0, 2, len(stored))),
           packet(message(0x08, 0x01, stored[:records_end], number=1)),
           packet(message(0x08, 0x01, stored[records_end:], number=2))])
+    # A classic answer whose packets carry less than its header announced:
+    # the receive must fail.
+    seed("read-classic-short-of-total", read_defaults | product | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0, 2, len(stored) + 4)),
+          packet(message(0x08, 0x01, stored[:records_end], number=1)),
+          packet(message(0x08, 0x01, stored[records_end:], number=2))])
     seed("read-new-packets", read_current | new_scheme | repeat | both,
          [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 2, len(stored))),
           packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
@@ -170,6 +198,7 @@ def spci_seeds():
 
 if __name__ == "__main__":
     standard_interfaces_seeds()
+    config_file_seeds()
     adf_seeds()
     code128_seeds()
     spci_seeds()

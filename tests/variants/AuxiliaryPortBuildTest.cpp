@@ -271,6 +271,26 @@ TEST_F(AuxiliaryPortWindowTest, ADecodedBlockSetsThePanelAndAMissingOneItsDefaul
     EXPECT_EQ(ui->IBM46xxPAComboBox->currentIndex(), 1);
 }
 
+TEST_F(AuxiliaryPortWindowTest, AnUnlistedByteSelectsTheFirstItem)
+{
+    // Wedge terminal type 9 and country 11; parity 7, handshakes 5, Nixdorf
+    // 3 and retail format 7; auxiliary port parity 7 and handshakes 5 and
+    // 15: no items of their lists. This build shows the first item.
+    ui->IBMWedgeCCComboBox->setCurrentIndex(4);
+    ui->SingleRS232ParityComboBox->setCurrentIndex(2);
+    ui->AuxRS232ParityComboBox->setCurrentIndex(2);
+    Bytes block{0x20, 0x87, 80,  0,   0,   0,   3,   0,   'X',  'A',  'A',  0,    13,   9,  11,   0,
+                0x04, 0,    0,   0,   0,   'M', 'H', 'A', 0,    13,   0,    0x70, 0x55, 20, 0x37, 0,
+                0,    0,    'A', 'S', 'P', 0,   13,  0,   0x70, 0x5F, 0x14, 0,    0,    0,  0};
+    block.resize(86, 0);
+    files->DecodeStandardInterfaces(block.data(), static_cast<int>(block.size()), 0);
+    for (QComboBox *combo :
+         {ui->IBMWedgeTTComboBox, ui->IBMWedgeCCComboBox, ui->SingleRS232ParityComboBox, ui->SingleRS232SHComboBox,
+          ui->SingleRS232HHComboBox, ui->SingleRS232NBLComboBox, ui->SingleRS232RFTComboBox, ui->AuxRS232ParityComboBox,
+          ui->AuxRS232SHComboBox, ui->AuxRS232HHComboBox})
+        EXPECT_EQ(combo->currentIndex(), 0) << combo->objectName().toStdString();
+}
+
 TEST_F(AuxiliaryPortWindowTest, TheDemoAuxiliaryPortProductHasAStyleSheetOfItsOwn)
 {
     // The product list's entry with program code 3 starts this build; its

@@ -84,16 +84,10 @@ constexpr int RetailFormats = 7;
 constexpr int PortAddresses = 4;
 constexpr int WandTerminalTypes = 3;
 
-// An index stored as a whole byte: no selection goes out as 0xFF; a byte
-// that is no item comes back as the first item.
+// An index stored as a whole byte: no selection goes out as 0xFF.
 unsigned char EncodeIndexByte(int index)
 {
     return static_cast<unsigned char>(index);
-}
-
-int DecodeIndex(int value, int itemCount)
-{
-    return value >= 0 && value < itemCount ? value : 0;
 }
 
 // An index stored in a group of bits; kept inside its group, so that no
@@ -155,13 +149,17 @@ private:
 // beyond its own length or the kept block read as 0.
 class FieldReader {
 public:
-    FieldReader(const std::vector<unsigned char> &block, int offset)
+    FieldReader(const std::vector<unsigned char> &block, int offset, int unlistedIndex)
         : block(block), fieldsStart(offset + SubRecordHeadSize),
-          fieldCount(ByteAt(offset + LengthByte) - SubRecordHeadSize)
+          fieldCount(ByteAt(offset + LengthByte) - SubRecordHeadSize), unlistedIndex(unlistedIndex)
     {
     }
 
     int operator()(int field) const { return field < fieldCount ? ByteAt(fieldsStart + field) : 0; }
+
+    // A combo box's item index as stored (a whole byte or a group of bits);
+    // a value that is no item of its list gives the build's unlisted index.
+    int Index(int value, int itemCount) const { return value >= 0 && value < itemCount ? value : unlistedIndex; }
 
 private:
     int ByteAt(int at) const { return at >= 0 && at < static_cast<int>(block.size()) ? block[at] : 0; }
@@ -169,6 +167,7 @@ private:
     const std::vector<unsigned char> &block;
     int fieldsStart;
     int fieldCount;
+    int unlistedIndex;
 };
 
 void WriteSingleRS232(FieldWriter &fields, const SingleRS232Settings &s)
@@ -254,24 +253,24 @@ void ReadSingleRS232(const FieldReader &field, SingleRS232Settings &s)
 {
     s.baudRate = BaudRateCodes.Decode(field(0));
     s.twoStopBits = IsBitSet(field(1), 7);
-    s.parity = DecodeIndex(BitsOf(field(1), 4, 3), Parities);
+    s.parity = field.Index(BitsOf(field(1), 4, 3), Parities);
     s.sevenDataBits = IsBitSet(field(1), 3);
     s.ignoreUnknownChars = !IsBitSet(field(1), 2);
     s.beepOnBel = IsBitSet(field(1), 1);
     s.checkReceiveErrors = !IsBitSet(field(1), 0);
-    s.softwareHandshaking = DecodeIndex(BitsOf(field(2), 4, 4), Handshakes);
-    s.hardwareHandshaking = DecodeIndex(BitsOf(field(2), 0, 4), Handshakes);
+    s.softwareHandshaking = field.Index(BitsOf(field(2), 4, 4), Handshakes);
+    s.hardwareHandshaking = field.Index(BitsOf(field(2), 0, 4), Handshakes);
     s.serialResponseTimeout = ResponseTimeoutCodes.Decode(field(3));
-    s.nixdorfBeepLed = DecodeIndex(BitsOf(field(4), 4, 2), NixdorfOptions);
+    s.nixdorfBeepLed = field.Index(BitsOf(field(4), 4, 2), NixdorfOptions);
     s.rtsHigh = IsBitSet(field(4), 3);
-    s.retailFormatType = DecodeIndex(BitsOf(field(4), 0, 3), RetailFormats);
+    s.retailFormatType = field.Index(BitsOf(field(4), 0, 3), RetailFormats);
     s.intercharacterDelay = IntercharacterDelayCodes.Decode(field(5));
 }
 
 void ReadWedge(const FieldReader &field, WedgeSettings &s)
 {
-    s.terminalType = DecodeIndex(field(0), WedgeTerminalTypes);
-    s.countryCode = DecodeIndex(field(1), WedgeCountries);
+    s.terminalType = field.Index(field(0), WedgeTerminalTypes);
+    s.countryCode = field.Index(field(1), WedgeCountries);
     s.keystrokeDelay = KeystrokeDelayCodes.Decode(field(2));
     s.functionKeyMapping = IsBitSet(field(3), 4);
     s.interScanCodeDelay = IsBitSet(field(3), 3);
@@ -305,12 +304,12 @@ void ReadUSBConfig(const FieldReader &field, USBConfigSettings &s, const USBCodi
 void ReadIBM46xx(const FieldReader &field, IBM46xxSettings &s)
 {
     s.convertToCode39 = IsBitSet(field(0), 5);
-    s.portAddress = DecodeIndex(BitsOf(field(0), 0, 2), PortAddresses);
+    s.portAddress = field.Index(BitsOf(field(0), 0, 2), PortAddresses);
 }
 
 void ReadWandEmulation(const FieldReader &field, WandEmulationSettings &s)
 {
-    s.terminalType = DecodeIndex(field(0), WandTerminalTypes);
+    s.terminalType = field.Index(field(0), WandTerminalTypes);
     s.leadingMargin = LeadingMarginCodes.Decode(field(1));
     s.fullAsciiConversion = IsBitSet(field(3), 4);
     s.convertToCode39 = IsBitSet(field(3), 2);
@@ -322,11 +321,11 @@ void ReadAuxRS232(const FieldReader &field, AuxRS232Settings &s)
 {
     s.baudRate = AuxBaudRateCodes.Decode(field(0));
     s.twoStopBits = IsBitSet(field(1), 7);
-    s.parity = DecodeIndex(BitsOf(field(1), 4, 3), Parities);
+    s.parity = field.Index(BitsOf(field(1), 4, 3), Parities);
     s.sevenBits = IsBitSet(field(1), 3);
     s.checkReceiveErrors = !IsBitSet(field(1), 0);
-    s.softwareHandshaking = DecodeIndex(BitsOf(field(2), 4, 4), Handshakes);
-    s.hardwareHandshaking = DecodeIndex(BitsOf(field(2), 0, 4), Handshakes);
+    s.softwareHandshaking = field.Index(BitsOf(field(2), 4, 4), Handshakes);
+    s.hardwareHandshaking = field.Index(BitsOf(field(2), 0, 4), Handshakes);
     s.serialResponseTimeout = ResponseTimeoutCodes.Decode(field(3));
     s.rtsHigh = IsBitSet(field(4), 3);
 }
@@ -451,7 +450,7 @@ StandardInterfacesPanels StandardInterfacesCodec::Decode(const unsigned char *im
     StandardInterfacesPanels panels;
     for (const PanelCoding *panel : layout->panels)
         if (const int offset = Offset(panel->tag))
-            panel->read(FieldReader(kept, offset), panels);
+            panel->read(FieldReader(kept, offset, unlistedIndex), panels);
     return panels;
 }
 

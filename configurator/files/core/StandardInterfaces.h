@@ -12,6 +12,11 @@
 
 // A combo box without a selected item.
 constexpr int NoSelection = -1;
+// What the decoder selects for a combo box whose byte is no item of its
+// list: nothing, so that the screen does not show a value the scanner does
+// not hold, or the list's first item. A build's table names its choice.
+constexpr int UnlistedIsNoSelection = NoSelection;
+constexpr int UnlistedIsFirstItem = 0;
 
 // "MHA". Radio pairs are held as the button the coding looks at.
 struct SingleRS232Settings {
@@ -136,7 +141,14 @@ class StandardInterfacesCodec {
 public:
     static constexpr int HeadSize = static_cast<int>(ArrayRecordHeadSize);
 
-    explicit StandardInterfacesCodec(const StandardInterfacesLayout &layout) : layout(&layout) {}
+    // unlistedIndex: UnlistedIsNoSelection or UnlistedIsFirstItem, the item
+    // a decoded byte that is no item of its combo box's list selects. No
+    // selection is written as all ones in its field, which reads back as no
+    // selection again.
+    StandardInterfacesCodec(const StandardInterfacesLayout &layout, int unlistedIndex)
+        : layout(&layout), unlistedIndex(unlistedIndex)
+    {
+    }
 
     // Whether the layout codes the tag's panel (XSA and SSI are no panel).
     bool CodesPanel(StandardInterfacesTag tag) const;
@@ -169,6 +181,7 @@ private:
     int KeptByte(int offset) const;
 
     const StandardInterfacesLayout *layout;
+    int unlistedIndex;
     bool decoded = false;
     int decodedPayloadLength = 0;
     std::vector<unsigned char> kept;
