@@ -111,7 +111,8 @@ TADFCodeTypePopupMenu::TADFCodeTypePopupMenu(QWidget *parent) : QDialog(parent),
     font.setBold(true);
     ui->Label1->setFont(font);
     ui->Label1->adjustSize();
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(576, 341);
     SetColour(this, QColor(0, 128, 192));
     SetColour(ui->ADFCodeTypeToolBar, QColor(152, 180, 199));

@@ -6,8 +6,7 @@
 #include "TStdAboutBox.h"
 
 #include "LauncherTestSupport.h"
-
-#include <QProcess>
+#include "VirtualDisplay.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,30 +19,7 @@ protected:
     void SetUp() override
     {
         LauncherWindowTest::SetUp();
-        if (const char *display = std::getenv("DISPLAY"))
-            previousDisplay = display;
-        // The server picks a free display and names it on its standard
-        // output.
-        server.start(XVFB_PROGRAM, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        ASSERT_TRUE(server.waitForStarted(WaitWithoutLimitMs));
-        std::string number;
-        while (number.find('\n') == std::string::npos && server.state() == QProcess::Running) {
-            server.waitForReadyRead(100);
-            number += server.readAllStandardOutput().toStdString();
-        }
-        ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
-        setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        LauncherWindowTest::TearDown();
-        server.terminate();
-        server.waitForFinished(WaitWithoutLimitMs);
-        if (previousDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", previousDisplay.c_str(), 1);
+        ASSERT_TRUE(display.Started()) << "the X server did not start";
     }
 
     // The witness's log once it holds the given line, or as it stands when
@@ -58,8 +34,7 @@ protected:
         return log;
     }
 
-    QProcess server;
-    std::string previousDisplay;
+    VirtualDisplay display{XVFB_PROGRAM};
 };
 
 TEST_F(X11CloseTest, ClosingTheLauncherAsksTheProgramsTitledWindowToClose)
