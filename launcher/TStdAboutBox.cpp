@@ -51,9 +51,8 @@ TStdAboutBox::TStdAboutBox(QWidget *parent, const std::string &programFile)
     : QDialog(parent), ui(new Ui::TStdAboutBox), ownProgramFile(programFile)
 {
     ui->setupUi(this);
-    // A fixed dialog border: a caption with the close button only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(407, 213);
     ui->ProgramIcon->setPixmap(ProgramPicture());
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +162,33 @@ void PlaceCentred(QDialog &dialog)
     dialog.move(placed.topLeft());
 }
 
+// What a dialog's frame offers: its caption and a close button, which
+// closes it as Escape does; never minimise or maximise, since a modal
+// dialog minimised takes its whole program out of sight. For a caption
+// without any button Qt gives the window manager no list of decorations,
+// which leaves the buttons to the manager; with the close button it lists
+// exactly the caption, its menu and close. Set once, before the dialog's
+// first showing: changing the flags of a window makes it anew.
+void UseDialogFrame(QDialog &dialog)
+{
+    const Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (dialog.windowFlags() != frame)
+        dialog.setWindowFlags(frame);
+    // A dialog without an owner belongs to the window the user works in,
+    // so that the window manager keeps it above that window and treats the
+    // two as one.
+    if (dialog.parentWidget())
+        return;
+    QWindow *owner = QGuiApplication::modalWindow();
+    if (!owner && QApplication::activeWindow() && QApplication::activeWindow() != &dialog)
+        owner = QApplication::activeWindow()->windowHandle();
+    if (!owner)
+        return;
+    dialog.winId();
+    dialog.windowHandle()->setTransientParent(owner);
+}
+
 MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
@@ -280,6 +308,7 @@ int AnswerModal(QDialog &dialog, bool accept)
 
 int ExecModal(QDialog &dialog)
 {
+    UseDialogFrame(dialog);
     PlaceCentred(dialog);
     if (CurrentModalHandler())
         return CurrentModalHandler()(dialog);

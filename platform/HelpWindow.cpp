@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMainWindow>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -107,13 +108,18 @@ HelpResult ShowHelpContext(int context)
     // The window that asks is the one the user works in.
     QWidget *requester = QApplication::activeWindow();
     if (!helpBrowser) {
-        helpBrowser = new QTextBrowser();
+        // A window of its own that holds the topic's text: a reader
+        // announces it as a window by its caption, then reads the text.
+        auto *window = new QMainWindow();
+        window->setObjectName("HelpWindow");
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+        helpBrowser = new QTextBrowser(window);
         helpBrowser->setObjectName("HelpBrowser");
-        helpBrowser->setAttribute(Qt::WA_QuitOnClose, false);
+        window->setCentralWidget(helpBrowser);
         // Escape closes it: where no window manager gives it a title bar,
         // there is no other way to.
-        auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), helpBrowser);
-        QObject::connect(closeKey, &QShortcut::activated, helpBrowser, &QWidget::close);
+        auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        QObject::connect(closeKey, &QShortcut::activated, window, &QWidget::close);
         // The topics line up their columns with blanks.
         // Courier New is Liberation Mono under fontconfig, as Arial is
         // Liberation Sans; any fixed-pitch face stands in where it is missing.
@@ -125,18 +131,22 @@ HelpResult ShowHelpContext(int context)
         // enough for the file's 78-column lines.
         helpBrowser->setLineWrapMode(QTextEdit::NoWrap);
         const int columns = QFontMetrics(font).horizontalAdvance(QString(80, QLatin1Char('M')));
-        helpBrowser->resize(columns + 2 * helpBrowser->frameWidth() + 2 * 4 +
-                                helpBrowser->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-                            420);
+        window->resize(columns + 2 * helpBrowser->frameWidth() + 2 * 4 +
+                           helpBrowser->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                       420);
     }
-    if (requester == helpBrowser)
+    QWidget *window = helpBrowser->window();
+    if (requester == window)
         requester = nullptr;
     // The contents topic is titled as the window is: its name once.
     const bool titledAsWindow = topic.title.empty() || topic.title == HelpCaption;
-    helpBrowser->setWindowTitle(
-        FromAnsi(titledAsWindow ? std::string(HelpCaption) : std::string(HelpCaption) + " - " + topic.title));
+    const QString caption =
+        FromAnsi(titledAsWindow ? std::string(HelpCaption) : std::string(HelpCaption) + " - " + topic.title);
+    window->setWindowTitle(caption);
+    // The text is named after the topic it holds, as the caption is.
+    helpBrowser->setAccessibleName(caption);
     helpBrowser->setPlainText(FromAnsi(topic.text));
-    if (!helpBrowser->isVisible()) {
+    if (!window->isVisible()) {
         // It opens centred on the window that asked for it, else on the
         // screen; once open it stays where the user put it.
         QRect area;
@@ -145,21 +155,22 @@ HelpResult ShowHelpContext(int context)
         else if (const QScreen *screen = QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
         if (area.isValid()) {
-            QRect placed = helpBrowser->frameGeometry();
+            QRect placed = window->frameGeometry();
             placed.moveCenter(area.center());
-            helpBrowser->move(placed.topLeft());
+            window->move(placed.topLeft());
         }
     }
     // Asked for from an open modal dialog, the help window belongs to that
     // dialog, which would otherwise hold all input until it closes: the
     // help could be read but not scrolled or closed.
-    helpBrowser->winId();
-    helpBrowser->windowHandle()->setTransientParent(QGuiApplication::modalWindow());
-    helpBrowser->show();
-    helpBrowser->raise();
+    window->winId();
+    window->windowHandle()->setTransientParent(QGuiApplication::modalWindow());
+    window->show();
+    window->raise();
     // It takes the keyboard, so that Escape closes it at once; where no
     // window manager hands out the focus, nobody else would give it.
-    helpBrowser->activateWindow();
+    window->activateWindow();
+    helpBrowser->setFocus();
     return result;
 }
 
@@ -173,6 +184,11 @@ void OnHelpKey(QWidget &window, std::function<void()> help)
 QTextBrowser *HelpBrowser()
 {
     return helpBrowser;
+}
+
+QWidget *HelpViewer()
+{
+    return helpBrowser ? helpBrowser->window() : nullptr;
 }
 
 } // namespace Platform

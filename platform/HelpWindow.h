@@ -32,7 +32,9 @@ HelpResult ShowHelpContext(int context);
 // does, which opens the window's help context.
 void OnHelpKey(QWidget &window, std::function<void()> help);
 
-// The help window, once it has been shown (for tests).
+// The help window and the text it shows, once it has been shown (for
+// tests).
+QWidget *HelpViewer();
 QTextBrowser *HelpBrowser();
 
 } // namespace Platform

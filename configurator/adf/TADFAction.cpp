@@ -101,8 +101,8 @@ void Refill(QComboBox *combo, const ADFCatalogue &catalogue)
 TADFAction::TADFAction(QWidget *parent) : QDialog(parent), ui(new Ui::TADFAction)
 {
     ui->setupUi(this);
-    // A dialog border without a system menu, so without caption buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(size());
 
     ui->ADFActionUpDown->SetAssociate(ui->ADFActionEditNoOfChar);

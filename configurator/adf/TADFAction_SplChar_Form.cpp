@@ -36,8 +36,8 @@ void Paint(QWidget *widget, const QColor &colour)
 TADFAction_SplChar_Form::TADFAction_SplChar_Form(QWidget *parent) : QDialog(parent), ui(new Ui::TADFAction_SplChar_Form)
 {
     ui->setupUi(this);
-    // A dialog border without a system menu, so without caption buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(size());
     Paint(ui->Panel1, ChosenColour);
     ui->Panel1->setTextFormat(Qt::PlainText);

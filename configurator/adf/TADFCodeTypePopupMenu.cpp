@@ -8,6 +8,9 @@
 #include "platform/HelpWindow.h"
 #include "state/DisabledCodeTypes.h"
 
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -35,6 +38,42 @@ void SetColour(QWidget *widget, const QColor &colour)
     widget->setAutoFillBackground(true);
 }
 
+// A code type the style sheet disables cannot be ticked, yet its name stays
+// readable: a dark grey that keeps better than 5:1 on the panel's light blue
+// (the style's own disabled grey is nearly that blue), in italics, so that
+// it still reads apart from the black names of the code types on offer.
+const QColor DisabledCodeTypeColour(80, 80, 80);
+
+void ShowDisabledCodeTypesLegibly(QWidget *panel)
+{
+    QPalette palette = panel->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, DisabledCodeTypeColour);
+    panel->setPalette(palette);
+}
+
+void SetCaptionStyle(QCheckBox &box)
+{
+    QFont font = box.font();
+    font.setItalic(!box.isEnabled());
+    box.setFont(font);
+}
+
+// Keeps a box's caption in italics exactly while the box is disabled.
+class DisabledCaptionStyle : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            if (auto *box = qobject_cast<QCheckBox *>(watched))
+                SetCaptionStyle(*box);
+        return false;
+    }
+};
+
 bool AlwaysDisabledRow(int index)
 {
     // IATA, ISBT 128 Concatenated and Composite Code.
@@ -51,7 +90,12 @@ int CaptionFitWidth(const QCheckBox &box)
     option.rect = box.rect();
     option.text = box.text();
     const QRect caption = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
-    return box.width() - caption.width() + box.fontMetrics().horizontalAdvance(box.text()) + FocusFrame;
+    // A disabled box shows its caption in italics, which may run wider.
+    QFont italic = box.font();
+    italic.setItalic(true);
+    const int text =
+        std::max(box.fontMetrics().horizontalAdvance(box.text()), QFontMetrics(italic).horizontalAdvance(box.text()));
+    return box.width() - caption.width() + text + FocusFrame;
 }
 
 } // namespace
@@ -67,12 +111,14 @@ TADFCodeTypePopupMenu::TADFCodeTypePopupMenu(QWidget *parent) : QDialog(parent),
     font.setBold(true);
     ui->Label1->setFont(font);
     ui->Label1->adjustSize();
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(576, 341);
     SetColour(this, QColor(0, 128, 192));
     SetColour(ui->ADFCodeTypeToolBar, QColor(152, 180, 199));
     SetColour(ui->Panel1, QColor(255, 255, 225));
     SetColour(ui->Panel2, QColor(164, 209, 255));
+    ShowDisabledCodeTypesLegibly(ui->Panel2);
     ui->OKToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->HelpToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     ui->CancelToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -89,8 +135,12 @@ TADFCodeTypePopupMenu::TADFCodeTypePopupMenu(QWidget *parent) : QDialog(parent),
     // caption such as "Canadian Postal" needs a few pixels more than its
     // box, which would cut it off. Such a box takes the width its caption
     // needs, which still ends before the next column.
-    for (QCheckBox *box : boxes)
+    auto *captionStyle = new DisabledCaptionStyle(this);
+    for (QCheckBox *box : boxes) {
         box->resize(std::max(box->width(), CaptionFitWidth(*box)), box->height());
+        SetCaptionStyle(*box);
+        box->installEventFilter(captionStyle);
+    }
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::OKToolButtonClick);
     connect(ui->HelpToolButton, &QToolButton::clicked, this, &TADFCodeTypePopupMenu::HelpToolButtonClick);
     Platform::OnHelpKey(*this, [this] { HelpToolButtonClick(); });

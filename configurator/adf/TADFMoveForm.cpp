@@ -61,7 +61,8 @@ TADFMoveForm::TADFMoveForm(QWidget *parent) : QDialog(parent), ui(new Ui::TADFMo
 {
     ui->setupUi(this);
     Platform::SetFormFont(*this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(217, 201);
     SetColour(ui->ADFSwapToolBar, QColor(152, 180, 199));
     SetColour(ui->ContainerPanel, QColor(215, 223, 238));

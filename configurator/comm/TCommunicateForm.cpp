@@ -80,8 +80,8 @@ TCommunicateForm::TCommunicateForm(QWidget *parent) : QDialog(parent), ui(new Ui
 {
     ui->setupUi(this);
     Platform::SetFormFont(*this);
-    // A dialog border without a system menu; centred on the desktop.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(size());
     SetFileDialogToolButtonIcons(*this);
     operationItems[0] = ui->WriteDefaultsRadioButton;

@@ -14,7 +14,8 @@ TLogDialogForm::TLogDialogForm(QWidget *parent) : QDialog(parent), ui(new Ui::TL
 {
     ui->setupUi(this);
     Platform::SetFormFont(*this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(size());
     SetFileDialogToolButtonIcons(*this);
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TLogDialogForm::CancelToolButtonClick);

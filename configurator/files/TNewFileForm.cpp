@@ -22,7 +22,8 @@ constexpr int HelpContextNewFile = 28;
 TNewFileForm::TNewFileForm(QWidget *parent) : QDialog(parent), ui(new Ui::TNewFileForm)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(size());
     SetFileDialogToolButtonIcons(*this);
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TNewFileForm::OKToolButtonClick);

@@ -27,7 +27,8 @@ constexpr int HelpContextOpenFile = 29;
 TOpenFileForm::TOpenFileForm(QWidget *parent) : QDialog(parent), ui(new Ui::TOpenFileForm)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(size());
     SetFileDialogToolButtonIcons(*this);
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TOpenFileForm::OKToolButtonClick);

@@ -27,8 +27,8 @@ constexpr int HelpContextSaveAs = 18;
 TSaveAsForm::TSaveAsForm(QWidget *parent) : QDialog(parent), ui(new Ui::TSaveAsForm)
 {
     ui->setupUi(this);
-    // A dialog border without a system menu; centred on the desktop.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(size());
     SetFileDialogToolButtonIcons(*this);
     connect(ui->OKToolButton, &QToolButton::clicked, this, &TSaveAsForm::OKToolButtonClick);

@@ -29,7 +29,8 @@ TPrintForm::TPrintForm(QWidget *parent)
 {
     ui->setupUi(this);
     Platform::SetFormFont(*this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(389, 224);
     ui->OKToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->HelpToolButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));

@@ -28,10 +28,8 @@ QPixmap ProgramPicture()
 TAboutDialogForm::TAboutDialogForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutDialogForm)
 {
     ui->setupUi(this);
-    // A dialog border: the window manager's caption row shows "Quillet" and
-    // lets the box be moved; it has no buttons of its own (no system menu),
-    // the strip below it holds the box's Help and Close.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog border, not sizeable; the modal seam gives it its caption
+    // and close button.
     setFixedSize(302, 183);
     ui->ProgramIcon->setPixmap(ProgramPicture());
     connect(ui->CancelToolButton, &QToolButton::clicked, this, &TAboutDialogForm::CancelToolButtonClick);

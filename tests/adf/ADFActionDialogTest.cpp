@@ -723,22 +723,22 @@ TEST_F(ADFActionDialogTest, HelpButtonsShowTheirContexts)
     Show([&] {
         QTest::mouseClick(Ui().ToolButton2, Qt::LeftButton);
         ASSERT_NE(Platform::HelpBrowser(), nullptr);
-        EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("ADF Rule Actions"));
+        EXPECT_TRUE(Platform::HelpViewer()->windowTitle().endsWith("ADF Rule Actions"));
         Pick([](TADFAction_SplChar_Form &picker) {
             QTest::mouseClick(picker.ui->HelpToolButton, Qt::LeftButton);
-            EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Special Character Selection"));
+            EXPECT_TRUE(Platform::HelpViewer()->windowTitle().endsWith("Special Character Selection"));
             EXPECT_TRUE(picker.isVisible());
         });
         EXPECT_TRUE(ADFAction->isVisible());
         // The help window has the keyboard: Escape closes it, and then the
         // dialog.
-        QTest::keyClick(Platform::HelpBrowser()->windowHandle(), Qt::Key_Escape);
+        QTest::keyClick(Platform::HelpViewer()->windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(Platform::HelpBrowser()->isVisible());
         EXPECT_TRUE(ADFAction->isVisible());
         QTest::keyClick(Ui().ADFActionList, Qt::Key_Escape);
     });
     EXPECT_FALSE(stayedOpen);
-    Platform::HelpBrowser()->window()->close();
+    Platform::HelpViewer()->close();
 }
 
 } // namespace

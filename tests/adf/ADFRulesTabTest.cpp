@@ -24,6 +24,7 @@
 #include "ui_TMainForm.h"
 #include "ui_TOpenFileForm.h"
 
+#include "Contrast.h"
 #include "DemoProduct.h"
 #include "ProgramState.h"
 #include "TestSupport.h"
@@ -969,6 +970,46 @@ TEST(CodeTypeDialogTest, EveryCaptionShowsWhole)
             EXPECT_TRUE(other == box || !other->geometry().intersects(box->geometry()))
                 << name << " overlaps " << other->objectName().toStdString();
     }
+}
+
+// A code type the style sheet disables stays readable on the panel's light
+// blue (4.5:1, the WCAG's least contrast for text; the style's own disabled
+// grey gave 1.1:1) and still looks disabled beside one on offer: another
+// colour and italics.
+TEST(CodeTypeDialogTest, DisabledCodeTypesStayLegibleAndLookDisabled)
+{
+    TADFCodeTypePopupMenu dialog;
+    dialog.show();
+    const QColor ground = dialog.ui->Panel2->palette().color(QPalette::Window);
+    QCheckBox *disabled = dialog.ui->ADFAustralian; // disabled in the form
+    QCheckBox *enabled = dialog.ui->ADFBookland;
+    ASSERT_FALSE(disabled->isEnabled());
+    ASSERT_TRUE(enabled->isEnabled());
+    const QColor text = disabled->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_GE(Contrast(text, ground), 4.5) << text.name().toStdString() << " on " << ground.name().toStdString();
+    EXPECT_NE(text, enabled->palette().color(QPalette::Active, QPalette::WindowText));
+    EXPECT_TRUE(disabled->font().italic());
+    EXPECT_FALSE(enabled->font().italic());
+
+    // What is drawn: the darkest pixel of the disabled caption.
+    QStyleOptionButton option;
+    option.initFrom(disabled);
+    const QRect textArea = disabled->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, disabled);
+    const QImage image = disabled->grab(textArea).toImage();
+    QColor darkest = ground;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Luminance(image.pixelColor(x, y)) < Luminance(darkest))
+                darkest = image.pixelColor(x, y);
+    EXPECT_GE(Contrast(darkest, ground), 4.5) << darkest.name().toStdString();
+
+    // A box the style sheet disables when the dialog opens turns italic,
+    // and back when it is enabled again.
+    enabled->setEnabled(false);
+    EXPECT_TRUE(enabled->font().italic());
+    enabled->setEnabled(true);
+    EXPECT_FALSE(enabled->font().italic());
+    EXPECT_EQ(enabled->font().pixelSize(), 11);
 }
 
 TEST_F(ADFRulesTabTest, ARuleBuiltOnScreenComesBackTheSame)

@@ -93,9 +93,17 @@ TEST_F(SelectProductFormTest, WindowHasItsComponentsWhereTheyBelong)
     EXPECT_TRUE(form->findChild<QPushButton *>("OKButton")->isDefault());
     EXPECT_FALSE(Combo()->isEditable());
     EXPECT_EQ(form->findChild<QLabel *>("Label2")->text(), "Select a product:");
-    // Customised, so that a window manager offers no maximise button.
-    EXPECT_TRUE(form->windowFlags() & Qt::CustomizeWindowHint);
-    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // A single fixed border with a system menu and a minimise box:
+    // customised, so that a window manager offers no maximise button, and
+    // of a fixed size, which a manager cannot maximise either.
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    for (Qt::WindowType hint : {Qt::CustomizeWindowHint, Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
+                                Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_TRUE(flags & hint) << std::hex << hint;
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->minimumSize(), QSize(638, 445));
+    EXPECT_EQ(form->maximumSize(), QSize(638, 445));
     const QList<QAction *> items = form->PopupMenu1->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->objectName(), "AboutQuillet1");

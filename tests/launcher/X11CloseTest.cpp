@@ -6,9 +6,11 @@
 #include "TStdAboutBox.h"
 
 #include "LauncherTestSupport.h"
+#include "VirtualDisplay.h"
 
-#include <QProcess>
 #include <QStringList>
+
+#include <memory>
 
 #include <chrono>
 #include <csignal>
@@ -29,24 +31,12 @@ protected:
     void SetUp() override
     {
         LauncherWindowTest::SetUp();
-        if (const char *display = std::getenv("DISPLAY"))
-            previousDisplay = display;
-        // The server picks a free display and names it on its standard
-        // output. It must not reset when its last client has gone: the
-        // test connects again after the program has ended.
-        QStringList arguments{"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"};
+        QStringList arguments;
         if (ServerKind() == Server::WithoutClientProcesses)
             arguments << "-extension"
                       << "X-Resource";
-        server.start(XVFB_PROGRAM, arguments);
-        ASSERT_TRUE(server.waitForStarted(WaitWithoutLimitMs));
-        std::string number;
-        while (number.find('\n') == std::string::npos && server.state() == QProcess::Running) {
-            server.waitForReadyRead(100);
-            number += server.readAllStandardOutput().toStdString();
-        }
-        ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
-        setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+        display = std::make_unique<VirtualDisplay>(XVFB_PROGRAM, arguments);
+        ASSERT_TRUE(display->Started()) << "the X server did not start";
     }
 
     virtual Server ServerKind() const { return Server::WithClientProcesses; }
@@ -54,12 +44,7 @@ protected:
     void TearDown() override
     {
         LauncherWindowTest::TearDown();
-        server.terminate();
-        server.waitForFinished(WaitWithoutLimitMs);
-        if (previousDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", previousDisplay.c_str(), 1);
+        display.reset();
     }
 
     // The witness's log once it holds the given line, or as it stands when
@@ -94,8 +79,7 @@ protected:
         xcb_disconnect(connection);
     }
 
-    QProcess server;
-    std::string previousDisplay;
+    std::unique_ptr<VirtualDisplay> display;
 };
 
 // A program started through OK, the X server it runs on, and what the

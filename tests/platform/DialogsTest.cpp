@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,49 @@ TEST(DialogsTest, ModalDialogOpensCentredOnTheScreen)
     dialog.move(10, 20);
     Platform::ExecModal(dialog);
     EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(10, 20));
+}
+
+// Whatever buttons a dialog asks for, the seam shows it with a caption and
+// a close button only, and one without an owner belongs to the window the
+// user works in.
+TEST(DialogsTest, ModalDialogHasACaptionAndACloseButtonOnly)
+{
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, WaitWithoutLimitMs));
+    struct Row {
+        const char *asked;
+        Qt::WindowFlags flags;
+    };
+    const Row rows[] = {
+        {"Qt's default", QDialog().windowFlags()},
+        {"caption only", Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint},
+        {"minimise and maximise",
+         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint},
+    };
+    for (const Row &row : rows) {
+        QDialog dialog;
+        dialog.setWindowFlags(row.flags);
+        Qt::WindowFlags shown;
+        QWindow *transientParent = nullptr;
+        Platform::SetModalHandler([&](QDialog &modal) {
+            shown = modal.windowFlags();
+            modal.winId();
+            transientParent = modal.windowHandle()->transientParent();
+            return int(QDialog::Rejected);
+        });
+        Platform::ExecModal(dialog);
+        Platform::SetModalHandler(nullptr);
+        EXPECT_EQ(shown & Qt::WindowType_Mask, Qt::Dialog) << row.asked;
+        // Customised, so that the window manager is told exactly these.
+        for (Qt::WindowType hint :
+             {Qt::CustomizeWindowHint, Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint})
+            EXPECT_TRUE(shown & hint) << row.asked << " " << std::hex << hint;
+        EXPECT_FALSE(shown & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint | Qt::FramelessWindowHint))
+            << row.asked;
+        EXPECT_EQ(transientParent, owner.windowHandle()) << row.asked;
+    }
 }
 
 TEST(DialogsTest, ButtonAndAnswerTexts)

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QFontInfo>
@@ -76,7 +78,7 @@ protected:
         WriteFile(folder.File("QUILLET.HLP"), HelpText);
         Platform::SetHelpFile(folder.File("QUILLET.HLP"));
         if (Platform::HelpBrowser())
-            Platform::HelpBrowser()->hide();
+            Platform::HelpViewer()->hide();
     }
 
     TempDir folder;
@@ -91,20 +93,38 @@ TEST_F(HelpWindowShownTest, OpensCentredOnTheAskingWindowInAFixedPitchFont)
     asking.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&asking, WaitWithoutLimitMs));
     ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
-    QTextBrowser *browser = Platform::HelpBrowser();
+    QWidget *window = Platform::HelpViewer();
     // Centred within the few pixels of a frame the platform adds on showing.
-    EXPECT_LE((browser->frameGeometry().center() - asking.frameGeometry().center()).manhattanLength(), 6);
+    EXPECT_LE((window->frameGeometry().center() - asking.frameGeometry().center()).manhattanLength(), 6);
     // Columns aligned with blanks line up only in a fixed-pitch font.
-    const QFontMetrics metrics(browser->font());
+    const QFontMetrics metrics(Platform::HelpBrowser()->font());
     EXPECT_EQ(metrics.horizontalAdvance("iiii    "), metrics.horizontalAdvance("MMMMWWWW"))
-        << QFontInfo(browser->font()).family().toStdString();
+        << QFontInfo(Platform::HelpBrowser()->font()).family().toStdString();
     // Escape closes it, the one way out where no window manager draws a
     // title bar with a close button.
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser, WaitWithoutLimitMs));
-    QTest::keyClick(browser->windowHandle(), Qt::Key_Escape);
-    EXPECT_FALSE(browser->isVisible());
-    browser->hide();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, WaitWithoutLimitMs));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    window->hide();
+}
+
+// A reader meets the help as a window named by its caption, and the topic's
+// text inside it.
+TEST_F(HelpWindowShownTest, AReaderFindsAWindowNamedByItsCaptionHoldingTheText)
+{
+    ASSERT_EQ(Platform::ShowHelpContext(23), Platform::HelpResult::Shown);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(Platform::HelpViewer());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Quillet Help - File Info");
+    QAccessibleInterface *text = QAccessible::queryAccessibleInterface(Platform::HelpBrowser());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->parent()->object(), Platform::HelpViewer());
+    EXPECT_EQ(text->text(QAccessible::Name), "Quillet Help - File Info");
+    ASSERT_NE(text->textInterface(), nullptr);
+    EXPECT_TRUE(text->textInterface()->text(0, text->textInterface()->characterCount()).contains("Second line."));
+    Platform::HelpViewer()->hide();
 }
 
 // The caption names the topic after the window's own name, and a topic
@@ -118,9 +138,9 @@ TEST_F(HelpWindowShownTest, CaptionNamesTheTopicAndTheWindowOnce)
     } rows[] = {{1, "Quillet Help"}, {23, "Quillet Help - File Info Tab"}, {5, "Quillet Help"}};
     for (const auto &row : rows) {
         ASSERT_EQ(Platform::ShowHelpContext(row.context), Platform::HelpResult::Shown) << row.context;
-        EXPECT_EQ(Platform::HelpBrowser()->windowTitle(), row.caption) << row.context;
+        EXPECT_EQ(Platform::HelpViewer()->windowTitle(), row.caption) << row.context;
     }
-    Platform::HelpBrowser()->hide();
+    Platform::HelpViewer()->hide();
 }
 
 // The demo working directory's help file answers every help context that
@@ -169,7 +189,7 @@ TEST_F(HelpWindowShownTest, HelpFromAModalDialogIsNotBlockedByIt)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, WaitWithoutLimitMs));
     ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
-    QTextBrowser *browser = Platform::HelpBrowser();
+    QWidget *browser = Platform::HelpViewer();
     ASSERT_TRUE(browser->isVisible());
     // It takes the keyboard from the dialog, and Escape closes it.
     ASSERT_TRUE(QTest::qWaitFor([browser] { return QApplication::activeWindow() == browser; }, WaitWithoutLimitMs));

@@ -113,11 +113,12 @@ TEST_P(AccessibilityTest, EveryControlOfEveryDialogHasANameAndARole)
     }
     // The help window, open on the contents topic.
     ASSERT_EQ(Platform::ShowHelpContext(1), Platform::HelpResult::Shown);
-    QTextBrowser *help = Platform::HelpBrowser();
+    QWidget *help = Platform::HelpViewer();
     const AccessibilityReport report = CheckWindowAccessibility(help);
     EXPECT_TRUE(report.failures.empty()) << ControlName(help) << FailureLines(report.failures);
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(help);
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name), "Quillet Help");
     help->hide();
 }

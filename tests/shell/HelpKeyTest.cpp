@@ -83,13 +83,13 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(MainForm->FirstActivationDone());
         if (Platform::HelpBrowser())
-            Platform::HelpBrowser()->hide();
+            Platform::HelpViewer()->hide();
     }
 
     void TearDown() override
     {
         if (Platform::HelpBrowser())
-            Platform::HelpBrowser()->hide();
+            Platform::HelpViewer()->hide();
         ResetProgramState();
     }
 
@@ -109,7 +109,7 @@ TEST_P(HelpKeyTest, F1OpensTheDialogsHelpContext)
     ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, WaitWithoutLimitMs));
     QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
     QApplication::processEvents();
-    QTextBrowser *browser = Platform::HelpBrowser();
+    QWidget *browser = Platform::HelpViewer();
     if (GetParam().context == 0) {
         EXPECT_TRUE(browser == nullptr || !browser->isVisible());
     } else {

@@ -429,17 +429,17 @@ TEST_F(MainFormTest, HelpContextByActiveTab)
         main.ui->MainPageControl->setCurrentWidget(row.page);
         QTest::keyClick(&main, Qt::Key_F1);
         ASSERT_NE(Platform::HelpBrowser(), nullptr);
-        EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith(row.topic)) << row.topic;
+        EXPECT_TRUE(Platform::HelpViewer()->windowTitle().endsWith(row.topic)) << row.topic;
     }
     main.ui->MainPageControl->setCurrentWidget(main.ui->ADFRulesTabSheet);
     main.HelpToolButton->click();
-    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("ADF Rules Tab"));
+    EXPECT_TRUE(Platform::HelpViewer()->windowTitle().endsWith("ADF Rules Tab"));
     main.ui->QuickStartupBitBtn->click();
-    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Quick Startup"));
+    EXPECT_TRUE(Platform::HelpViewer()->windowTitle().endsWith("Quick Startup"));
     main.ui->NQuilletOverview1->trigger();
-    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Overview"));
+    EXPECT_TRUE(Platform::HelpViewer()->windowTitle().endsWith("Overview"));
     main.ui->HelpTopicsMenuItem->trigger();
-    EXPECT_TRUE(Platform::HelpBrowser()->windowTitle().endsWith("Contents"));
+    EXPECT_TRUE(Platform::HelpViewer()->windowTitle().endsWith("Contents"));
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QMap>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QTabBar>
@@ -90,14 +91,26 @@ inline bool Presented(const QWidget *widget)
     return qobject_cast<const QAbstractButton *>(widget) || widget->focusPolicy() != Qt::NoFocus;
 }
 
+// A name written for the program rather than for a person: one word that
+// runs from lower into upper case ("CommunicateToolBar"), as object names
+// do. A reader spells it out as one long word.
+inline bool IdentifierLike(const QString &name)
+{
+    static const QRegularExpression identifier("^[A-Za-z][A-Za-z0-9_]*[a-z][A-Z][A-Za-z0-9_]*$");
+    return identifier.match(name).hasMatch();
+}
+
 inline void CheckNameAndRole(QAccessibleInterface *accessible, const std::string &what,
                              std::vector<std::string> &failures)
 {
     const QAccessible::Role role = accessible->role();
     if (role == QAccessible::NoRole || role == QAccessible::Client)
         failures.push_back(what + ": no role");
-    if (SpokenName(accessible).isEmpty())
+    const QString name = SpokenName(accessible);
+    if (name.isEmpty())
         failures.push_back(what + ": no name");
+    else if (accessible->object() && name == accessible->object()->objectName())
+        failures.push_back(what + ": named by its object name");
 }
 
 // Walks the tree below the interface; menu items are checked where they are
@@ -134,6 +147,11 @@ inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
     WalkAccessible(QAccessible::queryAccessibleInterface(window), report);
     QMap<std::pair<const QObject *, QString>, const QWidget *> namedLists;
     for (QWidget *widget : window->findChildren<QWidget *>()) {
+        // A name given on purpose is for a person, also on a control that
+        // is only a container (a tool bar).
+        if (widget->window() == window && IdentifierLike(widget->accessibleName()))
+            report.failures.push_back(ControlName(widget) + ": named \"" + widget->accessibleName().toStdString() +
+                                      "\", an identifier");
         // Pop-up menus and other windows of their own are checked as such; a
         // control hidden on purpose (the tool bar's overflow button while
         // all fits) is presented by nobody.
