@@ -4,6 +4,7 @@
 
 #include "files/FileCommands.h"
 #include "files/core/ConfigFile.h"
+#include "platform/FileBytes.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -12,6 +13,9 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -311,6 +315,68 @@ TEST_F(ParamsAndFilesTest, OpenRefusesCorruptFiles)
         EXPECT_EQ(Ui().NotesMemo->toPlainText(), "keep") << row.what;
         EXPECT_EQ(Values(), (std::vector<int>{3, 2, 1, 300, 99})) << row.what;
     }
+}
+
+enum class NotAFile { NamedPipe, LinkToEndlessDevice, Folder };
+
+struct NotAFileCase {
+    const char *what;
+    NotAFile kind;
+};
+
+// Names in UserFiles that are no regular file: nothing to read to an end.
+const NotAFileCase NotAFileCases[] = {
+    {"named pipe", NotAFile::NamedPipe},
+    {"link to /dev/zero", NotAFile::LinkToEndlessDevice},
+    {"folder", NotAFile::Folder},
+};
+
+// Such a name is listed and exists, but opening it says the file cannot be
+// used, at once: the window never waits for a pipe's writer nor reads an
+// endless device, and nothing stays open.
+TEST_F(ParamsAndFilesTest, OpenRefusesWhatIsNoRegularFile)
+{
+    ChangeSettings();
+    ShowName("Before");
+    Ui().NotesMemo->setPlainText("keep");
+    OpenFileForm->show();
+    for (const NotAFileCase &row : NotAFileCases) {
+        const std::string path = UserFile("X");
+        std::unique_ptr<PipeWithPassingWriter> pipe;
+        switch (row.kind) {
+        case NotAFile::NamedPipe:
+            pipe = std::make_unique<PipeWithPassingWriter>(path);
+            break;
+        case NotAFile::LinkToEndlessDevice:
+            std::filesystem::create_symlink("/dev/zero", path);
+            // A reader that read on would fill the memory: stop here if the
+            // device is read at all.
+            ASSERT_FALSE(Platform::ReadFileInPieces(
+                path, [](const char *, std::size_t) { throw std::runtime_error("the device was read"); }));
+            break;
+        case NotAFile::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        }
+        const std::size_t openBefore = OpenDescriptorCount();
+        const std::size_t shown = dialogs.Messages().size();
+
+        OpenThroughDialog("X");
+
+        ASSERT_EQ(dialogs.Messages().size(), shown + 1) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().text, CorruptedMessage) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().caption, "Open file") << row.what;
+        EXPECT_TRUE(OpenFileForm->isVisible()) << row.what;
+        EXPECT_EQ(Ui().NotesMemo->toPlainText(), "keep") << row.what;
+        EXPECT_EQ(Ui().FileNameEdit->text(), "Before") << row.what;
+        EXPECT_EQ(OpenDescriptorCount(), openBefore) << row.what;
+        if (pipe) {
+            EXPECT_FALSE(pipe->ReaderCame()) << row.what;
+        }
+        pipe.reset();
+        std::filesystem::remove(path);
+    }
+    OpenFileForm->hide();
 }
 
 ConfigFileContent OtherFile(bool generic, const std::string &styleSheet, const std::string &revision)
