@@ -317,6 +317,67 @@ TEST_F(ParamsAndFilesTest, OpenRefusesCorruptFiles)
     }
 }
 
+// The golden file with its first notes line replaced, trailer made anew.
+std::string GoldenWithNotesLine(const std::string &line)
+{
+    std::string body = ReadFile(GoldenPath());
+    body.resize(body.size() - 5);
+    const std::string first = "Notes=Shelf 4\x0B";
+    const std::size_t at = body.find(first);
+    if (at == std::string::npos)
+        return {};
+    return WithTrailer(body.replace(at, first.size(), "Notes=" + line + "\x0B"));
+}
+
+struct NotesLineCase {
+    const char *what;
+    std::size_t length;
+    bool opens;
+};
+
+// A line is one word of that many letters: the memo's hardest case, since
+// it lays a line out whole and searches every word for a place to break.
+const NotesLineCase NotesLineCases[] = {
+    {"at the limit", ParamsAndFiles::MaxNotesLineLength, true},
+    {"one beyond", ParamsAndFiles::MaxNotesLineLength + 1, false},
+    {"a megabyte", std::size_t(1) << 20, false},
+};
+
+// A file whose notes hold a line the memo cannot show in reasonable time is
+// refused before anything is asked or changed, and stays on disk as it was.
+TEST_F(ParamsAndFilesTest, OpenRefusesANotesLineTooLongToShow)
+{
+    const std::string refused = "\nNot able to open file. A line of its notes is longer than " +
+                                std::to_string(ParamsAndFiles::MaxNotesLineLength) + " characters.\n";
+    for (const NotesLineCase &row : NotesLineCases) {
+        ChangeSettings();
+        ShowName("Before");
+        Ui().NotesMemo->setPlainText("keep");
+        const std::string line(row.length, 'x');
+        const std::string bytes = GoldenWithNotesLine(line);
+        ASSERT_FALSE(bytes.empty());
+        WriteFile(UserFile("Long"), bytes);
+        const std::size_t shown = dialogs.Messages().size();
+
+        OpenThroughDialog("Long");
+
+        EXPECT_EQ(ReadFile(UserFile("Long")), bytes) << row.what;
+        if (row.opens) {
+            EXPECT_EQ(dialogs.Messages().size(), shown) << row.what;
+            EXPECT_EQ(Ui().NotesMemo->toPlainText(), QString::fromStdString(line + "\nNight shift")) << row.what;
+            EXPECT_EQ(Ui().FileNameEdit->text(), "Long") << row.what;
+            continue;
+        }
+        ASSERT_EQ(dialogs.Messages().size(), shown + 1) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().text, refused) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().caption, "Open file") << row.what;
+        EXPECT_EQ(Ui().NotesMemo->toPlainText(), "keep") << row.what;
+        EXPECT_EQ(Ui().FileNameEdit->text(), "Before") << row.what;
+        EXPECT_EQ(Form().windowTitle(), "Quillet Demo Scanner - Before.dat") << row.what;
+        EXPECT_EQ(Values(), (std::vector<int>{3, 2, 1, 300, 99})) << row.what;
+    }
+}
+
 enum class NotAFile { NamedPipe, LinkToEndlessDevice, Folder };
 
 struct NotAFileCase {
