@@ -66,9 +66,10 @@ void TOpenFileForm::FormActivate()
 
 void TOpenFileForm::OKToolButtonClick()
 {
-    const std::string name = ToAnsi(ui->SelectedFileEdit->text());
-    if (!CheckDialogName(name))
+    const QString text = ui->SelectedFileEdit->text();
+    if (!CheckDialogName(text))
         return;
+    const std::string name = ToAnsi(text);
     if (!ConfigFileExists(name)) {
         Platform::ShowMessageBox(MissingFileStart + name + MissingFileEnd, FileErrorCaption);
         return;
