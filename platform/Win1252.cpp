@@ -11,6 +11,21 @@ constexpr char16_t HighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0
                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The code page's byte of a character, or -1 for a character it lacks.
+int Win1252Byte(QChar character)
+{
+    const char16_t code = character.unicode();
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return code;
+    for (int i = 0; i < 32; ++i) {
+        if (HighControls[i] == code)
+            return 0x80 + i;
+        if (HighControls[i] == 0 && code == 0x80 + i)
+            return code;
+    }
+    return -1;
+}
+
 } // namespace
 
 QChar Win1252ToUnicode(unsigned char byte)
@@ -22,16 +37,16 @@ QChar Win1252ToUnicode(unsigned char byte)
 
 char UnicodeToWin1252(QChar character)
 {
-    const char16_t code = character.unicode();
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<char>(code);
-    for (int i = 0; i < 32; ++i) {
-        if (HighControls[i] == code)
-            return static_cast<char>(0x80 + i);
-        if (HighControls[i] == 0 && code == 0x80 + i)
-            return static_cast<char>(code);
-    }
-    return '?';
+    const int byte = Win1252Byte(character);
+    return byte < 0 ? '?' : static_cast<char>(byte);
+}
+
+bool IsWin1252Text(const QString &text)
+{
+    for (QChar character : text)
+        if (Win1252Byte(character) < 0)
+            return false;
+    return true;
 }
 
 QString FromAnsi(const std::string &text)

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,8 @@
 
 const char FileNameMissingMessage[] = "File name missing!";
 const char BadFileNameMessage[] = "A file name may not contain \"/\" and may not be \".\" or \"..\".";
+const char NameOutsideCodePageMessage[] =
+    "A file name may not contain characters outside the Western European (Windows-1252) character set.";
 const char FileErrorCaption[] = "Error";
 
 namespace {
@@ -30,7 +33,10 @@ constexpr char Escape = 27;
 
 std::string ConfigFilePath(const std::string &name)
 {
-    return BaseDir + UserFolder + name + ConfigFileExtension;
+    // The name is the configuration's own text (Windows-1252, as the file
+    // holds it); on disk it is spelled in the system's encoding, as every
+    // other program names its files and as the lists show them.
+    return BaseDir + UserFolder + QFile::encodeName(FromAnsi(name)).toStdString() + ConfigFileExtension;
 }
 
 bool ConfigFileExists(const std::string &name)
@@ -43,13 +49,20 @@ bool IsBareFileName(const std::string &name)
     return name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-bool CheckDialogName(const std::string &name)
+bool CheckDialogName(const QString &name)
 {
-    if (name.empty()) {
+    if (name.isEmpty()) {
         Platform::ShowMessageBox(FileNameMissingMessage, FileErrorCaption);
         return false;
     }
-    if (!IsBareFileName(name)) {
+    // The name goes into the file and the caption as Windows-1252 text; a
+    // character without a byte there (a list entry from a file that another
+    // program named) would become another name.
+    if (!Platform::IsWin1252Text(name)) {
+        Platform::ShowMessageBox(NameOutsideCodePageMessage, FileErrorCaption);
+        return false;
+    }
+    if (!IsBareFileName(ToAnsi(name))) {
         Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
         return false;
     }
@@ -90,7 +103,8 @@ void ListConfigFiles(QListWidget &list)
 {
     const QSignalBlocker blocker(&list);
     list.clear();
-    const QDir folder(FromAnsi(BaseDir + UserFolder));
+    // BaseDir is the system's own spelling of the working directory.
+    const QDir folder(QFile::decodeName(QByteArray::fromStdString(BaseDir + UserFolder)));
     const QStringList names = folder.entryList({QString("*") + ConfigFileExtension}, QDir::Files | QDir::Hidden,
                                                QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names)

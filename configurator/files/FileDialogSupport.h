@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <string>
@@ -15,9 +16,11 @@ class QListWidget;
 
 extern const char FileNameMissingMessage[]; // "File name missing!"
 extern const char BadFileNameMessage[];
+extern const char NameOutsideCodePageMessage[];
 extern const char FileErrorCaption[]; // "Error"
 
-// BaseDir + "/UserFiles/" + name + ".dat".
+// BaseDir + "/UserFiles/" + name + ".dat", the name (Windows-1252) spelled
+// in the system's encoding of file names.
 std::string ConfigFilePath(const std::string &name);
 bool ConfigFileExists(const std::string &name);
 
@@ -25,9 +28,10 @@ bool ConfigFileExists(const std::string &name);
 // UserFiles or name no file of its own; such a name is refused.
 bool IsBareFileName(const std::string &name);
 
-// A name from a dialog's edit: "File name missing!" for an empty one, the
-// refusal for one that is no bare name; false after either message.
-bool CheckDialogName(const std::string &name);
+// A name from a dialog's edit: "File name missing!" for an empty one, a
+// refusal for one with a character that Windows-1252 lacks or that is no
+// bare name; false after any of these messages.
+bool CheckDialogName(const QString &name);
 
 // Digits, letters A to Z and a to z, and backspace pass the name filter.
 bool NameKeyAllowed(char key);

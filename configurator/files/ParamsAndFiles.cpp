@@ -272,6 +272,11 @@ int ParamsAndFiles::LoadConfigFile(const std::string &path)
     const ConfigFileRead read = ReadConfigFile(bytes);
     if (read.status == ConfigFileRead::Status::Corrupt)
         return OpenCorrupted;
+    // Refused before anything is asked or changed; the file stays as it is.
+    if (read.notes)
+        for (const std::string &line : *read.notes)
+            if (line.size() > MaxNotesLineLength)
+                return OpenNotesLineTooLong;
     // One question for the file, whichever of its headers differs.
     for (const ConfigProductHeader &header : read.products) {
         if (ProductHeaderMatches(header, RunningProduct()))

@@ -33,7 +33,15 @@ public:
         OpenNotReadable = 2, // nothing to read the file with
         OpenDeclined = 3,    // No to the product question
         OpenADFSizeDeclined = 5,
+        OpenNotesLineTooLong = 6, // a notes line the memo cannot show
     };
+
+    // The longest notes line a file may hold to be opened. The memo lays a
+    // line out whole, and the time that takes grows with the square of the
+    // longest word: a line of this length shows in a small fraction of a
+    // second even when it is one word, one of a megabyte holds the window
+    // for minutes. Many times any paragraph a person writes.
+    static constexpr std::size_t MaxNotesLineLength = 16384;
 
     explicit ParamsAndFiles(Ui::TMainForm *ui = nullptr) : ui(ui) {}
     ParamsAndFiles(const ParamsAndFiles &) = delete;

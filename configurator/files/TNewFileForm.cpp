@@ -63,9 +63,10 @@ void TNewFileForm::FormActivate()
 
 void TNewFileForm::OKToolButtonClick()
 {
-    const std::string name = ToAnsi(ui->FileNameEdit->text());
-    if (!CheckDialogName(name))
+    const QString text = ui->FileNameEdit->text();
+    if (!CheckDialogName(text))
         return;
+    const std::string name = ToAnsi(text);
     if (ConfigFileExists(name)) {
         Platform::ShowMessageBox(ExistsStart + name + ExistsEnd, FileErrorCaption);
         return;

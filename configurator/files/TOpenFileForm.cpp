@@ -20,6 +20,8 @@ const char OpenFileCaption[] = "Open file";
 const char CorruptedMessage[] = "\nError in file opening. File is corrupted.\n";
 const char NotOpenedMessage[] = "\nNot able to open file.\n";
 const char DeclinedMessage[] = "\nThe file selected was not opened!\n";
+const std::string NotesLineTooLongMessage = "\nNot able to open file. A line of its notes is longer than " +
+                                            std::to_string(ParamsAndFiles::MaxNotesLineLength) + " characters.\n";
 constexpr int HelpContextOpenFile = 29;
 
 } // namespace
@@ -65,9 +67,10 @@ void TOpenFileForm::FormActivate()
 
 void TOpenFileForm::OKToolButtonClick()
 {
-    const std::string name = ToAnsi(ui->SelectedFileEdit->text());
-    if (!CheckDialogName(name))
+    const QString text = ui->SelectedFileEdit->text();
+    if (!CheckDialogName(text))
         return;
+    const std::string name = ToAnsi(text);
     if (!ConfigFileExists(name)) {
         Platform::ShowMessageBox(MissingFileStart + name + MissingFileEnd, FileErrorCaption);
         return;
@@ -89,6 +92,9 @@ void TOpenFileForm::OKToolButtonClick()
         return;
     case ParamsAndFiles::OpenNotReadable:
         Platform::ShowMessageBox(NotOpenedMessage, OpenFileCaption);
+        return;
+    case ParamsAndFiles::OpenNotesLineTooLong:
+        Platform::ShowMessageBox(NotesLineTooLongMessage, OpenFileCaption);
         return;
     default:
         Platform::ShowMessageBox(DeclinedMessage, OpenFileCaption);

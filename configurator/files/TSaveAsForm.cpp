@@ -65,9 +65,10 @@ void TSaveAsForm::FormActivate()
 
 void TSaveAsForm::OKToolButtonClick()
 {
-    const std::string name = ToAnsi(ui->SaveAsEdit->text());
-    if (!CheckDialogName(name))
+    const QString text = ui->SaveAsEdit->text();
+    if (!CheckDialogName(text))
         return;
+    const std::string name = ToAnsi(text);
     if (ConfigFileExists(name) &&
         Platform::ShowMessageBox(OverwriteQuestionStart + name + OverwriteQuestionEnd, SaveAsCaption,
                                  Platform::MessageButtons::YesNo) != Platform::MessageAnswer::Yes)

@@ -106,6 +106,33 @@ TEST(ConfigFileTest, NotesEdgeCases)
     }
 }
 
+// Notes as other writers may leave them: a line feed ends a line and the
+// notes wherever it stands, the end of the file ends them as far as they
+// got, and a line is as long as its bytes, however many.
+TEST(ConfigFileTest, NotesAsTheBytesGiveThem)
+{
+    using namespace std::string_literals;
+    const std::string head = "[Generic]\na.sss\n\n[FileInfo]\nFileName=x\nDate=1 1 2020\nNotes=";
+    const std::string longLine(1 << 20, 'x');
+    struct NotesBytesCase {
+        const char *what;
+        std::string tail;
+        std::vector<std::string> notes;
+    };
+    const NotesBytesCase cases[] = {
+        {"line feed inside a line", "ab\ncd\x0b\n[Parameters]\n1 \x07"s, {"ab"}},
+        {"line feed after the last line", "ab\x0b\n[Parameters]\n1 \x07"s, {"ab"}},
+        {"end inside a line", "ab\x0b"s + "cd", {"ab", "cd"}},
+        {"end after a line", "ab\x0b"s, {"ab"}},
+        {"one long line", longLine + "\x0b\n[Parameters]\n1 \x07", {longLine}},
+    };
+    for (const NotesBytesCase &row : cases) {
+        const ConfigFileRead read = ReadConfigFile(head + row.tail);
+        ASSERT_EQ(read.status, ConfigFileRead::Status::Read) << row.what;
+        EXPECT_EQ(read.notes, row.notes) << row.what;
+    }
+}
+
 TEST(ConfigFileTest, GenericNameReadToTheEndOfItsLine)
 {
     ConfigFileContent content;

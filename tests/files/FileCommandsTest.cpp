@@ -469,4 +469,145 @@ TEST_F(FileCommandsTest, NotesChangesCount)
     EXPECT_TRUE(ChangesPending());
 }
 
+const char OutsideCodePage[] =
+    "A file name may not contain characters outside the Western European (Windows-1252) character set.";
+
+struct DiskNameCase {
+    const char *what;
+    const char *onDisk; // the file's name as the system spells it (UTF-8)
+    const char *inFile; // the name as the dialogs' messages and the file hold it (Windows-1252)
+    bool usable;
+};
+
+// Names that another program wrote into UserFiles. The file is stored as the
+// system spells its names; a name is usable when Windows-1252 has each of
+// its characters, which the euro sign's 0x80 shows is more than Latin-1.
+const DiskNameCase DiskNameCases[] = {
+    {"ASCII", "Shop", "Shop", true},
+    {"e acute", "Kass\xC3\xA9", "Kass\xE9", true},
+    {"euro sign",
+     "\xE2\x82\xAC"
+     "Price",
+     "\x80Price", true},
+    {"omega", "\xCE\xA9mega", nullptr, false},
+    {"CJK letter", "\xE4\xB8\xAD", nullptr, false},
+};
+
+// The user picks an entry of a dialog's list, which the dialog selected
+// already without putting it into the edit.
+void PickEntry(QListWidget &list, int row)
+{
+    list.setCurrentRow(-1);
+    list.setCurrentRow(row);
+}
+
+class DiskNameTest : public FileCommandsTest, public ::testing::WithParamInterface<DiskNameCase> {
+protected:
+    std::vector<std::string> UserFilesEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.File("UserFiles")))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+// The Open list shows the file; it opens, or the name is refused with a
+// message and nothing happens.
+TEST_P(DiskNameTest, OpenTheListedFile)
+{
+    const DiskNameCase &row = GetParam();
+    const std::string disk = UserFile(row.onDisk);
+    ASSERT_TRUE(Files().SaveConfigFile(disk));
+    ShowName("Before");
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 1);
+    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->item(0)->text(), QString::fromUtf8(row.onDisk));
+    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), QString::fromUtf8(row.onDisk));
+
+    OpenFileForm->OKToolButtonClick();
+
+    if (row.usable) {
+        EXPECT_TRUE(dialogs.Messages().empty()) << (dialogs.Messages().empty() ? "" : Texts().back());
+        EXPECT_FALSE(OpenFileForm->isVisible());
+        EXPECT_EQ(Ui().FileNameEdit->text(), QString::fromUtf8(row.onDisk));
+        EXPECT_EQ(Form().windowTitle(),
+                  QString::fromUtf8("Quillet Demo Scanner - ") + QString::fromUtf8(row.onDisk) + ".dat");
+    } else {
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(Texts().back(), OutsideCodePage);
+        EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+        EXPECT_TRUE(OpenFileForm->isVisible());
+        EXPECT_EQ(Ui().FileNameEdit->text(), "Before");
+        OpenFileForm->hide();
+    }
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{std::string(row.onDisk) + ".dat"});
+}
+
+// Save As over the listed file asks the overwrite question and replaces
+// that very file, whose File Info then holds the name in Windows-1252; a
+// name that cannot be held is refused before any question.
+TEST_P(DiskNameTest, SaveAsOverTheListedFile)
+{
+    const DiskNameCase &row = GetParam();
+    const std::string disk = UserFile(row.onDisk);
+    WriteFile(disk, "old");
+    Form();
+    SaveAsForm->show();
+    ASSERT_EQ(SaveAsForm->ui->ExistingFilesFileListBox->count(), 1);
+    PickEntry(*SaveAsForm->ui->ExistingFilesFileListBox, 0);
+    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), QString::fromUtf8(row.onDisk));
+    dialogs.Answer(Answer::Yes);
+
+    SaveAsForm->OKToolButtonClick();
+
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{std::string(row.onDisk) + ".dat"});
+    if (row.usable) {
+        EXPECT_EQ(Texts().back(),
+                  std::string("File ") + row.inFile + ".dat already exists! Do you want to overwrite?\n");
+        EXPECT_EQ(dialogs.Messages().back().caption, "Save As");
+        EXPECT_FALSE(SaveAsForm->isVisible());
+        EXPECT_NE(ReadFile(disk).find(std::string("FileName=") + row.inFile + "\n"), std::string::npos);
+    } else {
+        EXPECT_EQ(Texts().back(), OutsideCodePage);
+        EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+        EXPECT_TRUE(SaveAsForm->isVisible());
+        EXPECT_EQ(ReadFile(disk), "old");
+        SaveAsForm->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DiskNameTest, ::testing::ValuesIn(DiskNameCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+// A working directory whose name has a letter beyond ASCII, as the system
+// spells it: both lists show its files, and what they show opens and saves.
+TEST_F(FileCommandsTest, WorkingDirectoryWithALetterBeyondAscii)
+{
+    Form();
+    BaseDir = folder.File("w\xC3\xB6rk");
+    std::filesystem::create_directories(BaseDir + "/UserFiles");
+    ASSERT_TRUE(Files().SaveConfigFile(BaseDir + "/UserFiles/Shop.dat"));
+    WriteFile(BaseDir + "/UserFiles/Kass\xC3\xA9.dat", "old");
+
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 2);
+    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->item(0)->text(), QString::fromUtf8("Kass\xC3\xA9"));
+    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->item(1)->text(), "Shop");
+    OpenFileForm->ui->ExistingFilesFileListBox->setCurrentRow(1);
+    OpenFileForm->OKToolButtonClick();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(Ui().FileNameEdit->text(), "Shop");
+
+    SaveAsForm->show();
+    ASSERT_EQ(SaveAsForm->ui->ExistingFilesFileListBox->count(), 2);
+    PickEntry(*SaveAsForm->ui->ExistingFilesFileListBox, 0);
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Texts().back(), "File Kass\xE9.dat already exists! Do you want to overwrite?\n");
+    EXPECT_NE(ReadFile(BaseDir + "/UserFiles/Kass\xC3\xA9.dat").find("FileName=Kass\xE9\n"), std::string::npos);
+}
+
 } // namespace

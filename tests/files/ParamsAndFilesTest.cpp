@@ -4,6 +4,7 @@
 
 #include "files/FileCommands.h"
 #include "files/core/ConfigFile.h"
+#include "platform/FileBytes.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -12,6 +13,9 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -311,6 +315,129 @@ TEST_F(ParamsAndFilesTest, OpenRefusesCorruptFiles)
         EXPECT_EQ(Ui().NotesMemo->toPlainText(), "keep") << row.what;
         EXPECT_EQ(Values(), (std::vector<int>{3, 2, 1, 300, 99})) << row.what;
     }
+}
+
+// The golden file with its first notes line replaced, trailer made anew.
+std::string GoldenWithNotesLine(const std::string &line)
+{
+    std::string body = ReadFile(GoldenPath());
+    body.resize(body.size() - 5);
+    const std::string first = "Notes=Shelf 4\x0B";
+    const std::size_t at = body.find(first);
+    if (at == std::string::npos)
+        return {};
+    return WithTrailer(body.replace(at, first.size(), "Notes=" + line + "\x0B"));
+}
+
+struct NotesLineCase {
+    const char *what;
+    std::size_t length;
+    bool opens;
+};
+
+// A line is one word of that many letters: the memo's hardest case, since
+// it lays a line out whole and searches every word for a place to break.
+const NotesLineCase NotesLineCases[] = {
+    {"at the limit", ParamsAndFiles::MaxNotesLineLength, true},
+    {"one beyond", ParamsAndFiles::MaxNotesLineLength + 1, false},
+    {"a megabyte", std::size_t(1) << 20, false},
+};
+
+// A file whose notes hold a line the memo cannot show in reasonable time is
+// refused before anything is asked or changed, and stays on disk as it was.
+TEST_F(ParamsAndFilesTest, OpenRefusesANotesLineTooLongToShow)
+{
+    const std::string refused = "\nNot able to open file. A line of its notes is longer than " +
+                                std::to_string(ParamsAndFiles::MaxNotesLineLength) + " characters.\n";
+    for (const NotesLineCase &row : NotesLineCases) {
+        ChangeSettings();
+        ShowName("Before");
+        Ui().NotesMemo->setPlainText("keep");
+        const std::string line(row.length, 'x');
+        const std::string bytes = GoldenWithNotesLine(line);
+        ASSERT_FALSE(bytes.empty());
+        WriteFile(UserFile("Long"), bytes);
+        const std::size_t shown = dialogs.Messages().size();
+
+        OpenThroughDialog("Long");
+
+        EXPECT_EQ(ReadFile(UserFile("Long")), bytes) << row.what;
+        if (row.opens) {
+            EXPECT_EQ(dialogs.Messages().size(), shown) << row.what;
+            EXPECT_EQ(Ui().NotesMemo->toPlainText(), QString::fromStdString(line + "\nNight shift")) << row.what;
+            EXPECT_EQ(Ui().FileNameEdit->text(), "Long") << row.what;
+            continue;
+        }
+        ASSERT_EQ(dialogs.Messages().size(), shown + 1) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().text, refused) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().caption, "Open file") << row.what;
+        EXPECT_EQ(Ui().NotesMemo->toPlainText(), "keep") << row.what;
+        EXPECT_EQ(Ui().FileNameEdit->text(), "Before") << row.what;
+        EXPECT_EQ(Form().windowTitle(), "Quillet Demo Scanner - Before.dat") << row.what;
+        EXPECT_EQ(Values(), (std::vector<int>{3, 2, 1, 300, 99})) << row.what;
+    }
+}
+
+enum class NotAFile { NamedPipe, LinkToEndlessDevice, Folder };
+
+struct NotAFileCase {
+    const char *what;
+    NotAFile kind;
+};
+
+// Names in UserFiles that are no regular file: nothing to read to an end.
+const NotAFileCase NotAFileCases[] = {
+    {"named pipe", NotAFile::NamedPipe},
+    {"link to /dev/zero", NotAFile::LinkToEndlessDevice},
+    {"folder", NotAFile::Folder},
+};
+
+// Such a name is listed and exists, but opening it says the file cannot be
+// used, at once: the window never waits for a pipe's writer nor reads an
+// endless device, and nothing stays open.
+TEST_F(ParamsAndFilesTest, OpenRefusesWhatIsNoRegularFile)
+{
+    ChangeSettings();
+    ShowName("Before");
+    Ui().NotesMemo->setPlainText("keep");
+    OpenFileForm->show();
+    for (const NotAFileCase &row : NotAFileCases) {
+        const std::string path = UserFile("X");
+        std::unique_ptr<PipeWithPassingWriter> pipe;
+        switch (row.kind) {
+        case NotAFile::NamedPipe:
+            pipe = std::make_unique<PipeWithPassingWriter>(path);
+            break;
+        case NotAFile::LinkToEndlessDevice:
+            std::filesystem::create_symlink("/dev/zero", path);
+            // A reader that read on would fill the memory: stop here if the
+            // device is read at all.
+            ASSERT_FALSE(Platform::ReadFileInPieces(
+                path, [](const char *, std::size_t) { throw std::runtime_error("the device was read"); }));
+            break;
+        case NotAFile::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        }
+        const std::size_t openBefore = OpenDescriptorCount();
+        const std::size_t shown = dialogs.Messages().size();
+
+        OpenThroughDialog("X");
+
+        ASSERT_EQ(dialogs.Messages().size(), shown + 1) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().text, CorruptedMessage) << row.what;
+        EXPECT_EQ(dialogs.Messages().back().caption, "Open file") << row.what;
+        EXPECT_TRUE(OpenFileForm->isVisible()) << row.what;
+        EXPECT_EQ(Ui().NotesMemo->toPlainText(), "keep") << row.what;
+        EXPECT_EQ(Ui().FileNameEdit->text(), "Before") << row.what;
+        EXPECT_EQ(OpenDescriptorCount(), openBefore) << row.what;
+        if (pipe) {
+            EXPECT_FALSE(pipe->ReaderCame()) << row.what;
+        }
+        pipe.reset();
+        std::filesystem::remove(path);
+    }
+    OpenFileForm->hide();
 }
 
 ConfigFileContent OtherFile(bool generic, const std::string &styleSheet, const std::string &revision)

@@ -2,13 +2,17 @@
 
 #include <QDialog>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +64,38 @@ ScriptedDialogs::~ScriptedDialogs()
 {
     Platform::SetMessageBoxHandler(nullptr);
     Platform::SetModalHandler(nullptr);
+}
+
+std::size_t OpenDescriptorCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+PipeWithPassingWriter::PipeWithPassingWriter(std::string pipePath) : path(std::move(pipePath))
+{
+    ::mkfifo(path.c_str(), 0600);
+    writer = std::thread([this] {
+        // Opening the writing end without waiting succeeds only while a
+        // reader has the pipe open; closing it again ends that reader's
+        // reading with an empty pipe.
+        while (!stop) {
+            const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor >= 0) {
+                readerCame = true;
+                ::close(descriptor);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+PipeWithPassingWriter::~PipeWithPassingWriter()
+{
+    stop = true;
+    writer.join();
 }
 
 TempDir::TempDir()

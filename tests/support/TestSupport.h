@@ -2,9 +2,11 @@
 
 #include "platform/Dialogs.h"
 
+#include <atomic>
 #include <deque>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A test's wait ends when what it waits for has come, never at a wall-clock
@@ -66,6 +68,30 @@ public:
 private:
     unsigned long savedLimit = 0;
     void (*savedHandler)(int) = nullptr;
+};
+
+// The number of descriptors this process holds open: the same before and
+// after a call that closes everything it opens.
+std::size_t OpenDescriptorCount();
+
+// A named pipe at the path, and a writer that comes and goes at once for
+// every reader that opens it and waits there for a writer. A reader that
+// should never open the pipe then gets an empty pipe instead of waiting
+// for ever, so that its test fails instead of hanging.
+class PipeWithPassingWriter {
+public:
+    explicit PipeWithPassingWriter(std::string path);
+    ~PipeWithPassingWriter();
+    PipeWithPassingWriter(const PipeWithPassingWriter &) = delete;
+    PipeWithPassingWriter &operator=(const PipeWithPassingWriter &) = delete;
+    // Whether a reader came and was let go.
+    bool ReaderCame() const { return readerCame; }
+
+private:
+    std::string path;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> readerCame{false};
+    std::thread writer;
 };
 
 void WriteFile(const std::string &path, const std::string &bytes);

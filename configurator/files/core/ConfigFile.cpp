@@ -3,7 +3,9 @@
 #include "comm/core/Crc16.h"
 #include "files/core/CrcTrailer.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -44,7 +46,8 @@ public:
             if (!ReadSection(name))
                 break;
         }
-        return read;
+        // Read once: the notes and images go to the caller without a copy.
+        return std::move(read);
     }
 
 private:
@@ -194,14 +197,18 @@ private:
                 Skip();
                 break;
             }
-            std::string line;
-            while (!AtEnd() && Peek() != NotesLineEnd && Peek() != '\n')
-                line += Next();
-            lines.push_back(line);
+            // A line may be as long as the file: it is taken whole, not byte
+            // by byte. A line feed ends it only before its character 11.
+            const std::size_t lineEnd = std::min(bytes.find(NotesLineEnd, at), bytes.size());
+            const void *feed = std::memchr(bytes.data() + at, '\n', lineEnd - at);
+            const std::size_t stop =
+                feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - bytes.data()) : lineEnd;
+            lines.emplace_back(bytes, at, stop - at);
+            at = stop;
             if (!AtEnd() && Peek() == NotesLineEnd)
                 Skip();
         }
-        read.notes = lines;
+        read.notes = std::move(lines);
     }
 
     bool ReadImage(std::optional<ImageBytes> &image, const std::string &name)
