@@ -14,6 +14,7 @@
 #include "state/ProductGlobals.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -95,7 +96,11 @@ void PrintJobs::PrintFileInfo()
     page.SetPrintFont(TextFontSize, true);
     page.PrintWrappedText(layout.LeftEdge, "File Name:     " + mainWindow.fileName);
     layout.CurrentY += 4 * s;
-    page.PrintWrappedText(layout.LeftEdge, "Directory:     " + BaseDir + UserFolder);
+    // The working directory is spelled as the system spells names; the page
+    // prints Windows-1252 text.
+    page.PrintWrappedText(layout.LeftEdge,
+                          "Directory:     " + ToAnsi(QFile::decodeName(QByteArray::fromStdString(BaseDir))) +
+                              UserFolder);
     layout.CurrentY += 4 * s;
     page.PrintWrappedText(layout.LeftEdge, "Created on:     " + ToAnsi(QLocale::system().toString(
                                                                     mainWindow.created, QLocale::ShortFormat)));

@@ -467,6 +467,23 @@ TEST_F(PrintFormTest, NotesLinesOfTheMemo)
     }
 }
 
+// The working directory is a system name (UTF-8 here); the File Info
+// page shows its letters, not its bytes read as Windows-1252.
+TEST_F(PrintFormTest, DirectoryWithALetterBeyondAscii)
+{
+    const std::string saved = BaseDir;
+    BaseDir = "/home/tech/w\xC3\xB6rk";
+    const std::vector<std::string> files = PrintJobs({Print().FileInfoCheckBox}, false);
+    BaseDir = saved;
+    ASSERT_EQ(files.size(), 1u);
+    std::vector<std::string> texts;
+    for (const std::vector<PageLine> &page : PageLines(files[0]))
+        for (const PageLine &line : page)
+            texts.push_back(line.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "/home/tech/w\xC3\xB6rk/UserFiles/"), texts.end())
+        << ::testing::PrintToString(texts);
+}
+
 // A text of numbered words: "<tag>w1 <tag>w2 ..."; every word its own.
 std::string NumberedWords(const std::string &tag, int count)
 {
