@@ -87,6 +87,22 @@ protected:
         return cycles.WriteToScanner(image, 1);
     }
 
+    // A read that succeeded holds every value the scanner has; one that
+    // failed says so and never claimed the answer. What is still on its way
+    // is then discarded by the next run's first send.
+    void ExpectReadWholeOrFailed(bool read)
+    {
+        if (read) {
+            EXPECT_EQ(Payload(), engine.CurrentImage);
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+        } else {
+            EXPECT_FALSE(Logged("Param Request Successfull!"));
+            EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
+        }
+        clock.now += 100000;
+    }
+
     FakeHost host;
     bool readCycleActive = false;
     ScannerCycles cycles;
@@ -539,16 +555,7 @@ TEST_F(ScannerCyclesTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
         EXPECT_EQ(Count("InterPacket Timeout occured, sending CMD_NAK InterPacket Timeout"),
                   static_cast<int>(row.lateFirstPackets.size()));
         EXPECT_EQ(ReceivedOf(OpParamRequest, SubParamRequest).size(), row.requests);
-        if (read) {
-            EXPECT_EQ(Payload(), engine.CurrentImage);
-            EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
-        } else {
-            EXPECT_FALSE(Logged("Param Request Successfull!"));
-            EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
-            EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
-        }
-        // What is still on its way is discarded by the next run's first send.
-        clock.now += 100000;
+        ExpectReadWholeOrFailed(read);
     }
 }
 
@@ -634,16 +641,7 @@ TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenF
         EXPECT_EQ(read, row.read);
         EXPECT_EQ(Count("Response Timeout has occured!!"), row.read ? 1 : 2);
         EXPECT_EQ(Count("Received Data Packet is not a whole message!!"), 1);
-        if (read) {
-            EXPECT_EQ(Payload(), engine.CurrentImage);
-            EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
-        } else {
-            EXPECT_FALSE(Logged("Param Request Successfull!"));
-            EXPECT_EQ(Lines().back(), "Reading from Scanner failed!!");
-            EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
-        }
-        // What is still on its way is discarded by the next run's first send.
-        clock.now += 100000;
+        ExpectReadWholeOrFailed(read);
     }
 }
 
