@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QMargins>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -30,6 +31,60 @@ ModalHandler &CurrentModalHandler()
     static ModalHandler handler;
     return handler;
 }
+
+int &OpenModals()
+{
+    static int count = 0;
+    return count;
+}
+
+struct WaitingAction {
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+
+// The actions that wait for the open boxes and dialogs to close.
+std::vector<WaitingAction> &WaitingActions()
+{
+    static std::vector<WaitingAction> actions;
+    return actions;
+}
+
+void RunOnNextTurn(const QPointer<QObject> &context, const std::function<void()> &action)
+{
+    if (!context)
+        return;
+    QMetaObject::invokeMethod(
+        context.data(),
+        [context, action]() {
+            // Between the post and this turn a dialog may have opened (a Yes
+            // to the save question opens Save As): wait for it as well.
+            if (OpenModals() > 0) {
+                WaitingActions().push_back({context, action});
+                return;
+            }
+            action();
+        },
+        Qt::QueuedConnection);
+}
+
+// Counts a box or dialog as open for as long as it is shown; when the last
+// one closes, the waiting actions have their turn.
+class OpenModal {
+public:
+    OpenModal() { ++OpenModals(); }
+    ~OpenModal()
+    {
+        if (--OpenModals() > 0)
+            return;
+        std::vector<WaitingAction> waiting;
+        waiting.swap(WaitingActions());
+        for (const WaitingAction &entry : waiting)
+            RunOnNextTurn(entry.context, entry.action);
+    }
+    OpenModal(const OpenModal &) = delete;
+    OpenModal &operator=(const OpenModal &) = delete;
+};
 
 // The answers of QUILLET_DIALOG_SCRIPT, read once, consumed in order.
 class DialogScript {
@@ -270,6 +325,7 @@ std::string AnswerText(MessageAnswer answer)
 MessageAnswer ShowMessageBox(const std::string &text, const std::string &caption, MessageButtons buttons,
                              MessageIcon icon)
 {
+    const OpenModal open;
     MessageBoxRequest request{text, caption, buttons, icon};
     if (CurrentMessageBoxHandler())
         return CurrentMessageBoxHandler()(request);
@@ -310,6 +366,7 @@ int ExecModal(QDialog &dialog)
 {
     UseDialogFrame(dialog);
     PlaceCentred(dialog);
+    const OpenModal open;
     if (CurrentModalHandler())
         return CurrentModalHandler()(dialog);
     if (DialogScript::Instance().Active()) {
@@ -318,6 +375,16 @@ int ExecModal(QDialog &dialog)
         return AnswerModal(dialog, answer == "OK");
     }
     return dialog.exec();
+}
+
+int OpenModalCount()
+{
+    return OpenModals();
+}
+
+void WhenNoModalOpen(QObject *context, std::function<void()> action)
+{
+    RunOnNextTurn(QPointer<QObject>(context), action);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler)

@@ -4,6 +4,7 @@
 #include <string>
 
 class QDialog;
+class QObject;
 
 // Every message box and every modal show of the program goes through here,
 // so that nothing waits for a person when the program runs under a test.
@@ -33,6 +34,17 @@ MessageAnswer ShowMessageBox(const std::string &text, const std::string &caption
 
 // Shows the dialog modally; returns QDialog::Accepted or QDialog::Rejected.
 int ExecModal(QDialog &dialog);
+
+// The message boxes and modal dialogs shown through here that are open now;
+// a box shown from an open dialog counts on top of it.
+int OpenModalCount();
+
+// Runs the action from the event loop once no message box or modal dialog
+// shown through here is open: on the loop's next turn when none is, else
+// after the last one has closed. An action that reaches its turn while a
+// dialog has opened meanwhile waits for that one too. Nothing runs once the
+// context object is gone.
+void WhenNoModalOpen(QObject *context, std::function<void()> action);
 
 // Test seam: while a handler is installed it answers instead of a person.
 using MessageBoxHandler = std::function<MessageAnswer(const MessageBoxRequest &)>;

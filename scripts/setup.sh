@@ -37,7 +37,8 @@ packages=(
   # Kestrova shows ProductSupport.txt with xdg-open.
   xdg-utils
   # The launcher's close request to a program's window is tested on an X
-  # server of the test's own.
+  # server of the test's own, with keys sent to the program's windows.
+  xdotool
   xvfb
   zbar-tools
   zxing-cpp-tools

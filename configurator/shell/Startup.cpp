@@ -76,7 +76,7 @@ void ConnectInstanceListener(Platform::InstanceListener &listener)
     listener.SetHook([](unsigned message) { return MainForm && MainForm->AppHook(message); });
     listener.SetCloseHandler([]() {
         if (MainForm)
-            MainForm->close();
+            MainForm->CloseOnRequest();
     });
 }
 

@@ -572,11 +572,31 @@ bool TMainForm::AppHook(unsigned message)
     return true;
 }
 
+void TMainForm::CloseOnRequest()
+{
+    // Not under an open box or dialog: the save question would come on top
+    // of it, and its Yes could not show the Save As dialog while that one is
+    // open. The request waits, and requests that come meanwhile are the
+    // same request.
+    if (closeRequestWaiting)
+        return;
+    closeRequestWaiting = true;
+    Platform::WhenNoModalOpen(this, [this]() {
+        if (!closeRequestWaiting)
+            return;
+        closeRequestWaiting = false;
+        close();
+    });
+}
+
 bool TMainForm::FormClose()
 {
-    if (closeWithoutQuestion)
-        return true;
-    return MayCloseMainWindow();
+    const bool mayClose = closeWithoutQuestion || MayCloseMainWindow();
+    // A close that has run its course (the person's own, with its save
+    // question) has answered every request that came while it ran: the
+    // program does not ask a second time.
+    closeRequestWaiting = false;
+    return mayClose;
 }
 
 void TMainForm::NewMenuItemClick()

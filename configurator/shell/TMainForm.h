@@ -67,6 +67,9 @@ public:
     void MainStatusBarDrawPanel();
     void ResetFileInfo();
     bool AppHook(unsigned message);
+    // Another program (the launcher, over the instance socket) asks the
+    // window to close.
+    void CloseOnRequest();
 
     // Right after the form is set up: what this build has in place of the
     // form's controls (the Standard Interfaces page, the Simulator item).
@@ -151,6 +154,8 @@ private:
     // After a failed page build the program ends without the save question:
     // a half-built configuration must not be saved.
     bool closeWithoutQuestion = false;
+    // A close request waits for the open box or dialog to close.
+    bool closeRequestWaiting = false;
 };
 
 extern TMainForm *MainForm;

@@ -358,15 +358,15 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherClosesTheConfigurationProgram)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-TEST_F(SelectProductFormTest, ClosingTheLauncherWhileTheProgramAsksAQuestion)
+TEST_F(SelectProductFormTest, ClosingTheLauncherAfterACancelledCloseAsksAgain)
 {
-    // The person has closed the configuration program's window and its save
-    // question is open, unanswered, when the launcher closes. The program's
-    // script lines go to a file of their own.
+    // A close request whose save question was cancelled leaves the program
+    // running; the launcher's request when it ends is a request of its own
+    // and asks again. The program's script lines go to a file of their own.
     const std::string program = work.File("QuilletS.exe");
     WriteFile(program, std::string("#!/bin/sh\nexec \"") + QUILLET_S_PROGRAM + "\" \"$@\" 2>>tarvik.err\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    // No answer fits the first question, which stays open as a real box.
+    // No answer fits the first question: the box's own default, Cancel.
     const long started = StartConfigurationProgram("OK\nNo\n");
     ASSERT_GT(started, 0);
     const std::string question = "Save File | \\nDo you want to save the changes?\\n\\n | Yes/No/Cancel\n";
@@ -381,19 +381,15 @@ TEST_F(SelectProductFormTest, ClosingTheLauncherWhileTheProgramAsksAQuestion)
     while (questions() < 1 && !HasEnded(started))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(questions(), 1);
+    EXPECT_FALSE(HasEnded(started));
 
-    // The launcher's request is taken while the question is open: the
-    // program's close path runs again and asks again, answered No here.
+    // The launcher's request is answered No: the program closes by itself.
     delete form;
     form = nullptr;
     SelectProductForm = nullptr;
-    while (questions() < 2 && !HasEnded(started))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int status = WaitForChild(started);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(questions(), 2);
-    // The first question is still open, and keeps the program running.
-    EXPECT_EQ(::waitpid(static_cast<pid_t>(started), nullptr, WNOHANG), 0);
-    ::kill(static_cast<pid_t>(started), SIGKILL);
-    WaitForChild(started);
 }
 
 TEST_F(SelectProductFormTest, OkOnAnEmptyListDoesNothing)

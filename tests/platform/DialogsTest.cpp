@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -113,6 +114,65 @@ TEST(DialogsTest, ModalDialogHasACaptionAndACloseButtonOnly)
             << row.asked;
         EXPECT_EQ(transientParent, owner.windowHandle()) << row.asked;
     }
+}
+
+// What waits for the open boxes and dialogs runs once the last has closed,
+// also when a dialog opens straight after a box, as Save As after a Yes.
+TEST(DialogsTest, WaitingActionRunsOnceNoBoxOrDialogIsOpen)
+{
+    std::vector<std::string> seen;
+    QObject context;
+    QDialog dialog;
+    Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &) {
+        seen.push_back("box " + std::to_string(Platform::OpenModalCount()));
+        Platform::WhenNoModalOpen(&context, [&]() { seen.push_back("action"); });
+        QApplication::processEvents();
+        return Platform::MessageAnswer::Yes;
+    });
+    Platform::SetModalHandler([&](QDialog &) {
+        seen.push_back("dialog " + std::to_string(Platform::OpenModalCount()));
+        QApplication::processEvents();
+        Platform::ShowMessageBox("Inside", "Save As");
+        QApplication::processEvents();
+        seen.push_back("dialog closes");
+        return int(QDialog::Rejected);
+    });
+    Platform::ShowMessageBox("Question?", "Save File", Platform::MessageButtons::YesNoCancel);
+    Platform::ExecModal(dialog);
+    EXPECT_EQ(seen, (std::vector<std::string>{"box 1", "dialog 1", "box 2", "dialog closes"}));
+    QApplication::processEvents();
+    // Each call runs its action once: the box inside the dialog asked too.
+    EXPECT_EQ(seen, (std::vector<std::string>{"box 1", "dialog 1", "box 2", "dialog closes", "action", "action"}));
+    EXPECT_EQ(Platform::OpenModalCount(), 0);
+
+    // With nothing open it runs on the loop's next turn.
+    seen.clear();
+    Platform::WhenNoModalOpen(&context, [&]() { seen.push_back("action"); });
+    EXPECT_TRUE(seen.empty());
+    QApplication::processEvents();
+    EXPECT_EQ(seen, std::vector<std::string>{"action"});
+    Platform::SetMessageBoxHandler(nullptr);
+    Platform::SetModalHandler(nullptr);
+}
+
+TEST(DialogsTest, WaitingActionOfAContextGoneNeverRuns)
+{
+    bool ran = false;
+    auto *context = new QObject();
+    Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &) {
+        Platform::WhenNoModalOpen(context, [&ran]() { ran = true; });
+        delete context;
+        return Platform::MessageAnswer::OK;
+    });
+    Platform::ShowMessageBox("Closing", "Error");
+    Platform::SetMessageBoxHandler(nullptr);
+    // Queued before it went, too.
+    auto *queued = new QObject();
+    Platform::WhenNoModalOpen(queued, [&ran]() { ran = true; });
+    delete queued;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(ran);
 }
 
 TEST(DialogsTest, ButtonAndAnswerTexts)

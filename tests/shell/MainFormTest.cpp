@@ -5,6 +5,7 @@
 #include "adf/core/ADFBudget.h"
 #include "adf/core/ADFRuleStore.h"
 #include "elements/ControlList.h"
+#include "files/TNewFileForm.h"
 #include "files/TSaveAsForm.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -582,6 +584,224 @@ TEST_F(MainFormTest, LauncherCloseRequestAsksAndKeepsTheChangesOnCancel)
         }
     }
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+const char CloseQuestion[] = "\nDo you want to save the changes?\n\n";
+const char NewOpenQuestion[] = "\nDo you want to save the changes you made?\n\n";
+
+// The launcher's close request over the window's socket, with the window
+// listening as at start-up, on a configuration never saved whose notes
+// were changed.
+class CloseRequestTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        std::filesystem::create_directories(BaseDir + "/UserFiles");
+        Form();
+        NewFileForm = new TNewFileForm(form);
+        ConnectInstanceListener(listener);
+        ASSERT_TRUE(listener.Listen());
+        form->show();
+        QApplication::processEvents();
+        QTest::keyClicks(form->ui->NotesMemo, "Till four");
+    }
+
+    void TearDown() override
+    {
+        Platform::SetMessageBoxHandler(nullptr);
+        Platform::SetModalHandler(nullptr);
+        MainFormTest::TearDown();
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // A fresh start for a row: the window shown, without a name, unsaved.
+    void Reopen()
+    {
+        form->show();
+        form->ui->FileNameEdit->clear();
+        ContentSaved = false;
+        questions.clear();
+        modals.clear();
+    }
+
+    // Sends the request from another thread, as the launcher does, and runs
+    // this thread's events (those of an open dialog included) until the
+    // window's socket has answered it, then what the answer set going.
+    void RequestCloseAsTheLauncher()
+    {
+        std::atomic<bool> answered{false};
+        std::thread launcher([&answered]() {
+            Platform::RequestClose(static_cast<long>(::getpid()));
+            answered = true;
+        });
+        while (!answered)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        launcher.join();
+        RunPostedEvents();
+    }
+
+    // Runs the events posted so far and those they post in turn.
+    static void RunPostedEvents()
+    {
+        for (int round = 0; round < 4; ++round)
+            QApplication::processEvents();
+    }
+
+    // Records every question and answers it; whileOpen runs while it is up.
+    void AnswerQuestions(Platform::MessageAnswer answer, std::function<void()> whileOpen = {})
+    {
+        Platform::SetMessageBoxHandler([this, answer, whileOpen](const Platform::MessageBoxRequest &request) {
+            questions.push_back(request.text);
+            if (whileOpen)
+                whileOpen();
+            return answer;
+        });
+    }
+
+    // Records every modal dialog and answers it; whileOpen runs while it is
+    // shown, before its own button is pressed.
+    void AnswerModals(std::function<bool()> accept, std::function<void()> whileOpen = {})
+    {
+        Platform::SetModalHandler([this, accept, whileOpen](QDialog &dialog) {
+            modals.push_back(dialog.objectName().toStdString());
+            dialog.show();
+            if (whileOpen)
+                whileOpen();
+            return Platform::AnswerModal(dialog, accept());
+        });
+    }
+
+    // The configuration file written, without ".dat", removed for the next
+    // row; empty when none was.
+    std::string TakeSavedName() const
+    {
+        for (const auto &entry : std::filesystem::directory_iterator(BaseDir + "/UserFiles"))
+            if (entry.path().extension() == ".dat") {
+                std::filesystem::remove(entry.path());
+                return entry.path().stem().string();
+            }
+        return {};
+    }
+
+    TempDir runtime;
+    Platform::InstanceListener listener;
+    std::vector<std::string> questions;
+    std::vector<std::string> modals;
+};
+
+struct CloseAnswerCase {
+    const char *what;
+    Platform::MessageAnswer answer;
+    bool saveAsAccepted; // the Save As dialog that Yes shows, the configuration having no name
+    bool staysOpen;
+    const char *saved; // the file written, without ".dat"
+};
+
+// The answers do what they do on any close: Cancel keeps the window with its
+// changes, No closes, Yes saves (through Save As, the configuration having
+// no name) and closes, and a cancelled Save As keeps the window.
+const CloseAnswerCase CloseAnswerCases[] = {
+    {"Cancel", Platform::MessageAnswer::Cancel, false, true, ""},
+    {"No", Platform::MessageAnswer::No, false, false, ""},
+    {"Yes, saved", Platform::MessageAnswer::Yes, true, false, "NewFile1"},
+    {"Yes, Save As cancelled", Platform::MessageAnswer::Yes, false, true, ""},
+};
+
+TEST_F(CloseRequestTest, RequestsWhileSaveAsIsOpenAreHandledOnceAfterIt)
+{
+    for (const CloseAnswerCase &row : CloseAnswerCases) {
+        SCOPED_TRACE(row.what);
+        Reopen();
+        std::vector<std::string> questionsWhileOpen{"not closed yet"};
+        AnswerQuestions(row.answer);
+        // The person is still choosing a name in the menu's Save As when the
+        // launcher ends; it asks twice. The Save As that Yes shows later is
+        // answered as the row says.
+        AnswerModals([&]() { return modals.size() > 1 && row.saveAsAccepted; },
+                     [&]() {
+                         if (modals.size() > 1)
+                             return;
+                         RequestCloseAsTheLauncher();
+                         RequestCloseAsTheLauncher();
+                         questionsWhileOpen = questions;
+                     });
+        form->ui->SaveAsMenuItem->trigger();
+        EXPECT_EQ(questionsWhileOpen, std::vector<std::string>{});
+        while (questions.empty())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        RunPostedEvents();
+
+        EXPECT_EQ(questions, std::vector<std::string>{CloseQuestion});
+        const std::vector<std::string> expectedModals = row.answer == Platform::MessageAnswer::Yes
+                                                            ? std::vector<std::string>{"SaveAsForm", "SaveAsForm"}
+                                                            : std::vector<std::string>{"SaveAsForm"};
+        EXPECT_EQ(modals, expectedModals);
+        EXPECT_EQ(form->isVisible(), row.staysOpen);
+        EXPECT_EQ(form->ui->NotesMemo->toPlainText(), "Till four");
+        EXPECT_EQ(TakeSavedName(), row.saved);
+    }
+}
+
+TEST_F(CloseRequestTest, RequestDuringTheCloseQuestionAsksOnce)
+{
+    for (const CloseAnswerCase &row : CloseAnswerCases) {
+        SCOPED_TRACE(row.what);
+        Reopen();
+        // The person closes the window; the launcher asks while the question
+        // is up, and again while the Save As that Yes shows is.
+        AnswerQuestions(row.answer, [this]() { RequestCloseAsTheLauncher(); });
+        AnswerModals([&]() { return row.saveAsAccepted; }, [this]() { RequestCloseAsTheLauncher(); });
+        form->close();
+        RunPostedEvents();
+
+        // The person's answer stands for the launcher's request too.
+        EXPECT_EQ(questions, std::vector<std::string>{CloseQuestion});
+        EXPECT_EQ(modals.size(), row.answer == Platform::MessageAnswer::Yes ? 1u : 0u);
+        EXPECT_EQ(form->isVisible(), row.staysOpen);
+        EXPECT_EQ(TakeSavedName(), row.saved);
+    }
+}
+
+TEST_F(CloseRequestTest, RequestDuringTheNewQuestionWaitsForItAndTheNewDialog)
+{
+    // New's own save question, answered No, then the New dialog, cancelled;
+    // the launcher asks during each. Its close question comes after both,
+    // once, and Cancel keeps the window.
+    std::vector<std::string> shownBeforeTheNewDialogClosed{"not shown yet"};
+    AnswerQuestions(Platform::MessageAnswer::No, [this]() {
+        if (questions.size() == 1)
+            RequestCloseAsTheLauncher();
+    });
+    AnswerModals([]() { return false; },
+                 [&]() {
+                     RequestCloseAsTheLauncher();
+                     shownBeforeTheNewDialogClosed = questions;
+                 });
+    form->ui->NewMenuItem->trigger();
+    EXPECT_EQ(shownBeforeTheNewDialogClosed, std::vector<std::string>{NewOpenQuestion});
+    AnswerQuestions(Platform::MessageAnswer::Cancel);
+    while (questions.size() < 2)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunPostedEvents();
+    EXPECT_EQ(questions, (std::vector<std::string>{NewOpenQuestion, CloseQuestion}));
+    EXPECT_EQ(modals, std::vector<std::string>{"NewFileForm"});
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(CloseRequestTest, ProgramEndedByThePersonWhileARequestWaits)
+{
+    // The person answers their own close question with No while the
+    // launcher's request waits on it; the program ends and frees its window
+    // before the request's turn comes.
+    AnswerQuestions(Platform::MessageAnswer::No, [this]() { RequestCloseAsTheLauncher(); });
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    ResetProgramState();
+    form = nullptr;
+    RunPostedEvents();
+    EXPECT_EQ(questions, std::vector<std::string>{CloseQuestion});
 }
 
 TEST_F(MainFormTest, PageCommandsAndTheADFEditMenu)
