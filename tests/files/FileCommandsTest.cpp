@@ -479,6 +479,12 @@ struct DiskNameCase {
     bool usable;
 };
 
+// Named by its row, not by its bytes, in the test's parameter line.
+void PrintTo(const DiskNameCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
 // Names that another program wrote into UserFiles. The file is stored as the
 // system spells its names; a name is usable when Windows-1252 has each of
 // its characters, which the euro sign's 0x80 shows is more than Latin-1.

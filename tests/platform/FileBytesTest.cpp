@@ -23,6 +23,12 @@ struct NotAFileCase {
     Kind kind;
 };
 
+// Named by its row, not by its bytes, in the test's parameter line.
+void PrintTo(const NotAFileCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
 // Names of a configuration file that are no regular file: a named pipe
 // without a writer (an open that waits for one never returns), a link to
 // /dev/zero (a read that never ends), a folder, and no file at all.
