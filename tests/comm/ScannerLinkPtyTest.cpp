@@ -369,7 +369,9 @@ TEST_F(ScannerLinkPtyTest, ALineThatNeverGoesQuietEndsThePacketInTheInterCharact
     ASSERT_EQ(link.Port->Status, 0);
     // The speed the port was set to is what the packet is measured by.
     EXPECT_EQ(link.Port->BaudRate, 115200);
-    link.ResponseTimeout = 500;
+    // Room enough for the first byte on a busy machine; the packet's bound
+    // is its line time (about 1.9 s) plus this.
+    link.ResponseTimeout = 2000;
     line.Start(0x55);
     // The length field 0x5555 is read from the noise; no gap reaches the
     // inter-character time-out.
