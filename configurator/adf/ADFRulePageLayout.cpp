@@ -314,7 +314,7 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
 
     QFont panelFont = FontOf(pageControl, 10, false);
     for (int k = 1; k <= ADFActionsPerRule; ++k) {
-        auto *panel = new ADFActionPanel(CriteriaPanel);
+        auto *panel = new ADFActionPanel(k, CriteriaPanel);
         panel->setObjectName(QString("ActionPanel%1").arg(k));
         panel->setGeometry(8, 135 + 18 * (k - 1), 393, 18);
         panel->setFont(panelFont);
