@@ -1,5 +1,7 @@
 #include "adf/ADFRulesGlue.h"
 
+#include "adf/ADFRulePage.h"
+
 #include "adf/core/ADFBudget.h"
 #include "adf/core/ADFCodec.h"
 #include "adf/core/ADFRuleStore.h"
@@ -33,6 +35,9 @@ void InstallADFRulesCodec()
     codec.decode = [](const ImageBytes &payload) {
         ADFDecodeBuffer.assign(payload.begin(), payload.end());
         DecodeADFRules(ADFDecodeBuffer);
+        // The other decoded pages are built when they are shown.
+        if (ADFRulePage *page = ActiveADFRulePage())
+            page->EnsureBuilt();
     };
     codec.reset = [] { ResetADFRules(); };
     codec.sizes = [] { return ADFSizes{TotalADFSize(), MaxADFActionSize(), MaxADFCriteriaSize()}; };

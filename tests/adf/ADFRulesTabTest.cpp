@@ -23,6 +23,7 @@
 #include "ui_TADFMoveForm.h"
 #include "ui_TMainForm.h"
 #include "ui_TOpenFileForm.h"
+#include "ui_TSaveAsForm.h"
 
 #include "DemoProduct.h"
 #include "ProgramState.h"
@@ -145,7 +146,12 @@ protected:
     }
 
     QTabWidget *RuleTabs() const { return form->ui->ADFRulePageControl; }
-    static ADFRulePage &Page(int rule) { return *ADFRulePages[rule]; }
+    // The page of a rule with its controls, as the user sees it once shown.
+    static ADFRulePage &Page(int rule)
+    {
+        ADFRulePages[rule]->EnsureBuilt();
+        return *ADFRulePages[rule];
+    }
     static std::string &Field(int rule, int field) { return ADFRuleField(rule, field); }
     static std::string &Action(int rule, int k) { return ADFRuleField(rule, ADFFieldFirstAction - 1 + k); }
     static int CriteriaBytes(int rule) { return ADFRuleSizes[2 * (rule - 1)]; }
@@ -1205,6 +1211,88 @@ TEST_F(ADFRulesTabTest, RulesBuiltOnScreenSavedAndOpenedAgainAreTheSameOnScreen)
     SelectRule(1);
     Pick(Page(1).CodeTypeComboBox, 1);
     EXPECT_EQ(Field(1, 6), "Code 128");
+}
+
+int InterfacesMade = 0;
+
+// Counts the accessible interfaces Qt makes, and leaves the making to the
+// factories after it.
+QAccessibleInterface *CountInterfacesMade(const QString &, QObject *)
+{
+    ++InterfacesMade;
+    return nullptr;
+}
+
+// Opening a file makes the controls of the rule page that is shown, not
+// those of every rule: each control made sends accessibility events that a
+// screen reader asks back about. What opening costs grows with the rules by
+// their tab sheets only.
+TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
+{
+    Open(0, 0, 0, true);
+    form->show();
+    form->ADFRulesMenuItemClick();
+    constexpr int Few = 3;
+    constexpr int Many = 40;
+    for (int rule = 1; rule <= Many; ++rule) {
+        if (rule > 1)
+            form->ui->AddRuleMenuItem->trigger();
+        PutAction(1, Beep(1));
+    }
+    auto saveAs = [this](const char *name) {
+        steps.push_back([name](QDialog &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            SaveAsForm->ui->SaveAsEdit->setText(name);
+            Platform::AnswerModal(dialog, true);
+        });
+        form->ui->SaveAsMenuItem->trigger();
+    };
+    saveAs("ManyRules");
+    while (ADFRuleCount > Few)
+        form->ui->DeleteRuleMenuItem->trigger();
+    saveAs("FewRules");
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder.File("UserFiles/ManyRules.dat")));
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder.File("UserFiles/FewRules.dat")));
+
+    struct Cost {
+        qsizetype widgets;
+        int interfaces;
+    };
+    auto open = [this](const char *name) {
+        steps.push_back([name](QDialog &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            OpenFileForm->ui->SelectedFileEdit->setText(name);
+            Platform::AnswerModal(dialog, true);
+        });
+        InterfacesMade = 0;
+        QAccessible::installFactory(CountInterfacesMade);
+        form->ui->OpenMenuItem->trigger();
+        QApplication::processEvents();
+        QAccessible::removeFactory(CountInterfacesMade);
+        return Cost{RuleTabs()->findChildren<QWidget *>().size(), InterfacesMade};
+    };
+    const Cost few = open("FewRules");
+    ASSERT_EQ(ADFRuleCount, Few);
+    const Cost many = open("ManyRules");
+    ASSERT_EQ(ADFRuleCount, Many);
+    // A tab sheet for each further rule, nothing else.
+    EXPECT_LE(many.widgets - few.widgets, Many - Few);
+    EXPECT_LE(many.interfaces - few.interfaces, Many - Few);
+
+    // The last rule's page is shown with its controls; another rule's page
+    // gets them when its tab is chosen, showing the rule as it was saved.
+    EXPECT_EQ(RuleTabs()->currentIndex(), Many - 1);
+    EXPECT_TRUE(ADFRulePages[Many]->Built());
+    EXPECT_TRUE(ADFRulePages[Many]->ActionPanels[1]->isVisible());
+    EXPECT_FALSE(ADFRulePages[7]->Built());
+    SelectRule(7);
+    EXPECT_TRUE(ADFRulePages[7]->Built());
+    EXPECT_TRUE(ADFRulePages[7]->ActionPanels[1]->isVisible());
+    EXPECT_EQ(ADFRulePages[7]->ActionCaption(1), Beep(1));
+    EXPECT_EQ(ADFRulePages[7]->TitleLabel->text(), "Rule 7");
+    EXPECT_FALSE(ADFModified || ADFRuleAdded || ADFActionInserted);
 }
 
 } // namespace
