@@ -44,6 +44,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -1215,6 +1216,20 @@ TEST_F(ADFRulesTabTest, RulesBuiltOnScreenSavedAndOpenedAgainAreTheSameOnScreen)
 
 int InterfacesMade = 0;
 
+// Counts the times the widgets it watches are turned on or off.
+class EnabledChanges : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            ++count;
+        return false;
+    }
+};
+
 // Counts the accessible interfaces Qt makes, and leaves the making to the
 // factories after it.
 QAccessibleInterface *CountInterfacesMade(const QString &, QObject *)
@@ -1258,6 +1273,7 @@ TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
     struct Cost {
         qsizetype widgets;
         int interfaces;
+        int scrollButtonChanges;
     };
     auto open = [this](const char *name) {
         steps.push_back([name](QDialog &dialog) {
@@ -1268,10 +1284,14 @@ TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
         });
         InterfacesMade = 0;
         QAccessible::installFactory(CountInterfacesMade);
+        // The tab bar's scroll buttons.
+        EnabledChanges scrollButtons;
+        for (QToolButton *button : RuleTabs()->tabBar()->findChildren<QToolButton *>())
+            button->installEventFilter(&scrollButtons);
         form->ui->OpenMenuItem->trigger();
         QApplication::processEvents();
         QAccessible::removeFactory(CountInterfacesMade);
-        return Cost{RuleTabs()->findChildren<QWidget *>().size(), InterfacesMade};
+        return Cost{RuleTabs()->findChildren<QWidget *>().size(), InterfacesMade, scrollButtons.count};
     };
     const Cost few = open("FewRules");
     ASSERT_EQ(ADFRuleCount, Few);
@@ -1280,6 +1300,9 @@ TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
     // A tab sheet for each further rule, nothing else.
     EXPECT_LE(many.widgets - few.widgets, Many - Few);
     EXPECT_LE(many.interfaces - few.interfaces, Many - Few);
+    // The tab bar lays the tabs out once, not once a rule: its scroll
+    // buttons change a few times in all, not some times every rule.
+    EXPECT_LT(many.scrollButtonChanges - few.scrollButtonChanges, (Many - Few) / 4);
 
     // The last rule's page is shown with its controls; another rule's page
     // gets them when its tab is chosen, showing the rule as it was saved.
