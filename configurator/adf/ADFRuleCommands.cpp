@@ -29,10 +29,8 @@ void RenameRules()
         const QString name = FromAnsi(ADFRuleNames[static_cast<std::size_t>(rule)]);
         if (pageControl && rule - 1 < pageControl->count())
             pageControl->setTabText(rule - 1, name);
-        if (ADFRulePage *page = ADFRulePages[static_cast<std::size_t>(rule)]) {
-            page->TitleLabel->setText(name);
-            page->TitleLabel->adjustSize();
-        }
+        if (ADFRulePage *page = ADFRulePages[static_cast<std::size_t>(rule)])
+            page->SetTitle(name);
     }
 }
 

@@ -77,12 +77,14 @@ ADFRulePage::~ADFRulePage()
 
 void ADFRulePage::SetActionCaption(int position, const std::string &text)
 {
+    EnsureBuilt();
     if (ValidPosition(position))
         ActionPanels[static_cast<std::size_t>(position)]->setText(FromAnsi(text));
 }
 
 std::string ADFRulePage::ActionCaption(int position) const
 {
+    const_cast<ADFRulePage *>(this)->EnsureBuilt();
     return ValidPosition(position) ? ToAnsi(ActionPanels[static_cast<std::size_t>(position)]->text()) : std::string();
 }
 

@@ -4,8 +4,10 @@
 #include "adf/core/ADFRuleStore.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -50,6 +52,14 @@ public:
     ADFRulePage(const ADFRulePage &) = delete;
     ADFRulePage &operator=(const ADFRulePage &) = delete;
 
+    // A decoded rule's page makes its controls when its sheet is first
+    // shown, or here when code uses them first; until then every control
+    // pointer below is null. Pages of rules made on screen are built at once.
+    bool Built() const;
+    void EnsureBuilt();
+    // The rule's name on the title label, now or when the page is built.
+    void SetTitle(const QString &title);
+
     int LengthMin = 0;
     int LengthMax = 255;
     int LengthIncrement = 1;
@@ -58,6 +68,7 @@ public:
     int PositionIncrement = 1;
 
     QWidget *OwnerComponent = nullptr;
+    QTabWidget *PageControl = nullptr;
     QPointer<QWidget> RuleTabSheet;
     QScrollArea *RuleScrollBox = nullptr;
     QFrame *FrameShape = nullptr;
@@ -102,6 +113,11 @@ public:
     void StartPositionUpDownClick();
 
 private:
+    void BuildControls();
+    // The texts of a decoded rule until the page is built.
+    std::optional<std::array<std::string, 26>> DeferredRule;
+    QString Title;
+
     void ColourPanels(int highlighted);
     void NumberEditChange(QLineEdit *edit, bool &typed, int field, int lower, int upper);
     void StepNumberEdit(QLineEdit *edit, UpDown *upDown, bool &typed, int step);

@@ -50,6 +50,23 @@ private:
     std::function<void()> onMove;
 };
 
+// A widget about to be shown, to one handler.
+class ShowFilter : public QObject {
+public:
+    ShowFilter(QObject *parent, std::function<void()> handler) : QObject(parent), onShow(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            onShow();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow;
+};
+
 // Key downs in an edit, before the edit acts on them.
 class KeyDownFilter : public QObject {
 public:
@@ -143,7 +160,8 @@ QFont FontOf(const QWidget *pageControl, int pointSize, bool bold)
 
 } // namespace
 
-ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : OwnerComponent(ownerComponent)
+ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl)
+    : OwnerComponent(ownerComponent), PageControl(pageControl)
 {
     ADFPopUpSelectedAction = 0;
     ADFActionNumber = 0;
@@ -155,12 +173,64 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
     }
 
     const std::string name = ADFRuleNames.at(static_cast<std::size_t>(ADFRuleCount));
+    Title = FromAnsi(name);
     RuleTabSheet = new QWidget;
     RuleTabSheet->setObjectName("RuleTabSheet");
     {
         const ADFTabChangeByCode byCode;
-        pageControl->addTab(RuleTabSheet, FromAnsi(name));
+        pageControl->addTab(RuleTabSheet, Title);
     }
+    if (ADFLoading) {
+        // A decoded rule: its controls are made when its page is first
+        // shown or used. Every control made and filled sends accessibility
+        // events, and a screen reader asks back about each one; made for
+        // all rules of a file at once (up to 208 pages of some fifty
+        // controls) that kept the window busy answering for most of a
+        // minute. The page shows the rule as it was decoded.
+        DeferredRule = ADFLoadedRule;
+        RuleTabSheet->installEventFilter(new ShowFilter(RuleTabSheet, [this] {
+            // Each decoded page is the current one for a moment; the one
+            // current at the end is built once the decoding is done.
+            if (!ADFLoading)
+                EnsureBuilt();
+        }));
+    } else {
+        BuildControls();
+    }
+
+    const ADFTabChangeByCode byCode;
+    pageControl->setCurrentWidget(RuleTabSheet);
+}
+
+bool ADFRulePage::Built() const
+{
+    return RuleScrollBox != nullptr;
+}
+
+void ADFRulePage::EnsureBuilt()
+{
+    if (Built() || !RuleTabSheet)
+        return;
+    // The criteria handlers leave the store alone while the controls take
+    // the decoded texts, as they do while the decoder builds a page.
+    const bool loading = ADFLoading;
+    ADFLoading = true;
+    BuildControls();
+    ADFLoading = loading;
+}
+
+void ADFRulePage::SetTitle(const QString &title)
+{
+    Title = title;
+    if (TitleLabel) {
+        TitleLabel->setText(title);
+        TitleLabel->adjustSize();
+    }
+}
+
+void ADFRulePage::BuildControls()
+{
+    QTabWidget *pageControl = PageControl;
     auto *layout = new QVBoxLayout(RuleTabSheet);
     layout->setContentsMargins(0, 0, 0, 0);
     RuleScrollBox = new QScrollArea(RuleTabSheet);
@@ -189,7 +259,7 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
     SetBackground(FrameShape, InfoBackground);
     FrameShape->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    TitleLabel = new QLabel(FromAnsi(name), content);
+    TitleLabel = new QLabel(Title, content);
     TitleLabel->setObjectName("TitleLabel");
     TitleLabel->setFont(captionFont);
     TitleLabel->move(464, 16);
@@ -314,7 +384,7 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
 
     QFont panelFont = FontOf(pageControl, 10, false);
     for (int k = 1; k <= ADFActionsPerRule; ++k) {
-        auto *panel = new ADFActionPanel(CriteriaPanel);
+        auto *panel = new ADFActionPanel(k, CriteriaPanel);
         panel->setObjectName(QString("ActionPanel%1").arg(k));
         panel->setGeometry(8, 135 + 18 * (k - 1), 393, 18);
         panel->setFont(panelFont);
@@ -329,8 +399,8 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
         ActionPanels[static_cast<std::size_t>(k)] = panel;
     }
 
-    if (ADFLoading) {
-        const std::array<std::string, 26> &loaded = ADFLoadedRule;
+    if (DeferredRule) {
+        const std::array<std::string, 26> &loaded = *DeferredRule;
         CodeTypeComboBox->setCurrentIndex(loaded[ADFLoadedCodeTypeMode] == ADFAnyCode ? 0 : 1);
         CodeTypeEdit->setText(FromAnsi(loaded[ADFLoadedCodeTypeSummary]));
         LengthComboBox->setCurrentIndex(loaded[ADFLoadedLengthMode] == ADFAnyLength ? 0 : 1);
@@ -355,13 +425,14 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl) : Own
         StringEdit->setText(QString());
         PositionUpDown->SetPosition(0);
     }
-
-    const ADFTabChangeByCode byCode;
-    pageControl->setCurrentWidget(RuleTabSheet);
+    DeferredRule.reset();
+    // Made while the sheet is shown, the box shows at once.
+    RuleScrollBox->show();
 }
 
 bool ADFRulePage::ActionPanelHighlighted(int position) const
 {
+    const_cast<ADFRulePage *>(this)->EnsureBuilt();
     return ValidPosition(position) &&
            ActionPanels[static_cast<std::size_t>(position)]->palette().color(QPalette::Window) == PanelHighlighted;
 }

@@ -184,8 +184,8 @@ void RewriteADFRulePages()
         ADFRulePage *page = ADFRulePages[static_cast<std::size_t>(w)];
         if (!page || w * ADFFieldsPerRule > ADFStoreUsed())
             continue;
-        page->TitleLabel->setText(name);
-        page->TitleLabel->adjustSize();
+        page->EnsureBuilt();
+        page->SetTitle(name);
         page->CodeTypeComboBox->setCurrentIndex(ADFRuleField(w, ADFFieldCodeTypeMode) == ADFAnyCode ? 0 : 1);
         page->CodeTypeEdit->setText(FromAnsi(ADFRuleField(w, ADFFieldCodeTypeSummary)));
         page->LengthComboBox->setCurrentIndex(ADFRuleField(w, ADFFieldLengthMode) == ADFAnyLength ? 0 : 1);

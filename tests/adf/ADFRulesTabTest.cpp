@@ -23,17 +23,21 @@
 #include "ui_TADFMoveForm.h"
 #include "ui_TMainForm.h"
 #include "ui_TOpenFileForm.h"
+#include "ui_TSaveAsForm.h"
 
 #include "Contrast.h"
 #include "DemoProduct.h"
 #include "ProgramState.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -41,6 +45,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -143,7 +148,12 @@ protected:
     }
 
     QTabWidget *RuleTabs() const { return form->ui->ADFRulePageControl; }
-    static ADFRulePage &Page(int rule) { return *ADFRulePages[rule]; }
+    // The page of a rule with its controls, as the user sees it once shown.
+    static ADFRulePage &Page(int rule)
+    {
+        ADFRulePages[rule]->EnsureBuilt();
+        return *ADFRulePages[rule];
+    }
     static std::string &Field(int rule, int field) { return ADFRuleField(rule, field); }
     static std::string &Action(int rule, int k) { return ADFRuleField(rule, ADFFieldFirstAction - 1 + k); }
     static int CriteriaBytes(int rule) { return ADFRuleSizes[2 * (rule - 1)]; }
@@ -338,6 +348,149 @@ TEST_F(ADFRulesTabTest, PanelClickStoresTheDialogsActionUnderTheBudget)
     ClickPanel(8);
     EXPECT_EQ(messages, std::vector<std::string>{std::string(Info) + "|" +
                                                  "Current ADF Rule Action section exceeds buffer size limit"});
+}
+
+// The keyboard and a screen reader reach an action panel as the mouse does:
+// each way of pressing opens the action dialog for its position and stores
+// what the dialog answers.
+TEST_F(ADFRulesTabTest, KeyboardAndReaderPressesOnAPanelOpenTheActionDialog)
+{
+    Open(100, 20, 10);
+    struct Case {
+        const char *how;
+        int position;
+        std::function<void(ADFActionPanel *)> press;
+    };
+    const std::vector<Case> cases = {
+        {"Return", 2, [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_Return); }},
+        {"Enter of the keypad", 3,
+         [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_Enter, Qt::KeypadModifier); }},
+        {"Space", 4, [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_Space); }},
+        {"the reader's press action", 5,
+         [](ADFActionPanel *panel) {
+             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
+             ASSERT_NE(accessible, nullptr);
+             ASSERT_NE(accessible->actionInterface(), nullptr);
+             accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const Case &row : cases) {
+        ADFModified = false;
+        AnswerAction(Beep(row.position));
+        row.press(Page(1).ActionPanels[row.position]);
+        EXPECT_EQ(modals.size(), static_cast<std::size_t>(&row - cases.data() + 1)) << row.how;
+        EXPECT_EQ(ADFActionNumber, row.position) << row.how;
+        EXPECT_FALSE(ADFEditSelected) << row.how;
+        EXPECT_EQ(Action(1, row.position), Beep(row.position)) << row.how;
+        EXPECT_EQ(Page(1).ActionCaption(row.position), Beep(row.position)) << row.how;
+        EXPECT_TRUE(ADFModified) << row.how;
+    }
+    // Other keys do nothing of the kind.
+    QTest::keyClick(Page(1).ActionPanels[6], Qt::Key_A);
+    QTest::keyClick(Page(1).ActionPanels[6], Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(modals.size(), cases.size());
+}
+
+// The Menu key, Shift+F10 and the reader's show-menu action select the
+// panel's action and open the pop-up menu at the panel, as a right press
+// does; its items then act on that position.
+TEST_F(ADFRulesTabTest, MenuKeyShiftF10AndTheReadersMenuActionOpenThePopUpAtThePanel)
+{
+    Open(100, 20, 10);
+    PutAction(3, Beep(3));
+    modals.clear();
+    struct Case {
+        const char *how;
+        int position;
+        std::function<void(ADFActionPanel *)> open;
+    };
+    const std::vector<Case> cases = {
+        {"Menu", 3, [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_Menu); }},
+        {"Shift+F10", 9, [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_F10, Qt::ShiftModifier); }},
+        {"the reader's show-menu action", 12,
+         [](ADFActionPanel *panel) {
+             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
+             ASSERT_NE(accessible, nullptr);
+             ASSERT_NE(accessible->actionInterface(), nullptr);
+             accessible->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+         }},
+    };
+    for (const Case &row : cases) {
+        ADFRulePage &page = Page(1);
+        ADFPopUpSelectedAction = ADFSelectedAction = 0;
+        ADFEditSelected = false;
+        row.open(page.ActionPanels[row.position]);
+        EXPECT_TRUE(form->ADFRulePanelPopUp->isVisible()) << row.how;
+        EXPECT_EQ(ADFPopUpSelectedAction, row.position) << row.how;
+        EXPECT_EQ(ADFSelectedAction, row.position) << row.how;
+        EXPECT_TRUE(ADFEditSelected) << row.how;
+        EXPECT_TRUE(page.ActionPanelHighlighted(row.position)) << row.how;
+        // At the panel: the menu's corner lies on the panel's bottom edge.
+        const QPoint corner = page.ActionPanels[row.position]->mapFromGlobal(form->ADFRulePanelPopUp->pos());
+        EXPECT_EQ(corner, QPoint(0, page.ActionPanels[row.position]->height())) << row.how;
+        form->ADFRulePanelPopUp->hide();
+        EXPECT_TRUE(modals.empty()) << row.how;
+    }
+    // Copy on the position the Menu key chose, Paste on the one the reader
+    // chose.
+    QTest::keyClick(Page(1).ActionPanels[3], Qt::Key_Menu);
+    form->ADFRulePanelPopUp->hide();
+    form->ADFPanelPopUpCopy->trigger();
+    QTest::keyClick(Page(1).ActionPanels[12], Qt::Key_F10, Qt::ShiftModifier);
+    form->ADFRulePanelPopUp->hide();
+    form->ADFPanelPopUpPaste->trigger();
+    EXPECT_EQ(Action(1, 12), Beep(12));
+}
+
+// What a reader says for a panel follows its text through every edit.
+TEST_F(ADFRulesTabTest, APanelsSpokenNameFollowsItsAction)
+{
+    Open(100, 20, 10);
+    auto spoken = [](int position) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(Page(1).ActionPanels[position]);
+        return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string("(none)");
+    };
+    // A new page's captions are "4." and "20.", the store's empty texts
+    // "4. ": both are empty positions.
+    EXPECT_EQ(spoken(4), "Action 4 empty");
+    EXPECT_EQ(spoken(20), "Action 20 empty");
+    PutAction(4, SendNext(4));
+    EXPECT_EQ(spoken(4), "Action 4: Send next 3 character(s)");
+    PutAction(4, Beep(4));
+    EXPECT_EQ(spoken(4), "Action 4: Beep once");
+    PopUp(4, form->ADFPanelPopUpDelete);
+    EXPECT_EQ(Page(1).ActionCaption(4), "4. ");
+    EXPECT_EQ(spoken(4), "Action 4 empty");
+    PutAction(20, SkipToStart(20));
+    EXPECT_EQ(spoken(20), "Action 20: Skip to start");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(Page(1).ActionPanels[20]);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+}
+
+// A panel takes the focus in tab order and shows that it has it.
+TEST_F(ADFRulesTabTest, AFocusedPanelDrawsItsFocusFrame)
+{
+    Open(100, 20, 10);
+    form->show();
+    form->ADFRulesMenuItemClick();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }, WaitWithoutLimitMs));
+    ADFActionPanel *first = Page(1).ActionPanels[1];
+    ADFActionPanel *second = Page(1).ActionPanels[2];
+    ASSERT_TRUE(first->focusPolicy() & Qt::TabFocus);
+    const QImage unfocused = first->grab().toImage();
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, WaitWithoutLimitMs));
+    const QImage focused = first->grab().toImage();
+    EXPECT_NE(focused, unfocused);
+    // Tab goes on to the next panel, and the frame with it.
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->hasFocus(); }, WaitWithoutLimitMs));
+    EXPECT_EQ(first->grab().toImage(), unfocused);
+    // The highlight of the pointer is another thing: the frame keeps the
+    // panel's colours.
+    EXPECT_FALSE(Page(1).ActionPanelHighlighted(2));
 }
 
 TEST_F(ADFRulesTabTest, AddDeleteAndMoveKeepNamesStoreSizesAndPagesInStep)
@@ -1100,6 +1253,110 @@ TEST_F(ADFRulesTabTest, RulesBuiltOnScreenSavedAndOpenedAgainAreTheSameOnScreen)
     SelectRule(1);
     Pick(Page(1).CodeTypeComboBox, 1);
     EXPECT_EQ(Field(1, 6), "Code 128");
+}
+
+int InterfacesMade = 0;
+
+// Counts the times the widgets it watches are turned on or off.
+class EnabledChanges : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            ++count;
+        return false;
+    }
+};
+
+// Counts the accessible interfaces Qt makes, and leaves the making to the
+// factories after it.
+QAccessibleInterface *CountInterfacesMade(const QString &, QObject *)
+{
+    ++InterfacesMade;
+    return nullptr;
+}
+
+// Opening a file makes the controls of the rule page that is shown, not
+// those of every rule: each control made sends accessibility events that a
+// screen reader asks back about. What opening costs grows with the rules by
+// their tab sheets only.
+TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
+{
+    Open(0, 0, 0, true);
+    form->show();
+    form->ADFRulesMenuItemClick();
+    constexpr int Few = 3;
+    constexpr int Many = 40;
+    for (int rule = 1; rule <= Many; ++rule) {
+        if (rule > 1)
+            form->ui->AddRuleMenuItem->trigger();
+        PutAction(1, Beep(1));
+    }
+    auto saveAs = [this](const char *name) {
+        steps.push_back([name](QDialog &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            SaveAsForm->ui->SaveAsEdit->setText(name);
+            Platform::AnswerModal(dialog, true);
+        });
+        form->ui->SaveAsMenuItem->trigger();
+    };
+    saveAs("ManyRules");
+    while (ADFRuleCount > Few)
+        form->ui->DeleteRuleMenuItem->trigger();
+    saveAs("FewRules");
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder.File("UserFiles/ManyRules.dat")));
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder.File("UserFiles/FewRules.dat")));
+
+    struct Cost {
+        qsizetype widgets;
+        int interfaces;
+        int scrollButtonChanges;
+    };
+    auto open = [this](const char *name) {
+        steps.push_back([name](QDialog &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            OpenFileForm->ui->SelectedFileEdit->setText(name);
+            Platform::AnswerModal(dialog, true);
+        });
+        InterfacesMade = 0;
+        QAccessible::installFactory(CountInterfacesMade);
+        // The tab bar's scroll buttons.
+        EnabledChanges scrollButtons;
+        for (QToolButton *button : RuleTabs()->tabBar()->findChildren<QToolButton *>())
+            button->installEventFilter(&scrollButtons);
+        form->ui->OpenMenuItem->trigger();
+        QApplication::processEvents();
+        QAccessible::removeFactory(CountInterfacesMade);
+        return Cost{RuleTabs()->findChildren<QWidget *>().size(), InterfacesMade, scrollButtons.count};
+    };
+    const Cost few = open("FewRules");
+    ASSERT_EQ(ADFRuleCount, Few);
+    const Cost many = open("ManyRules");
+    ASSERT_EQ(ADFRuleCount, Many);
+    // A tab sheet for each further rule, nothing else.
+    EXPECT_LE(many.widgets - few.widgets, Many - Few);
+    EXPECT_LE(many.interfaces - few.interfaces, Many - Few);
+    // The tab bar lays the tabs out once, not once a rule: its scroll
+    // buttons change a few times in all, not some times every rule.
+    EXPECT_LT(many.scrollButtonChanges - few.scrollButtonChanges, (Many - Few) / 4);
+
+    // The last rule's page is shown with its controls; another rule's page
+    // gets them when its tab is chosen, showing the rule as it was saved.
+    EXPECT_EQ(RuleTabs()->currentIndex(), Many - 1);
+    EXPECT_TRUE(ADFRulePages[Many]->Built());
+    EXPECT_TRUE(ADFRulePages[Many]->ActionPanels[1]->isVisible());
+    EXPECT_FALSE(ADFRulePages[7]->Built());
+    SelectRule(7);
+    EXPECT_TRUE(ADFRulePages[7]->Built());
+    EXPECT_TRUE(ADFRulePages[7]->ActionPanels[1]->isVisible());
+    EXPECT_EQ(ADFRulePages[7]->ActionCaption(1), Beep(1));
+    EXPECT_EQ(ADFRulePages[7]->TitleLabel->text(), "Rule 7");
+    EXPECT_FALSE(ADFModified || ADFRuleAdded || ADFActionInserted);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -136,6 +137,23 @@ TEST_P(AccessibilityTest, TheActionPanelsPopUpMenuIsInTheTreeWhileItIsOpen)
     EXPECT_EQ(SpokenMenuItems(menu), (QStringList{"Edit", "Copy", "Paste", "Insert", "Delete"}));
     menu->hide();
     QTest::mouseRelease(panel, Qt::RightButton, Qt::NoModifier, QPoint(20, 8));
+}
+
+// The action panels open the action dialog on a click and the pop-up menu
+// on a right press; the keyboard and a reader reach all twenty.
+TEST_P(AccessibilityTest, EveryActionPanelIsReachedByTabAndPressable)
+{
+    MainForm->ui->ADFRulesMenuItem->trigger();
+    const QList<QLabel *> panels =
+        MainForm->findChildren<QLabel *>(QRegularExpression("^ActionPanel[0-9]+$"), Qt::FindChildrenRecursively);
+    EXPECT_EQ(panels.size(), 20);
+    for (QLabel *panel : panels) {
+        const std::vector<std::string> failures = CheckPressable(panel);
+        EXPECT_TRUE(failures.empty()) << FailureLines(failures);
+    }
+    const AccessibilityReport report = CheckWindowAccessibility(MainForm);
+    for (QLabel *panel : panels)
+        EXPECT_TRUE(report.reached.contains(panel)) << ControlName(panel);
 }
 
 // The generic sheet hides the Standard Interfaces tab.

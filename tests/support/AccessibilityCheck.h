@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
@@ -111,6 +112,30 @@ inline void CheckNameAndRole(QAccessibleInterface *accessible, const std::string
         failures.push_back(what + ": no name");
     else if (accessible->object() && name == accessible->object()->objectName())
         failures.push_back(what + ": named by its object name");
+}
+
+// A control that acts when it is clicked without being a button (an action
+// panel that opens a dialog): the keyboard reaches it by Tab, and a reader
+// finds it with a name and a role and can press it.
+inline std::vector<std::string> CheckPressable(QWidget *widget)
+{
+    ActivateAccessibility();
+    std::vector<std::string> failures;
+    const std::string what = ControlName(widget);
+    if (!(widget->focusPolicy() & Qt::TabFocus))
+        failures.push_back(what + ": not reached by Tab");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    if (!accessible) {
+        failures.push_back(what + ": no accessible interface");
+        return failures;
+    }
+    CheckNameAndRole(accessible, what, failures);
+    if (!accessible->state().focusable)
+        failures.push_back(what + ": not focusable for a reader");
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        failures.push_back(what + ": a reader cannot press it");
+    return failures;
 }
 
 // Walks the tree below the interface; menu items are checked where they are
