@@ -16,6 +16,8 @@
 // ends (exit status 0): the X server delivers events in the order it
 // handled the requests, so whatever was sent to the program before the
 // mark has been written before it.
+#include "XAtom.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,15 +27,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 void Log(const std::string &line)
 {
@@ -57,10 +50,10 @@ int main()
     if (xcb_connection_has_error(connection))
         return 2;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_atom_t processIdAtom = Atom(connection, "_NET_WM_PID");
-    const xcb_atom_t protocols = Atom(connection, "WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = Atom(connection, "WM_DELETE_WINDOW");
-    const xcb_atom_t mark = Atom(connection, WITNESS_MARK_PROPERTY);
+    const xcb_atom_t processIdAtom = InternAtom(connection, "_NET_WM_PID");
+    const xcb_atom_t protocols = InternAtom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = InternAtom(connection, "WM_DELETE_WINDOW");
+    const xcb_atom_t mark = InternAtom(connection, WITNESS_MARK_PROPERTY);
     const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
 
     struct Shown {

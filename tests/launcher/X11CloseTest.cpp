@@ -8,6 +8,7 @@
 
 #include "LauncherTestSupport.h"
 #include "VirtualDisplay.h"
+#include "XAtom.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -72,14 +73,11 @@ protected:
     {
         xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
         ASSERT_EQ(xcb_connection_has_error(connection), 0);
-        const char name[] = WITNESS_MARK_PROPERTY;
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        ASSERT_NE(atom, nullptr);
+        const xcb_atom_t mark = InternAtom(connection, WITNESS_MARK_PROPERTY);
+        ASSERT_NE(mark, xcb_atom_t(XCB_ATOM_NONE));
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         const std::uint32_t value = 1;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &value);
-        std::free(atom);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, mark, XCB_ATOM_CARDINAL, 32, 1, &value);
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         xcb_disconnect(connection);
     }

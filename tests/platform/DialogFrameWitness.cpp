@@ -7,6 +7,8 @@
 // caption with minimise and maximise buttons).
 #include "platform/Dialogs.h"
 
+#include "XAtom.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -17,19 +19,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // The 32-bit words of a window's property; none where it is not set.
 std::vector<std::uint32_t> Property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
@@ -71,7 +63,7 @@ int main(int argc, char **argv)
         xcb_connection_t *connection = x11->connection();
         const auto window = static_cast<xcb_window_t>(dialog.winId());
         std::printf("motif");
-        for (std::uint32_t word : Property(connection, window, Atom(connection, "_MOTIF_WM_HINTS")))
+        for (std::uint32_t word : Property(connection, window, InternAtom(connection, "_MOTIF_WM_HINTS")))
             std::printf(" %u", word);
         const std::vector<std::uint32_t> transientFor = Property(connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
         std::printf("\ntransient %s\n",

@@ -559,9 +559,18 @@ TEST_F(MainFormTest, LauncherCloseRequestAsksAndKeepsTheChangesOnCancel)
             ++questions;
             EXPECT_EQ(request.text, "\nDo you want to save the changes?\n\n") << answer;
             // A person takes a while to answer; the launcher's socket goes
-            // meanwhile.
+            // meanwhile. The window's end of it is unconnected then, and
+            // may be deleted only once the loop that runs this question has
+            // returned: a socket that hung up before the question came is
+            // not deleted while it is open.
             QEventLoop modal;
-            while (!(hungUp && listener.findChildren<QLocalSocket *>().isEmpty()))
+            const auto connected = [&listener]() {
+                const QList<QLocalSocket *> sockets = listener.findChildren<QLocalSocket *>();
+                return std::any_of(sockets.begin(), sockets.end(), [](const QLocalSocket *socket) {
+                    return socket->state() != QLocalSocket::UnconnectedState;
+                });
+            };
+            while (!hungUp || connected())
                 modal.processEvents(QEventLoop::AllEvents, 20);
             return row.answer;
         });
