@@ -118,6 +118,8 @@ bool SaveConfiguration()
     const std::string name = ConfigurationName();
     if (name.empty())
         return SaveAsForm && Platform::ExecModal(*SaveAsForm) == QDialog::Accepted;
+    if (!CheckNotesFitFile())
+        return false;
     if (IsBareFileName(name) && ParamsAndFilesInstance &&
         ParamsAndFilesInstance->SaveConfigFile(ConfigFilePath(name))) {
         SetDeleteCommandsEnabled(true);

@@ -1,5 +1,6 @@
 #include "files/FileDialogSupport.h"
 
+#include "files/ParamsAndFiles.h"
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "platform/FileStore.h"
@@ -21,6 +22,8 @@ const char BadFileNameMessage[] = "A file name may not contain \"/\" and may not
 const char NameOutsideCodePageMessage[] =
     "A file name may not contain characters outside the Western European (Windows-1252) character set.";
 const char FileErrorCaption[] = "Error";
+const std::string NotesLineTooLongSaveMessage = "Not able to save file. A line of its notes is longer than " +
+                                                std::to_string(ParamsAndFiles::MaxNotesLineLength) + " characters.";
 
 namespace {
 
@@ -67,6 +70,14 @@ bool CheckDialogName(const QString &name)
         return false;
     }
     return true;
+}
+
+bool CheckNotesFitFile()
+{
+    if (!ParamsAndFilesInstance || ParamsAndFilesInstance->NotesFitFile())
+        return true;
+    Platform::ShowMessageBox(NotesLineTooLongSaveMessage, FileErrorCaption);
+    return false;
 }
 
 bool NameKeyAllowed(char key)

@@ -18,6 +18,7 @@ extern const char FileNameMissingMessage[]; // "File name missing!"
 extern const char BadFileNameMessage[];
 extern const char NameOutsideCodePageMessage[];
 extern const char FileErrorCaption[]; // "Error"
+extern const std::string NotesLineTooLongSaveMessage;
 
 // BaseDir + "/UserFiles/" + name + ".dat", the name (Windows-1252) spelled
 // in the system's encoding of file names.
@@ -32,6 +33,10 @@ bool IsBareFileName(const std::string &name);
 // refusal for one with a character that Windows-1252 lacks or that is no
 // bare name; false after any of these messages.
 bool CheckDialogName(const QString &name);
+
+// Whether the configuration's notes may be saved; false after a message
+// when one of their lines is longer than a file that opens may hold.
+bool CheckNotesFitFile();
 
 // Digits, letters A to Z and a to z, and backspace pass the name filter.
 bool NameKeyAllowed(char key);

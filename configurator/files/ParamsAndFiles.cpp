@@ -26,6 +26,8 @@
 #include <QDate>
 #include <QMainWindow>
 
+#include <algorithm>
+
 ParamsAndFiles *ParamsAndFilesInstance = nullptr;
 
 const char ADFTestDumpName[] = "ADFHexSendTest.dat";
@@ -242,9 +244,23 @@ ConfigFileContent ParamsAndFiles::FileInfoFromScreen()
     return content;
 }
 
+bool ParamsAndFiles::NotesLinesFit(const std::vector<std::string> &lines)
+{
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const std::string &line) { return line.size() <= MaxNotesLineLength; });
+}
+
+bool ParamsAndFiles::NotesFitFile() const
+{
+    return !ui || NotesLinesFit(NotesLines(ui->NotesMemo->toPlainText()));
+}
+
 bool ParamsAndFiles::SaveConfigFile(const std::string &path)
 {
     ConfigFileContent content = FileInfoFromScreen();
+    // Never a file that Open refuses.
+    if (!NotesLinesFit(content.notes))
+        return false;
     BuildParameterImage(BothFlags);
     content.parameterImage = parameterImage;
     content.adfImage = adfImage;
@@ -273,10 +289,8 @@ int ParamsAndFiles::LoadConfigFile(const std::string &path)
     if (read.status == ConfigFileRead::Status::Corrupt)
         return OpenCorrupted;
     // Refused before anything is asked or changed; the file stays as it is.
-    if (read.notes)
-        for (const std::string &line : *read.notes)
-            if (line.size() > MaxNotesLineLength)
-                return OpenNotesLineTooLong;
+    if (read.notes && !NotesLinesFit(*read.notes))
+        return OpenNotesLineTooLong;
     // One question for the file, whichever of its headers differs.
     for (const ConfigProductHeader &header : read.products) {
         if (ProductHeaderMatches(header, RunningProduct()))

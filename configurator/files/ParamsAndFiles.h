@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class TMainForm;
@@ -42,6 +43,11 @@ public:
     // second even when it is one word, one of a megabyte holds the window
     // for minutes. Many times any paragraph a person writes.
     static constexpr std::size_t MaxNotesLineLength = 16384;
+    // Whether every notes line is within MaxNotesLineLength.
+    static bool NotesLinesFit(const std::vector<std::string> &lines);
+    // Whether the memo's notes may be saved: a file with a longer line
+    // would be refused when opened again.
+    bool NotesFitFile() const;
 
     explicit ParamsAndFiles(Ui::TMainForm *ui = nullptr) : ui(ui) {}
     ParamsAndFiles(const ParamsAndFiles &) = delete;

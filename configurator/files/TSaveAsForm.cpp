@@ -68,6 +68,12 @@ void TSaveAsForm::OKToolButtonClick()
     const QString text = ui->SaveAsEdit->text();
     if (!CheckDialogName(text))
         return;
+    // Before the overwrite question: the notes are mended in the main
+    // window, not here.
+    if (!CheckNotesFitFile()) {
+        reject();
+        return;
+    }
     const std::string name = ToAnsi(text);
     if (ConfigFileExists(name) &&
         Platform::ShowMessageBox(OverwriteQuestionStart + name + OverwriteQuestionEnd, SaveAsCaption,

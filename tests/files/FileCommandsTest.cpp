@@ -111,6 +111,89 @@ TEST_P(SaveQuestionTest, ChangesGoOnlyWhereTheUserSaidSo)
 
 INSTANTIATE_TEST_SUITE_P(Paths, SaveQuestionTest, ::testing::ValuesIn(QuestionCases));
 
+enum class SaveCommand { Save, SaveAs, CloseYes };
+
+struct NotesSaveCase {
+    const char *what;
+    SaveCommand command;
+    std::size_t length; // of the notes' second line
+    bool written;
+};
+
+const NotesSaveCase NotesSaveCases[] = {
+    {"Save, at the limit", SaveCommand::Save, ParamsAndFiles::MaxNotesLineLength, true},
+    {"Save, one beyond", SaveCommand::Save, ParamsAndFiles::MaxNotesLineLength + 1, false},
+    {"Save As, at the limit", SaveCommand::SaveAs, ParamsAndFiles::MaxNotesLineLength, true},
+    {"Save As, one beyond", SaveCommand::SaveAs, ParamsAndFiles::MaxNotesLineLength + 1, false},
+    {"close, Yes, at the limit", SaveCommand::CloseYes, ParamsAndFiles::MaxNotesLineLength, true},
+    {"close, Yes, one beyond", SaveCommand::CloseYes, ParamsAndFiles::MaxNotesLineLength + 1, false},
+};
+
+// Named by its row, not by its bytes, in the test's parameter line.
+void PrintTo(const NotesSaveCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+class NotesSaveTest : public FileCommandsTest, public ::testing::WithParamInterface<NotesSaveCase> {};
+
+// Notes typed or pasted into the memo: a file that Open would refuse for
+// a notes line too long is never written. The save is refused with a
+// message, the changes stay pending and the window stays open; what is
+// written opens again with the same notes.
+TEST_P(NotesSaveTest, NeverAFileThatOpenRefuses)
+{
+    const NotesSaveCase &row = GetParam();
+    const std::string refused = "Not able to save file. A line of its notes is longer than " +
+                                std::to_string(ParamsAndFiles::MaxNotesLineLength) + " characters.";
+    const QString notes = "first\n" + QString(static_cast<qsizetype>(row.length), 'x');
+    std::string file = UserFile("Long");
+    switch (row.command) {
+    case SaveCommand::Save:
+        ShowName("Long");
+        Ui().NotesMemo->setPlainText(notes);
+        Form().SaveFileToolButton->click();
+        break;
+    case SaveCommand::SaveAs:
+        Ui().NotesMemo->setPlainText(notes);
+        dialogs.AnswerModal(true);
+        Ui().SaveAsMenuItem->trigger();
+        EXPECT_EQ(dialogs.Modals(), std::vector<std::string>{"SaveAsForm"});
+        EXPECT_FALSE(SaveAsForm->isVisible());
+        file = UserFile("NewFile1");
+        break;
+    case SaveCommand::CloseYes:
+        ShowName("Long");
+        Ui().NotesMemo->setPlainText(notes);
+        dialogs.Answer(Answer::Yes);
+        Form().close();
+        EXPECT_EQ(!Form().isVisible(), row.written);
+        break;
+    }
+    const std::size_t questions = row.command == SaveCommand::CloseYes ? 1 : 0;
+    if (row.written) {
+        EXPECT_EQ(dialogs.Messages().size(), questions) << ::testing::PrintToString(Texts());
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        Ui().NotesMemo->clear();
+        EXPECT_EQ(Files().LoadConfigFile(file), ParamsAndFiles::OpenDone);
+        EXPECT_EQ(Ui().NotesMemo->toPlainText(), notes);
+        return;
+    }
+    ASSERT_EQ(dialogs.Messages().size(), questions + 1);
+    EXPECT_EQ(dialogs.Messages().back().text, refused);
+    EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("UserFiles")));
+    EXPECT_TRUE(NotesModified);
+    EXPECT_TRUE(ChangesPending());
+    EXPECT_EQ(Ui().NotesMemo->toPlainText(), notes);
+    // Nor does a save by path write such a file.
+    EXPECT_FALSE(Files().SaveConfigFile(file));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("UserFiles")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NotesSaveTest, ::testing::ValuesIn(NotesSaveCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
 TEST_F(FileCommandsTest, NoQuestionWithoutPendingChanges)
 {
     ShowName("Work");
