@@ -39,10 +39,11 @@ void SetColour(QWidget *widget, const QColor &colour)
 }
 
 // A code type the style sheet disables cannot be ticked, yet its name stays
-// readable: a dark grey that keeps better than 5:1 on the panel's light blue
-// (the style's own disabled grey is nearly that blue), in italics, so that
-// it still reads apart from the black names of the code types on offer.
-const QColor DisabledCodeTypeColour(80, 80, 80);
+// readable: a dark grey that keeps about 6.5:1 on the panel's light blue
+// (the style's own disabled grey is nearly that blue), leaving room for the
+// lighter edges of thin italic strokes, and in italics, so that it still
+// reads apart from the black names of the code types on offer.
+const QColor DisabledCodeTypeColour(64, 64, 64);
 
 void ShowDisabledCodeTypesLegibly(QWidget *panel)
 {
