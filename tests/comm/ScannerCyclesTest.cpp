@@ -87,6 +87,16 @@ protected:
         return cycles.WriteToScanner(image, 1);
     }
 
+    // The next row of a table starts with no log, no status, nothing
+    // received and no faults left from the row before.
+    void StartAfresh()
+    {
+        lines.str("");
+        host.statuses.clear();
+        engine.Received.clear();
+        engine.ClearFaults();
+    }
+
     // A read that succeeded holds every value the scanner has; one that
     // failed says so and never claimed the answer. What is still on its way
     // is then discarded by the next run's first send.
@@ -538,10 +548,7 @@ TEST_F(ScannerCyclesTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
-        lines.str("");
-        host.statuses.clear();
-        engine.Received.clear();
-        engine.ClearFaults();
+        StartAfresh();
         // The Capabilities reply comes as a header and three data packets, the
         // Reply Revision in one packet.
         for (int i = 0; i < 5; ++i)
@@ -629,10 +636,7 @@ TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenF
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
-        lines.str("");
-        host.statuses.clear();
-        engine.Received.clear();
-        engine.ClearFaults();
+        StartAfresh();
         engine.AddFault({}); // the Capabilities reply
         engine.AddFault({}); // the Reply Revision
         for (int delay : row.delays)
