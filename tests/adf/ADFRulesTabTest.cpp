@@ -350,6 +350,15 @@ TEST_F(ADFRulesTabTest, PanelClickStoresTheDialogsActionUnderTheBudget)
                                                  "Current ADF Rule Action section exceeds buffer size limit"});
 }
 
+// What a screen reader does when the user picks one of a panel's actions.
+void DoReaderAction(ADFActionPanel *panel, const QString &action)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(action);
+}
+
 // The keyboard and a screen reader reach an action panel as the mouse does:
 // each way of pressing opens the action dialog for its position and stores
 // what the dialog answers.
@@ -367,12 +376,7 @@ TEST_F(ADFRulesTabTest, KeyboardAndReaderPressesOnAPanelOpenTheActionDialog)
          [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_Enter, Qt::KeypadModifier); }},
         {"Space", 4, [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_Space); }},
         {"the reader's press action", 5,
-         [](ADFActionPanel *panel) {
-             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
-             ASSERT_NE(accessible, nullptr);
-             ASSERT_NE(accessible->actionInterface(), nullptr);
-             accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-         }},
+         [](ADFActionPanel *panel) { DoReaderAction(panel, QAccessibleActionInterface::pressAction()); }},
     };
     for (const Case &row : cases) {
         ADFModified = false;
@@ -408,12 +412,7 @@ TEST_F(ADFRulesTabTest, MenuKeyShiftF10AndTheReadersMenuActionOpenThePopUpAtTheP
         {"Menu", 3, [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_Menu); }},
         {"Shift+F10", 9, [](ADFActionPanel *panel) { QTest::keyClick(panel, Qt::Key_F10, Qt::ShiftModifier); }},
         {"the reader's show-menu action", 12,
-         [](ADFActionPanel *panel) {
-             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
-             ASSERT_NE(accessible, nullptr);
-             ASSERT_NE(accessible->actionInterface(), nullptr);
-             accessible->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
-         }},
+         [](ADFActionPanel *panel) { DoReaderAction(panel, QAccessibleActionInterface::showMenuAction()); }},
     };
     for (const Case &row : cases) {
         ADFRulePage &page = Page(1);
