@@ -33,38 +33,25 @@ const QColor InfoBackground(255, 255, 225); // clInfoBk
 const QColor ActiveCaption(10, 36, 106);    // clActiveCaption
 const QColor Navy(0, 0, 128);
 
-// Mouse moves over a widget, to one handler.
-class MouseMoveFilter : public QObject {
+// One kind of event of a widget (a mouse move, a show), to one handler.
+class EventFilter : public QObject {
 public:
-    MouseMoveFilter(QObject *parent, std::function<void()> handler) : QObject(parent), onMove(std::move(handler)) {}
+    EventFilter(QObject *parent, QEvent::Type type, std::function<void()> handler)
+        : QObject(parent), type(type), onEvent(std::move(handler))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseMove)
-            onMove();
+        if (event->type() == type)
+            onEvent();
         return false;
     }
 
 private:
-    std::function<void()> onMove;
-};
-
-// A widget about to be shown, to one handler.
-class ShowFilter : public QObject {
-public:
-    ShowFilter(QObject *parent, std::function<void()> handler) : QObject(parent), onShow(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            onShow();
-        return false;
-    }
-
-private:
-    std::function<void()> onShow;
+    QEvent::Type type;
+    std::function<void()> onEvent;
 };
 
 // Key downs in an edit, before the edit acts on them.
@@ -188,7 +175,7 @@ ADFRulePage::ADFRulePage(QWidget *ownerComponent, QTabWidget *pageControl)
         // controls) that kept the window busy answering for most of a
         // minute. The page shows the rule as it was decoded.
         DeferredRule = ADFLoadedRule;
-        RuleTabSheet->installEventFilter(new ShowFilter(RuleTabSheet, [this] {
+        RuleTabSheet->installEventFilter(new EventFilter(RuleTabSheet, QEvent::Show, [this] {
             // Each decoded page is the current one for a moment; the one
             // current at the end is built once the decoding is done.
             if (!ADFLoading)
@@ -243,10 +230,10 @@ void ADFRulePage::BuildControls()
     content->setObjectName("RuleScrollBoxContent");
     content->setFixedSize(701 + 8, 538 + 8);
     content->setMouseTracking(true);
-    content->installEventFilter(new MouseMoveFilter(content, [this] { TabSheetMouseMove(); }));
+    content->installEventFilter(new EventFilter(content, QEvent::MouseMove, [this] { TabSheetMouseMove(); }));
     RuleScrollBox->setWidget(content);
     RuleTabSheet->setMouseTracking(true);
-    RuleTabSheet->installEventFilter(new MouseMoveFilter(RuleTabSheet, [this] { TabSheetMouseMove(); }));
+    RuleTabSheet->installEventFilter(new EventFilter(RuleTabSheet, QEvent::MouseMove, [this] { TabSheetMouseMove(); }));
 
     const QFont editFont = FontOf(pageControl, 8, true);
     const QFont captionFont = FontOf(pageControl, 10, true);
@@ -275,7 +262,8 @@ void ADFRulePage::BuildControls()
     CriteriaPanel->setLineWidth(1);
     SetBackground(CriteriaPanel, CriteriaColour);
     CriteriaPanel->setMouseTracking(true);
-    CriteriaPanel->installEventFilter(new MouseMoveFilter(CriteriaPanel, [this] { CriteriaPanelMouseMove(); }));
+    CriteriaPanel->installEventFilter(
+        new EventFilter(CriteriaPanel, QEvent::MouseMove, [this] { CriteriaPanelMouseMove(); }));
 
     auto addLabel = [&](const char *text, int left, int top, const QColor &colour) {
         auto *label = new QLabel(text, CriteriaPanel);
