@@ -144,8 +144,8 @@ std::vector<std::uint32_t> ClientProcessIds(xcb_connection_t *connection, const 
     std::vector<xcb_res_query_client_ids_cookie_t> cookies;
     cookies.reserve(windows.size());
     for (xcb_window_t window : windows) {
-        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        cookies.push_back(xcb_res_query_client_ids(connection, 1, &spec));
+        const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        cookies.push_back(xcb_res_query_client_ids(connection, 1, &query));
     }
     std::vector<std::uint32_t> ids;
     ids.reserve(windows.size());
