@@ -220,10 +220,11 @@ void PlaceCentred(QDialog &dialog)
 // What a dialog's frame offers: its caption and a close button, which
 // closes it as Escape does; never minimise or maximise, since a modal
 // dialog minimised takes its whole program out of sight. For a caption
-// without any button Qt gives the window manager no list of decorations,
-// which leaves the buttons to the manager; with the close button it lists
-// exactly the caption, its menu and close. Set once, before the dialog's
-// first showing: changing the flags of a window makes it anew.
+// without any button Qt gives the window manager no list of the functions
+// the window allows, which leaves minimise and maximise to the manager;
+// with the close button it lists exactly move, resize and close. Set once,
+// before the dialog's first showing: changing the flags of a window makes
+// it anew.
 void UseDialogFrame(QDialog &dialog)
 {
     const Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
