@@ -12,6 +12,7 @@
 #include "variants/BuildVariant.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 
 namespace {
@@ -64,6 +65,49 @@ ProgramCycleHost &Host()
     return host;
 }
 
+bool RunActive = false;
+
+// While a run lets the window paint, what the person does with the mouse and
+// the keyboard is thrown away: the window is not to be used before the run
+// has ended. Everything else goes through, the window manager's request to
+// close the window among it, which the window keeps for after the run.
+class RunInputGuard : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 class PaintingLinkClock : public LinkClock {
 public:
     std::int64_t NowMs() override { return SteadyClock().NowMs(); }
@@ -85,8 +129,17 @@ private:
         if (now - lastPaint_ < RepaintIntervalMs)
             return;
         lastPaint_ = now;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        // Input is taken from the window system and thrown away here rather
+        // than left for later: left there, the window manager's close would
+        // wait with it, and reach the window only under the run's closing
+        // box, which drops it.
+        RunInputGuard guard;
+        application->installEventFilter(&guard);
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        application->removeEventFilter(&guard);
     }
 
     std::int64_t lastPaint_ = 0;
@@ -102,6 +155,21 @@ ResponseTimeouts BuildResponseTimeouts()
 }
 
 ResponseTimeouts (*CommunicationTimeouts)() = BuildResponseTimeouts;
+
+CommunicationRunScope::CommunicationRunScope()
+{
+    RunActive = true;
+}
+
+CommunicationRunScope::~CommunicationRunScope()
+{
+    RunActive = false;
+}
+
+bool CommunicationRunning()
+{
+    return RunActive;
+}
 
 LinkClock &PaintingClock()
 {

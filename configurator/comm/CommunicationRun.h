@@ -17,6 +17,18 @@ extern ResponseTimeouts (*CommunicationTimeouts)();
 ResponseTimeouts BuildResponseTimeouts();
 
 // The clock of a run: the steady clock, and while the run waits for the
-// scanner the window is repainted now and then (no user input is taken),
-// so a wait of many seconds never leaves it unpainted.
+// scanner the window is repainted now and then, so a wait of many seconds
+// never leaves it unpainted. No user input is taken meanwhile: the mouse and
+// the keyboard are thrown away, but a request to close the window reaches
+// it, which keeps it for after the run.
 LinkClock &PaintingClock();
+
+// Marks the time from the Communicate dialog's OK to the end of its run.
+class CommunicationRunScope {
+public:
+    CommunicationRunScope();
+    ~CommunicationRunScope();
+    CommunicationRunScope(const CommunicationRunScope &) = delete;
+    CommunicationRunScope &operator=(const CommunicationRunScope &) = delete;
+};
+bool CommunicationRunning();

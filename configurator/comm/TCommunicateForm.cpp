@@ -191,6 +191,7 @@ void TCommunicateForm::HelpToolButtonClick()
 
 void TCommunicateForm::OKToolButtonClick()
 {
+    const CommunicationRunScope run;
     hide();
     if (OpenCommunicationLog() != 0) {
         Platform::ShowMessageBox(LogOpenFailedMessage, CommunicateCaption);

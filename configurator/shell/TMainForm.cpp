@@ -5,6 +5,7 @@
 #include "adf/ADFRuleCommands.h"
 #include "adf/ADFRulesGlue.h"
 #include "comm/CommWindow.h"
+#include "comm/CommunicationRun.h"
 #include "elements/BaseClass.h"
 #include "elements/Block.h"
 #include "elements/ControlList.h"
@@ -749,6 +750,16 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // A close that comes while a run talks to the scanner (the window
+    // manager's, while the run lets the window paint) would ask its save
+    // question in the middle of the run, or end the program under it: it
+    // waits for the run, its boxes and its dialog, as a request from the
+    // launcher waits for an open box.
+    if (CommunicationRunning()) {
+        event->ignore();
+        CloseOnRequest();
+        return;
+    }
     if (FormClose())
         event->accept();
     else

@@ -13,6 +13,7 @@
 #include "adf/core/ADFBudget.h"
 #include "adf/core/ADFCodec.h"
 #include "adf/core/ADFRuleStore.h"
+#include "comm/CommWindow.h"
 #include "comm/CommunicationRun.h"
 #include "comm/ScannerLink.h"
 #include "comm/TCommunicateForm.h"
@@ -36,6 +37,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -43,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -465,6 +468,50 @@ TEST_F(CommunicateDialogTest, ASilentScannerAndAClosedPortLeaveTheProgramUsable)
     Run(ReadCurrent);
     EXPECT_EQ(Boxes().back(), "Read from device: Do you want to save the data received");
     EXPECT_EQ(LogLines().back(), "Reading from Scanner Successfull!");
+}
+
+TEST_F(CommunicateDialogTest, AWindowCloseDuringARunWaitsForTheRunAndItsBox)
+{
+    // The window is asked to close, as the window manager asks it, while a
+    // run waits for a silent scanner, with changes pending. The run goes on
+    // to its failure box over the open window; only then comes the save
+    // question, once, and its No closes the window.
+    StartSimulator();
+    ChangeSettings();
+    CommunicationTimeouts = [] { return ResponseTimeouts{300, 300}; };
+    simulator->WithEngine([](sim::Engine &engine) {
+        for (int i = 0; i < 3; ++i)
+            engine.AddFault({sim::FaultKind::Silent});
+    });
+    // The request is posted as the run shows its first status text, so that
+    // it reaches the window while the run waits and lets the window paint.
+    CommWindowParts parts = ConnectedCommWindow();
+    bool posted = false;
+    parts.showStatusText = [&, show = parts.showStatusText](const std::string &text) {
+        show(text);
+        if (!posted) {
+            posted = true;
+            QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
+        }
+    };
+    ConnectCommWindow(parts);
+    std::vector<std::string> shown;
+    Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &request) {
+        shown.push_back(request.caption + ": " + request.text + (form->isVisible() ? "" : " (window closed)"));
+        return request.caption == "Error" ? Platform::MessageAnswer::OK : Platform::MessageAnswer::No;
+    });
+    Run(ReadCurrent);
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(LogLines().back(), "Reading from Scanner failed!!");
+    // The request is handled from the event loop, once the run's dialog has
+    // closed.
+    for (int round = 0; round < 10 && form->isVisible(); ++round)
+        QApplication::processEvents();
+    Platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Error: Reading from Scanner Failed!",
+                                               "Save File: \nDo you want to save the changes?\n\n"}));
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(CommunicateDialogTest, DuringACycleTheScreenIsAsAFullRepaintLeavesIt)

@@ -111,6 +111,22 @@ public:
         chatterNext_ = clock_.now + periodMs;
     }
     void StopChatter() { chatterPeriodMs_ = 0; }
+    // Throws away what is still on its way to the host: the answer that the
+    // chatter takes the place of.
+    void DropPending() { rx_.clear(); }
+    // Gives the port a driver's wait for input, as the device driver has: it
+    // waits on the clock by itself, without the link's clock doing it.
+    void UseDriverWait()
+    {
+        port_.WaitForInput = [](SerialPort *port, int milliseconds) {
+            MemoryPort &self = Self(port);
+            for (int waited = 0; waited < milliseconds && self.Available() < 1; ++waited) {
+                ++self.clock_.now;
+                self.Chatter();
+            }
+            return self.Available() > 0 ? 1 : 0;
+        };
+    }
 
     long Available() const
     {

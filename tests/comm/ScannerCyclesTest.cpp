@@ -512,9 +512,10 @@ TEST_F(ScannerCyclesTest, ALineThatNeverGoesQuietEndsTheReadAfterItsAttempts)
         EXPECT_TRUE(cycles.ShowFailureBox);
         // Three attempts, each a first byte within 100 ms and a packet held
         // to its limit, and a wait for a quiet line, held to the response
-        // time-out, before each retry.
-        EXPECT_GT(elapsed, 3 * row.packetLimitMs + 2 * 20000);
-        EXPECT_LT(elapsed, 3 * (row.packetLimitMs + 300) + 2 * (20000 + 100));
+        // time-out, before each retry; but never longer than the link goes
+        // without a whole packet.
+        EXPECT_GT(elapsed, std::min(3 * row.packetLimitMs + 2 * 20000, SpciLink::NoPacketLimit));
+        EXPECT_LT(elapsed, std::min(3 * (row.packetLimitMs + 300) + 2 * (20000 + 100), SpciLink::NoPacketLimit + 100));
         if (row.noise == 0x55) {
             EXPECT_LT(elapsed, 180000); // three minutes
         }
@@ -524,6 +525,68 @@ TEST_F(ScannerCyclesTest, ALineThatNeverGoesQuietEndsTheReadAfterItsAttempts)
         ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestCurrent));
         EXPECT_EQ(Payload(), engine.CurrentImage);
         lines.str("");
+    }
+}
+
+TEST_F(ScannerCyclesTest, ALineThatStartsChatteringAfterAGoodAnswerEndsTheRunWithinFiveMinutes)
+{
+    // The scanner answers until its answer to the parameters is due; from
+    // then on the line carries a byte every 100 ms, for ever, in its place.
+    // Each packet read from that noise fails only after its line time, and
+    // after a request that went out in several packets each failed read is
+    // asked for again: the run must still end, with its failure, once the
+    // link has gone five minutes without a whole packet.
+    engine.Config().MaxPacketSize = 20;
+    const Bytes image = sim::DemoImage(165); // 193 bytes: twenty data packets
+    struct Row {
+        const char *why;
+        bool write;
+        std::uint8_t noise;
+        const char *failedLine;
+        // The link reached its limit; a read of 0x5555 ends before it, after
+        // three attempts of 42.8 s.
+        bool abandoned;
+    };
+    const Row rows[] = {
+        {"read, length 0x5555", false, 0x55, "Reading from Scanner failed!!", false},
+        {"read, length 0xFFFF", false, 0xFF, "Reading from Scanner failed!!", true},
+        {"write by classic multipacketing, stored, length 0x5555", true, 0x55, "Writing to Scanner failed!!", true},
+        {"write by classic multipacketing, stored, length 0xFFFF", true, 0xFF, "Writing to Scanner failed!!", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        StartAfresh();
+        const std::size_t storedBefore = ReceivedOf(OpParamSend, SubParamSend).size();
+        std::int64_t chatterFrom = -1;
+        port.afterLook = [&] {
+            if (chatterFrom >= 0 || lines.str().find("Receiving Param Send message") == std::string::npos)
+                return;
+            chatterFrom = clock.now;
+            port.DropPending();
+            port.StartChatter(row.noise, 100);
+        };
+        const bool done = row.write ? WriteCurrent(image, TransferChoice::ParametersOnly)
+                                    : cycles.ReadFromScanner(ParamRequestCurrent);
+        port.afterLook = nullptr;
+        EXPECT_FALSE(done);
+        ASSERT_GE(chatterFrom, 0);
+        if (row.write) { // the scanner had the whole image
+            EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), storedBefore + 20);
+        }
+        EXPECT_LE(clock.now - chatterFrom, SpciLink::NoPacketLimit + 1000);
+        EXPECT_EQ(Count("No whole packet received for five minutes, communication abandoned!!"), row.abandoned ? 1 : 0);
+        EXPECT_EQ(Lines().back(), row.failedLine);
+        EXPECT_EQ(host.statuses.back(), row.failedLine);
+        EXPECT_TRUE(cycles.PortOpened);
+        EXPECT_TRUE(cycles.ShowFailureBox);
+
+        // The scanner is back: the next run works.
+        port.StopChatter();
+        clock.now += 1000;
+        lines.str("");
+        ASSERT_TRUE(row.write ? WriteCurrent(image, TransferChoice::ParametersOnly)
+                              : cycles.ReadFromScanner(ParamRequestCurrent));
+        EXPECT_EQ(Payload(), row.write ? image : engine.CurrentImage);
     }
 }
 

@@ -287,6 +287,71 @@ TEST_F(SpciExchangeTest, ALineThatNeverGoesQuietEndsThePacketAfterItsLineTime)
     }
 }
 
+// The link's clock as the program's: every sleep and every pause is a turn
+// in which the program around the link gets the processor and paints its
+// window. The times come from the fixture's clock, which the port sees too.
+class TurnRecordingClock : public LinkClock {
+public:
+    explicit TurnRecordingClock(FakeClock &clock) : clock_(clock) {}
+    std::int64_t NowMs() override { return clock_.NowMs(); }
+    void SleepMs(int milliseconds) override
+    {
+        turns.push_back(clock_.now);
+        clock_.SleepMs(milliseconds);
+    }
+    void Pause() override
+    {
+        turns.push_back(clock_.now);
+        clock_.Pause();
+    }
+    std::vector<std::int64_t> turns;
+
+private:
+    FakeClock &clock_;
+};
+
+TEST_F(SpciExchangeTest, AReadThatWaitsInTheDriverGivesTheProgramItsTurns)
+{
+    // The device driver waits for input by itself; the wait in each gap of a
+    // packet still lets the program have its turn, however long the packet
+    // takes.
+    port.UseDriverWait();
+    TurnRecordingClock turns(clock);
+    link.SetClock(turns);
+    const Bytes reply = sim::Frame(0x08, 0x01, 0, 1, ByteRecords(40));
+    const struct {
+        const char *name;
+        std::uint8_t noise; // 0: the packet paced at 50 ms a byte
+        bool received;
+    } rows[] = {{"a packet paced at 50 ms a byte", 0, true}, {"a line that never goes quiet", 0x55, false}};
+    for (const auto &row : rows) {
+        if (row.noise)
+            port.StartChatter(row.noise, 100);
+        else
+            for (std::size_t i = 0; i < reply.size(); ++i)
+                port.Deliver({reply[i]}, static_cast<int>(i) * 50);
+        turns.turns.clear();
+        const std::int64_t start = clock.now;
+        EXPECT_EQ(link.ReceivePacket(), row.received) << row.name;
+        // The longest stretch of the read without a turn, the ends included.
+        std::int64_t longest = 0;
+        std::int64_t last = start;
+        for (std::int64_t at : turns.turns) {
+            longest = std::max(longest, at - last);
+            last = at;
+        }
+        longest = std::max(longest, clock.now - last);
+        EXPECT_GT(clock.now - start, 5000) << row.name;
+        EXPECT_LE(longest, 10) << row.name;
+
+        port.StopChatter();
+        clock.now += 1000;
+        link.FlushInput();
+        lines.str("");
+    }
+    link.SetClock(clock);
+}
+
 TEST_F(SpciExchangeTest, APacketPacedWithinItsLineTimeIsTaken)
 {
     // 130 bytes on the line, one at a time: 136 ms of line time at 9600 baud

@@ -204,6 +204,7 @@ bool ScannerCycles::OpenAndInitialise()
     }
     PortOpened = true;
     link_.Received.LastCause = ReceiveCause::None;
+    link_.StartNoPacketLimit();
 
     std::vector<std::uint8_t> request = InitSPCIMessage();
     if (!link_.RunAttempts(request, InitLines, OpCapabilitiesReply, SubCapabilitiesReply, StepPauseMs))
@@ -368,6 +369,7 @@ bool ScannerCycles::SendParameters(const std::vector<std::uint8_t> &image, int l
 void ScannerCycles::EndCycle()
 {
     link_.EndRun();
+    link_.EndNoPacketLimit();
     // A port that failed to open holds nothing but its record, which goes too.
     if (ScannerPort)
         ScannerPort->Operations.Close(ScannerPort);

@@ -66,6 +66,9 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
     // scanner twice, and two answers may come.
     bool receiveFailed = false;
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
+        // Past the no-packet limit nothing more goes out.
+        if (Abandoned())
+            return false;
         Log(attempt == 1 ? lines.Sending : lines.Retrying);
         const bool sent = hooks.send ? hooks.send(request) : SendSPCIMessage(request);
         if (!sent) {

@@ -14,6 +14,7 @@ const char EndHandshakeLine[] = "End H/S not performed, communication error!!";
 const char ResponseTimeoutLine[] = "Response Timeout has occured!!";
 const char InterCharacterTimeoutLine[] = "Inter Character Timeout has occured!!";
 const char CrcFailedLine[] = "Received Message CRC check failed!!";
+const char AbandonedLine[] = "No whole packet received for five minutes, communication abandoned!!";
 
 } // namespace
 
@@ -28,11 +29,40 @@ long SpciPacketLayer::RxCount()
 void SpciPacketLayer::WaitForInput(int milliseconds)
 {
     // The driver's wait ends as soon as a byte is there; without one, the
-    // queue is polled after a sleep.
-    if (Port && Port->WaitForInput)
+    // queue is polled after a sleep. The driver's wait does not go through
+    // the clock, so the clock's pause follows it: the program around the
+    // link gets its turn (its window is painted) in every gap, however long
+    // the packet takes.
+    if (Port && Port->WaitForInput) {
         Port->WaitForInput(Port, milliseconds);
-    else
+        clock_->Pause();
+    } else {
         clock_->SleepMs(milliseconds);
+    }
+}
+
+void SpciPacketLayer::StartNoPacketLimit()
+{
+    limitRunning_ = true;
+    abandoned_ = false;
+    lastPacketAt_ = clock_->NowMs();
+}
+
+void SpciPacketLayer::EndNoPacketLimit()
+{
+    limitRunning_ = false;
+    abandoned_ = false;
+}
+
+bool SpciPacketLayer::OutOfTime()
+{
+    if (abandoned_)
+        return true;
+    if (!limitRunning_ || clock_->NowMs() - lastPacketAt_ <= NoPacketLimit)
+        return false;
+    abandoned_ = true;
+    Log(AbandonedLine);
+    return true;
 }
 
 bool SpciPacketLayer::CtsOn()
@@ -48,7 +78,7 @@ bool SpciPacketLayer::CtsOn()
 bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
 {
     const std::size_t length = PacketLength(packet);
-    if (length < 2 || !Port)
+    if (length < 2 || !Port || abandoned_)
         return false;
     StampCrc(packet);
     const std::size_t total = length + SPCIPacket::CrcSize;
@@ -56,7 +86,7 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
     std::int64_t start = clock_->NowMs();
     Port->Operations.SetRts(Port, true);
     while (!CtsOn()) {
-        if (clock_->NowMs() - start > ResponseTimeout) {
+        if (clock_->NowMs() - start > ResponseTimeout || OutOfTime()) {
             Port->Operations.SetRts(Port, false);
             Log(PermissionTimeoutLine);
             return false;
@@ -72,7 +102,7 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
     }
     // Let the bytes leave the transmit queue before the handshake ends.
     start = clock_->NowMs();
-    while (Port->Operations.TxCount(Port) > 0 && clock_->NowMs() - start <= ResponseTimeout)
+    while (Port->Operations.TxCount(Port) > 0 && clock_->NowMs() - start <= ResponseTimeout && !OutOfTime())
         clock_->SleepMs(1);
     clock_->SleepMs(2);
     Log(HexDumpLine(packet.data(), total));
@@ -80,7 +110,7 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
     Port->Operations.SetRts(Port, false);
     start = clock_->NowMs();
     while (CtsOn()) {
-        if (clock_->NowMs() - start > ResponseTimeout) {
+        if (clock_->NowMs() - start > ResponseTimeout || OutOfTime()) {
             Log(EndHandshakeLine);
             return false;
         }
@@ -100,9 +130,11 @@ bool SpciPacketLayer::FailReceive(ReceiveCause cause, std::string_view line)
 bool SpciPacketLayer::ReceivePacket()
 {
     Received.LastCause = ReceiveCause::None;
+    if (abandoned_)
+        return FailReceive(ReceiveCause::Abandoned, {});
     const std::int64_t start = clock_->NowMs();
     while (RxCount() < 1) {
-        if (clock_->NowMs() - start > ResponseTimeout)
+        if (clock_->NowMs() - start > ResponseTimeout || OutOfTime())
             return FailReceive(ReceiveCause::ResponseTimeout, ResponseTimeoutLine);
         clock_->SleepMs(1);
     }
@@ -121,6 +153,7 @@ bool SpciPacketLayer::ReceivePacket()
     crc.Add(buffer.data(), crcIndex);
     if (crc.Value() != ReadWord(&buffer[crcIndex]))
         return FailReceive(ReceiveCause::CrcMismatch, CrcFailedLine);
+    lastPacketAt_ = clock_->NowMs();
     return true;
 }
 
@@ -136,7 +169,7 @@ bool SpciPacketLayer::ReadPacketBytes()
 {
     const std::int64_t start = clock_->NowMs();
     while (RxCount() < 2) {
-        if (clock_->NowMs() - start > InterCharacterTimeout)
+        if (clock_->NowMs() - start > InterCharacterTimeout || OutOfTime())
             return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
         clock_->Pause();
     }
@@ -166,7 +199,7 @@ bool SpciPacketLayer::ReadPacketBytes()
             const std::int64_t gapStart = clock_->NowMs();
             while ((waiting = RxCount()) < 1) {
                 const std::int64_t now = clock_->NowMs();
-                if (now - gapStart > InterCharacterTimeout || now - start > limit) {
+                if (now - gapStart > InterCharacterTimeout || now - start > limit || OutOfTime()) {
                     Log(HexDumpLine(dump));
                     return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
                 }
@@ -204,7 +237,7 @@ void SpciPacketLayer::AwaitQuietLine()
         } else if (now - quietSince > InterCharacterTimeout) {
             return;
         }
-        if (now - start > ResponseTimeout)
+        if (now - start > ResponseTimeout || OutOfTime())
             return;
         clock_->SleepMs(1);
     }

@@ -22,6 +22,7 @@ enum class ReceiveCause {
     EmptyLength,
     BadLength, // a length field below the header, or a multipacket size out of bounds
     Protocol,  // a multipacket exchange that broke off (sequence, kind, acknowledgement)
+    Abandoned, // the run has gone too long without a whole packet (NoPacketLimit)
 };
 
 // The last packet or message received, and why the last receive failed
@@ -95,7 +96,8 @@ public:
     // The part of ReceivePacket that reads a packet once its first byte has
     // arrived. Each gap inside the packet may last the inter-character
     // time-out, the whole packet PacketReadLimit; either failure is an
-    // inter-character time-out.
+    // inter-character time-out, as is the end of a read that the no-packet
+    // limit cuts short.
     bool ReadPacketBytes();
     // Throws away what waits in the input queue.
     void FlushInput();
@@ -106,6 +108,21 @@ public:
     // the retry. A line that is never quiet is left after the response
     // time-out.
     void AwaitQuietLine();
+
+    // A line that keeps sending without ever forming a packet (another
+    // device, a broken cable) keeps every wait of the link alive: each gap in
+    // its noise is short, each retry reads noise again. Within a run the link
+    // gives up once this long has passed without a packet that passed its
+    // CRC check. No exchange with a working scanner comes near it: the
+    // longest packet takes its line time and a response time-out, and a
+    // request that gets no answer fails after its three attempts.
+    static constexpr std::int64_t NoPacketLimit = 300000; // five minutes
+    // From here to EndNoPacketLimit the limit counts, from now on.
+    void StartNoPacketLimit();
+    void EndNoPacketLimit();
+    // The limit has passed in this run: every wait has ended with its own
+    // failure, and every send and receive fails at once until the run ends.
+    bool Abandoned() const { return abandoned_; }
 
     // The payload of the message in ReceiveBuffer.
     const std::uint8_t *ReceivedPayload() const;
@@ -119,7 +136,15 @@ protected:
     long RxCount();
     void WaitForInput(int milliseconds);
     bool CtsOn();
+    // True once the no-packet limit has passed; the first time, logs it.
+    // Every wait asks it beside its own time-out.
+    bool OutOfTime();
 
     ErrorLog *log_;
     LinkClock *clock_;
+
+private:
+    bool limitRunning_ = false;
+    bool abandoned_ = false;
+    std::int64_t lastPacketAt_ = 0;
 };
