@@ -1,8 +1,10 @@
 #include "platform/Printer.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Win1252.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -20,6 +22,10 @@ namespace {
 // reach the outer sixth of an inch of the paper.
 constexpr int PdfResolution = 600;
 constexpr double PdfUnprintableMarginInch = 1.0 / 6.0;
+
+const char ReplaceFilesCaption[] = "Print";
+const char ReplaceFilesText[] = "Every part is printed to a file of its own. These files exist already:";
+const char ReplaceFilesQuestion[] = "Do you want to replace them?";
 
 std::function<bool()> &BitmapSupportHandler()
 {
@@ -48,6 +54,17 @@ std::string NextPdfFile(const std::string &folder)
     return folder + "/" + QString("Quillet-%1.pdf").arg(highest + 1, 4, 10, QChar('0')).toStdString();
 }
 
+std::string NumberedOutputFile(const std::string &chosenFile, int number)
+{
+    if (number <= 1)
+        return chosenFile;
+    const QFileInfo chosen(QString::fromStdString(chosenFile));
+    QString name = chosen.completeBaseName() + "-" + QString::number(number);
+    if (!chosen.suffix().isEmpty())
+        name += "." + chosen.suffix();
+    return QDir(chosen.path()).filePath(name).toStdString();
+}
+
 void SetPrinterBitmapSupportHandler(std::function<bool()> handler)
 {
     BitmapSupportHandler() = std::move(handler);
@@ -65,18 +82,42 @@ Printer::Printer() : printer(std::make_unique<QPrinter>(QPrinter::HighResolution
 
 Printer::~Printer() = default;
 
-bool Printer::ChoosePrinter(QWidget *parent)
+bool Printer::ChoosePrinter(QWidget *parent, int documents)
 {
     if (!pdfFolder.empty()) {
         copies = 1;
         return true;
     }
+    // The dialog offers the file the user chose last, not the numbered file
+    // of the last document.
+    if (!outputFile.empty())
+        printer->setOutputFileName(QString::fromStdString(outputFile));
     QPrintDialog dialog(printer.get(), parent);
     dialog.setObjectName("PrintDialog");
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     copies = std::max(1, printer->copyCount());
-    return true;
+    // The dialog has asked before it replaces the file the user named; the
+    // numbered files beside it are asked for here.
+    outputFile = printer->outputFileName().toStdString();
+    documentNumber = 0;
+    return MayReplaceNumberedFiles(documents);
+}
+
+bool Printer::MayReplaceNumberedFiles(int documents) const
+{
+    if (outputFile.empty())
+        return true;
+    std::string existing;
+    for (int number = 2; number <= documents; ++number) {
+        const QFileInfo file(QString::fromStdString(NumberedOutputFile(outputFile, number)));
+        if (file.exists())
+            existing += "\n" + ToAnsi(file.fileName());
+    }
+    if (existing.empty())
+        return true;
+    const std::string text = ReplaceFilesText + existing + "\n\n" + ReplaceFilesQuestion;
+    return ShowMessageBox(text, ReplaceFilesCaption, MessageButtons::YesNo, MessageIcon::Warning) == MessageAnswer::Yes;
 }
 
 void Printer::ShowSetupDialog(QWidget *parent)
@@ -93,6 +134,11 @@ bool Printer::BeginDocument(QPainter &painter, const std::string &title)
     if (!pdfFolder.empty()) {
         lastPdfFile = NextPdfFile(pdfFolder);
         printer->setOutputFileName(QString::fromStdString(lastPdfFile));
+    } else if (!outputFile.empty()) {
+        lastPdfFile = NumberedOutputFile(outputFile, ++documentNumber);
+        printer->setOutputFileName(QString::fromStdString(lastPdfFile));
+    } else {
+        lastPdfFile.clear();
     }
     return painter.begin(printer.get());
 }

@@ -12,6 +12,11 @@ class QWidget;
 // dialog; when the environment variable QUILLET_PRINT_PDF names a folder,
 // no dialog is shown and every document goes to the next numbered PDF file
 // in that folder, at 600 dots per inch.
+//
+// When the user prints to a file from the system print dialog, every
+// document is still a file of its own: the first goes to the file chosen,
+// each later one to a numbered file beside it ("Config.pdf", "Config-2.pdf",
+// "Config-3.pdf" ...), so that no document replaces another.
 namespace Platform {
 
 // What a print job asks of the printer's device, in printer dots: the
@@ -33,13 +38,17 @@ public:
     Printer &operator=(const Printer &) = delete;
 
     // The system print dialog (through the modal seam): false when the user
-    // cancels it. It gives the printer and the number of copies.
-    bool ChoosePrinter(QWidget *parent);
+    // cancels it. It gives the printer and the number of copies. documents
+    // is how many documents the print will begin: when they go to a file and
+    // numbered files of later documents exist already, the user is asked
+    // whether to replace them, and No is false too.
+    bool ChoosePrinter(QWidget *parent, int documents);
     // The system printer set-up dialog (through the modal seam).
     void ShowSetupDialog(QWidget *parent);
 
     // Begins one document titled title on the painter, with the copies
-    // chosen: its own spooler job, or the next PDF file. False when the
+    // chosen: its own spooler job, the chosen file or its next numbered
+    // file, or the next PDF file of the folder. False when the
     // painter cannot begin (no printer, a folder that cannot be written).
     bool BeginDocument(QPainter &painter, const std::string &title);
     void NewPage();
@@ -54,9 +63,17 @@ public:
     const std::string &LastPdfFile() const { return lastPdfFile; }
 
 private:
+    // Asks whether to replace the numbered files of documents 2 to
+    // documents that exist already; true when there are none.
+    bool MayReplaceNumberedFiles(int documents) const;
+
     std::unique_ptr<QPrinter> printer;
     std::string pdfFolder;
     std::string lastPdfFile;
+    // The file chosen in the system print dialog, empty for a printer, and
+    // the number of the documents begun on it since.
+    std::string outputFile;
+    int documentNumber = 0;
     int copies = 1;
 };
 
@@ -65,6 +82,11 @@ std::string PrintPdfFolder();
 // The next numbered file "Quillet-NNNN.pdf" in the folder: one above the
 // highest number there, from 1.
 std::string NextPdfFile(const std::string &folder);
+
+// The file of the numbered document of a print to the chosen file: the
+// chosen file itself for the first, else the chosen name with "-number"
+// before its suffix, in the same folder.
+std::string NumberedOutputFile(const std::string &chosenFile, int number);
 
 // Test seam: answers whether the chosen printer can draw bitmaps.
 void SetPrinterBitmapSupportHandler(std::function<bool()> handler);

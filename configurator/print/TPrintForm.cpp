@@ -94,7 +94,11 @@ void TPrintForm::HelpToolButtonClick()
 
 void TPrintForm::OKToolButtonClick()
 {
-    if (!printer->ChoosePrinter(this))
+    int documents = 0;
+    for (const QCheckBox *job : {ui->FileInfoCheckBox, ui->ComOptionsCheckBox, ui->SymbologiesCheckBox,
+                                 ui->ADFRulesCheckBox, ui->OtherSettingsCheckBox, ui->SPCIBarCodeCheckBox})
+        documents += job->isChecked() ? 1 : 0;
+    if (!printer->ChoosePrinter(this, documents))
         return;
     if (QWidget *owner = parentWidget())
         owner->repaint();

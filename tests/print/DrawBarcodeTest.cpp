@@ -130,7 +130,7 @@ TEST(DrawBarcodeTest, ReadersDecodeThePrintedSymbols)
         "80", "4", "7B1211", "SXSAC10101016", "SXAAH200004", allCharacters.substr(0, 48), allCharacters.substr(48)};
     {
         Platform::Printer printer;
-        ASSERT_TRUE(printer.ChoosePrinter(nullptr));
+        ASSERT_TRUE(printer.ChoosePrinter(nullptr, 1));
         QPainter painter;
         ASSERT_TRUE(printer.BeginDocument(painter, "Quillet"));
         EXPECT_EQ(printer.Metrics().dotsPerInchX, 600);

@@ -8,6 +8,7 @@
 #include "adf/core/ADFRuleNames.h"
 #include "adf/core/ADFRuleStore.h"
 #include "elements/ControlList.h"
+#include "platform/Dialogs.h"
 #include "platform/HelpWindow.h"
 #include "platform/Printer.h"
 #include "shell/TMainForm.h"
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -35,7 +38,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -843,6 +848,177 @@ TEST_F(PrintFormTest, ADFRulesOfTheRuleStoreAsText)
     EXPECT_NE(std::find(rule1, texts.end(), "1. Skip ahead 5 character(s)"), texts.end());
     EXPECT_TRUE(BarcodeTexts(files[0]).empty());
     ADFModified = false;
+}
+
+// The numbered files of a print to a chosen file: the chosen file first,
+// then the name with the document's number before its suffix.
+TEST(NumberedOutputFileTest, NumberStandsBeforeTheSuffix)
+{
+    const struct {
+        std::string chosen;
+        int number;
+        std::string expected;
+    } cases[] = {
+        {"/home/ann/Config.pdf", 1, "/home/ann/Config.pdf"},
+        {"/home/ann/Config.pdf", 2, "/home/ann/Config-2.pdf"},
+        {"/home/ann/Config.pdf", 6, "/home/ann/Config-6.pdf"},
+        {"/home/ann/Scanner 4.v2.pdf", 3, "/home/ann/Scanner 4.v2-3.pdf"},
+        {"/home/ann/Config", 2, "/home/ann/Config-2"},
+        {"/home/ann.d/Config", 2, "/home/ann.d/Config-2"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(Platform::NumberedOutputFile(row.chosen, row.number), row.expected)
+            << row.chosen << " #" << row.number;
+}
+
+// A print to a file chosen in the system print dialog: the dialog leaves
+// the PDF format and the file name on the printer, as it does when the user
+// picks "Print to File".
+class PrintToFileTest : public PrintFormTest {
+protected:
+    void SetUp() override
+    {
+        PrintFormTest::SetUp();
+        if (IsSkipped())
+            return;
+        unsetenv("QUILLET_PRINT_PDF");
+        form = std::make_unique<TPrintForm>(main);
+        ConnectPrintForm(*form, *main->ui);
+        Platform::SetModalHandler([this](QDialog &dialog) {
+            auto &printDialog = dynamic_cast<QPrintDialog &>(dialog);
+            offeredFiles.push_back(printDialog.printer()->outputFileName().toStdString());
+            printDialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog.printer()->setOutputFileName(QString::fromStdString(chosen));
+            return static_cast<int>(QDialog::Accepted);
+        });
+    }
+
+    void TearDown() override
+    {
+        Platform::SetModalHandler(nullptr);
+        form.reset();
+        PrintFormTest::TearDown();
+    }
+
+    void Tick(std::size_t jobs)
+    {
+        QCheckBox *const boxes[] = {form->ui->FileInfoCheckBox,      form->ui->ComOptionsCheckBox,
+                                    form->ui->SymbologiesCheckBox,   form->ui->ADFRulesCheckBox,
+                                    form->ui->OtherSettingsCheckBox, form->ui->SPCIBarCodeCheckBox};
+        for (std::size_t job = 0; job < std::size(boxes); ++job)
+            boxes[job]->setChecked(job < jobs);
+        form->ui->ProgrammingBarCodesCheckBox->setChecked(true);
+    }
+
+    std::string Numbered(int number) const { return Platform::NumberedOutputFile(chosen, number); }
+
+    static std::string Contents(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    TempDir output;
+    std::string chosen = output.File("Config.pdf");
+    std::unique_ptr<TPrintForm> form;
+    std::vector<std::string> offeredFiles; // what the system print dialog showed
+};
+
+TEST_F(PrintToFileTest, EveryJobGoesToAFileOfItsOwn)
+{
+    Tick(6);
+    form->show();
+    form->OKToolButtonClick();
+
+    const std::vector<std::string> expectedFiles = {chosen,      Numbered(2), Numbered(3),
+                                                    Numbered(4), Numbered(5), Numbered(6)};
+    EXPECT_EQ(form->PrintedFiles(), expectedFiles);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_FALSE(form->isVisible());
+
+    // Each file holds its own job, from its title on its first page to its
+    // last page; the jobs of more than one page keep all of them.
+    const std::string titles[] = {"File Info", "Com Options",    "Symbologies",
+                                  "ADF Rules", "Other Settings", "SPCI Barcode"};
+    std::size_t pages = 0;
+    for (std::size_t job = 0; job < expectedFiles.size(); ++job) {
+        const std::vector<std::vector<PageLine>> lines = PageLines(expectedFiles[job]);
+        ASSERT_FALSE(lines.empty()) << expectedFiles[job];
+        ASSERT_FALSE(lines[0].empty()) << expectedFiles[job];
+        EXPECT_EQ(lines[0][0].text, titles[job]) << expectedFiles[job];
+        const std::vector<std::string> texts = Texts(lines);
+        for (std::size_t other = 0; other < expectedFiles.size(); ++other) {
+            if (other != job) {
+                EXPECT_EQ(std::count(texts.begin(), texts.end(), titles[other]), 0)
+                    << titles[other] << " in " << expectedFiles[job];
+            }
+        }
+        pages += lines.size();
+    }
+    // The Com Options job alone runs over several pages.
+    EXPECT_GT(PageLines(expectedFiles[1]).size(), 1u);
+    EXPECT_GT(pages, expectedFiles.size());
+    EXPECT_FALSE(std::filesystem::exists(Numbered(7)));
+
+    // The next print offers the file the user chose, not a numbered one.
+    form->OKToolButtonClick();
+    EXPECT_EQ(offeredFiles.back(), chosen);
+}
+
+// Numbered files that exist already are replaced only when the user says
+// so; No prints nothing and leaves the Print dialog open, as a cancelled
+// system print dialog does. Files beyond the print's own are not asked for.
+TEST_F(PrintToFileTest, ExistingNumberedFilesAreReplacedOnlyWhenTheUserSaysSo)
+{
+    const struct {
+        std::size_t jobs;
+        std::vector<int> existing; // numbers of files already there
+        bool asked;
+        Platform::MessageAnswer answer; // to the question, when asked
+        bool printed;
+    } cases[] = {
+        {3, {3}, true, Platform::MessageAnswer::No, false},
+        {3, {2, 3}, true, Platform::MessageAnswer::Yes, true},
+        {2, {3, 4}, false, {}, true},
+        {1, {2}, false, {}, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(testing::Message() << row.jobs << " jobs, " << row.existing.size() << " files there");
+        for (const auto &entry : std::filesystem::directory_iterator(output.Path()))
+            std::filesystem::remove(entry.path());
+        for (int number : row.existing)
+            std::ofstream(Numbered(number)) << "kept " << number;
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        if (row.asked)
+            dialogs.Answer(row.answer);
+        Tick(row.jobs);
+        form->show();
+        form->OKToolButtonClick();
+
+        const bool asked = dialogs.Messages().size() > messagesBefore;
+        EXPECT_EQ(asked, row.asked);
+        if (asked) {
+            const ScriptedDialogs::Shown &box = dialogs.Messages().back();
+            EXPECT_EQ(box.caption, "Print");
+            EXPECT_EQ(box.buttons, Platform::MessageButtons::YesNo);
+            for (int number : row.existing) {
+                const std::string name = std::filesystem::path(Numbered(number)).filename().string();
+                EXPECT_NE(box.text.find(name), std::string::npos) << box.text;
+            }
+        }
+        EXPECT_EQ(form->isVisible(), !row.printed);
+        EXPECT_EQ(std::filesystem::exists(chosen), row.printed);
+        if (row.printed) {
+            EXPECT_EQ(form->PrintedFiles().size(), row.jobs);
+        }
+        for (int number : row.existing) {
+            const bool replaced = row.printed && static_cast<std::size_t>(number) <= row.jobs;
+            EXPECT_EQ(Contents(Numbered(number)) == "kept " + std::to_string(number), !replaced) << Numbered(number);
+            if (replaced) {
+                EXPECT_EQ(PageLines(Numbered(number)).at(0).at(0).text, number == 2 ? "Com Options" : "Symbologies");
+            }
+        }
+    }
 }
 
 } // namespace
