@@ -653,7 +653,7 @@ TEST_P(DiskNameTest, OpenTheListedFile)
 
 // The name typed in the Open dialog, with its letters composed as a
 // keyboard gives them, opens the file; the main window's Save then writes
-// that very file again, never a second one beside it.
+// that very file again, never a second one beside it, and Delete removes it.
 TEST_P(DiskNameTest, OpenTheTypedNameAndSaveItBack)
 {
     const DiskNameCase &row = GetParam();
@@ -693,6 +693,12 @@ TEST_P(DiskNameTest, OpenTheTypedNameAndSaveItBack)
     EXPECT_NE(saved.find(std::string("FileName=") + row.inFile + "\nDate="), std::string::npos);
     EXPECT_NE(saved.find("Notes=changed\v\n"), std::string::npos);
     EXPECT_EQ(ReadFile(UserFile("Aaa")), "other");
+
+    // Delete takes that file away, and nothing else.
+    dialogs.Answer(Answer::Yes);
+    Ui().DeleteMenuItem->trigger();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{"Aaa.dat"});
 }
 
 // Save As over the listed file asks the overwrite question and replaces
