@@ -1,11 +1,33 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Win1252.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace Platform {
+
+namespace {
+
+// Decodes UTF-8 as it stands: a byte-order mark at the start is a
+// character of the name, and a sequence cut short at the end is an error.
+QString DecodeUtf8(const std::string &bytes, bool &valid)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    valid = !decoder.hasError();
+    return text;
+}
+
+} // namespace
 
 std::string CurrentDirectory()
 {
@@ -23,6 +45,41 @@ bool FileExists(const std::string &path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> RegularFileNames(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *directory = ::opendir(folder.c_str());
+    if (!directory)
+        return names;
+    const int folderDescriptor = ::dirfd(directory);
+    while (const dirent *entry = ::readdir(directory)) {
+        struct stat info {};
+        if (::fstatat(folderDescriptor, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+bool IsUtf8FileName(const std::string &name)
+{
+    bool valid = false;
+    DecodeUtf8(name, valid);
+    return valid;
+}
+
+QString FileNameText(const std::string &name)
+{
+    bool valid = false;
+    const QString text = DecodeUtf8(name, valid);
+    return valid ? text.normalized(QString::NormalizationForm_C) : FromAnsi(name);
+}
+
+std::string SystemFileName(const QString &text)
+{
+    return QFile::encodeName(text).toStdString();
 }
 
 } // namespace Platform

@@ -4,18 +4,22 @@
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "platform/FileStore.h"
+#include "platform/FileSystem.h"
 #include "platform/Win1252.h"
 #include "state/ProductGlobals.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 
 const char FileNameMissingMessage[] = "File name missing!";
 const char BadFileNameMessage[] = "A file name may not contain \"/\" and may not be \".\" or \"..\".";
@@ -31,15 +35,82 @@ const char ConfigFileExtension[] = ".dat";
 constexpr char Backspace = 8;
 constexpr char Enter = 13;
 constexpr char Escape = 27;
+constexpr std::size_t ConfigExtensionLength = sizeof(ConfigFileExtension) - 1;
+
+// A configuration file in UserFiles: the name the dialogs show for it and
+// its name on disk.
+struct ConfigFileEntry {
+    QString text;
+    std::string diskName;
+};
+
+bool HasConfigExtension(const std::string &fileName)
+{
+    // The mask matches as the file list box always did: ".DAT" too.
+    return fileName.size() >= ConfigExtensionLength &&
+           QLatin1String(fileName.data() + fileName.size() - ConfigExtensionLength,
+                         static_cast<qsizetype>(ConfigExtensionLength))
+                   .compare(QLatin1String(ConfigFileExtension), Qt::CaseInsensitive) == 0;
+}
+
+// Several files may read as one name: "Café" stored composed, stored as
+// "e" and a combining accent, and stored as the single byte E9 of an older
+// system. One of them stands for the name: the one spelled as this system
+// spells it (the file a save would create), then one in another UTF-8
+// spelling, then one in a single-byte code page; an exact ".dat" before
+// another case; then the first in byte order. The others stay on disk as
+// they are, and a save under that name never touches them.
+std::tuple<int, bool, const std::string &> SpellingRank(const ConfigFileEntry &entry)
+{
+    const std::string stem = entry.diskName.substr(0, entry.diskName.size() - ConfigExtensionLength);
+    const int spelling = stem == Platform::SystemFileName(entry.text) ? 0 : Platform::IsUtf8FileName(stem) ? 1 : 2;
+    const bool otherCase = entry.diskName.compare(stem.size(), std::string::npos, ConfigFileExtension) != 0;
+    return {spelling, otherCase, entry.diskName};
+}
+
+// The ".dat" files of UserFiles, one for each name they read as, in the
+// order of the names.
+std::vector<ConfigFileEntry> ConfigFilesOnDisk()
+{
+    std::map<QString, ConfigFileEntry> byText;
+    for (std::string &fileName : Platform::RegularFileNames(BaseDir + UserFolder)) {
+        if (!HasConfigExtension(fileName))
+            continue;
+        ConfigFileEntry entry{Platform::FileNameText(fileName.substr(0, fileName.size() - ConfigExtensionLength)),
+                              std::move(fileName)};
+        const auto found = byText.find(entry.text);
+        if (found == byText.end())
+            byText.emplace(entry.text, std::move(entry));
+        else if (SpellingRank(entry) < SpellingRank(found->second))
+            found->second = std::move(entry);
+    }
+    std::vector<ConfigFileEntry> entries;
+    for (auto &[text, entry] : byText)
+        entries.push_back(std::move(entry));
+    // Name order regardless of case, as the file list box sorted the files.
+    std::stable_sort(entries.begin(), entries.end(), [](const ConfigFileEntry &a, const ConfigFileEntry &b) {
+        return (a.text + ConfigFileExtension).compare(b.text + ConfigFileExtension, Qt::CaseInsensitive) < 0;
+    });
+    return entries;
+}
 
 } // namespace
 
 std::string ConfigFilePath(const std::string &name)
 {
     // The name is the configuration's own text (Windows-1252, as the file
-    // holds it); on disk it is spelled in the system's encoding, as every
-    // other program names its files and as the lists show them.
-    return BaseDir + UserFolder + QFile::encodeName(FromAnsi(name)).toStdString() + ConfigFileExtension;
+    // holds it). A new file is spelled in the system's encoding, as every
+    // other program names its files; a file that is there already under
+    // another spelling of the same name is that file, so that opening,
+    // saving and deleting reach the file the lists show.
+    const QString text = FromAnsi(name);
+    const std::string spelled = BaseDir + UserFolder + Platform::SystemFileName(text) + ConfigFileExtension;
+    if (Platform::FileExists(spelled))
+        return spelled;
+    for (const ConfigFileEntry &entry : ConfigFilesOnDisk())
+        if (entry.text == text)
+            return BaseDir + UserFolder + entry.diskName;
+    return spelled;
 }
 
 bool ConfigFileExists(const std::string &name)
@@ -114,12 +185,8 @@ void ListConfigFiles(QListWidget &list)
 {
     const QSignalBlocker blocker(&list);
     list.clear();
-    // BaseDir is the system's own spelling of the working directory.
-    const QDir folder(QFile::decodeName(QByteArray::fromStdString(BaseDir + UserFolder)));
-    const QStringList names = folder.entryList({QString("*") + ConfigFileExtension}, QDir::Files | QDir::Hidden,
-                                               QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : names)
-        list.addItem(name.left(name.size() - 4));
+    for (const ConfigFileEntry &entry : ConfigFilesOnDisk())
+        list.addItem(entry.text);
     if (list.count() > 0)
         list.setCurrentRow(0);
 }

@@ -20,8 +20,10 @@ extern const char NameOutsideCodePageMessage[];
 extern const char FileErrorCaption[]; // "Error"
 extern const std::string NotesLineTooLongSaveMessage;
 
-// BaseDir + "/UserFiles/" + name + ".dat", the name (Windows-1252) spelled
-// in the system's encoding of file names.
+// The file in BaseDir + "/UserFiles/" that a name (Windows-1252) stands
+// for: the ".dat" file the lists show under that name when there is one,
+// whatever its spelling on disk; otherwise the name + ".dat" spelled in the
+// system's encoding of file names, as a new file gets it.
 std::string ConfigFilePath(const std::string &name);
 bool ConfigFileExists(const std::string &name);
 
@@ -53,7 +55,9 @@ void CopySelectedName(const QListWidget &list, QLineEdit &nameEdit);
 
 // Fills the list with the ".dat" files of UserFiles, without their ".dat",
 // in name order, and selects the first entry without running the list's
-// change handler.
+// change handler. Each file shows as the user reads its name (see
+// Platform::FileNameText); of several files that read as one name, the
+// list shows that name once and it stands for one of them.
 void ListConfigFiles(QListWidget &list);
 
 // The form sees every key first: formKey gets the key's character and

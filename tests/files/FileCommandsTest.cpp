@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const char CloseQuestion[] = "\nDo you want to save the changes?\n\n";
@@ -557,7 +559,8 @@ const char OutsideCodePage[] =
 
 struct DiskNameCase {
     const char *what;
-    const char *onDisk; // the file's name as the system spells it (UTF-8)
+    const char *onDisk; // the file's name as another program stored it (bytes)
+    const char *listed; // the name the lists show (UTF-8)
     const char *inFile; // the name as the dialogs' messages and the file hold it (Windows-1252)
     bool usable;
 };
@@ -568,18 +571,29 @@ void PrintTo(const DiskNameCase &row, std::ostream *out)
     *out << row.what;
 }
 
-// Names that another program wrote into UserFiles. The file is stored as the
-// system spells its names; a name is usable when Windows-1252 has each of
-// its characters, which the euro sign's 0x80 shows is more than Latin-1.
+// Names that another program wrote into UserFiles. The system spells names
+// in UTF-8, composed or not; an older system or an archive leaves them in a
+// single-byte code page, read as Windows-1252 (0x80 is the euro sign). A
+// name is usable when Windows-1252 has each of its characters, which the
+// euro sign's 0x80 shows is more than Latin-1.
 const DiskNameCase DiskNameCases[] = {
-    {"ASCII", "Shop", "Shop", true},
-    {"e acute", "Kass\xC3\xA9", "Kass\xE9", true},
+    {"ASCII", "Shop", "Shop", "Shop", true},
+    {"e acute", "Kass\xC3\xA9", "Kass\xC3\xA9", "Kass\xE9", true},
     {"euro sign",
      "\xE2\x82\xAC"
      "Price",
+     "\xE2\x82\xAC"
+     "Price",
      "\x80Price", true},
-    {"omega", "\xCE\xA9mega", nullptr, false},
-    {"CJK letter", "\xE4\xB8\xAD", nullptr, false},
+    {"e and a combining acute", "Nasse\xCC\x81", "Nass\xC3\xA9", "Nass\xE9", true},
+    {"e acute as one byte", "Caf\xE9", "Caf\xC3\xA9", "Caf\xE9", true},
+    {"euro sign as one byte", "\x80Rate",
+     "\xE2\x82\xAC"
+     "Rate",
+     "\x80Rate", true},
+    {"omega", "\xCE\xA9mega", "\xCE\xA9mega", nullptr, false},
+    {"CJK letter", "\xE4\xB8\xAD", "\xE4\xB8\xAD", nullptr, false},
+    {"o and a combining ogonek", "o\xCC\xA8", "\xC7\xAB", nullptr, false},
 };
 
 // The user picks an entry of a dialog's list, which the dialog selected
@@ -590,16 +604,20 @@ void PickEntry(QListWidget &list, int row)
     list.setCurrentRow(row);
 }
 
-class DiskNameTest : public FileCommandsTest, public ::testing::WithParamInterface<DiskNameCase> {
+// The files in UserFiles by their names on disk, in byte order.
+class UserFilesTest : public FileCommandsTest {
 protected:
     std::vector<std::string> UserFilesEntries() const
     {
         std::vector<std::string> names;
         for (const auto &entry : std::filesystem::directory_iterator(folder.File("UserFiles")))
             names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 };
+
+class DiskNameTest : public UserFilesTest, public ::testing::WithParamInterface<DiskNameCase> {};
 
 // The Open list shows the file; it opens, or the name is refused with a
 // message and nothing happens.
@@ -611,17 +629,17 @@ TEST_P(DiskNameTest, OpenTheListedFile)
     ShowName("Before");
     OpenFileForm->show();
     ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 1);
-    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->item(0)->text(), QString::fromUtf8(row.onDisk));
-    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), QString::fromUtf8(row.onDisk));
+    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->item(0)->text(), QString::fromUtf8(row.listed));
+    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), QString::fromUtf8(row.listed));
 
     OpenFileForm->OKToolButtonClick();
 
     if (row.usable) {
         EXPECT_TRUE(dialogs.Messages().empty()) << (dialogs.Messages().empty() ? "" : Texts().back());
         EXPECT_FALSE(OpenFileForm->isVisible());
-        EXPECT_EQ(Ui().FileNameEdit->text(), QString::fromUtf8(row.onDisk));
+        EXPECT_EQ(Ui().FileNameEdit->text(), QString::fromUtf8(row.listed));
         EXPECT_EQ(Form().windowTitle(),
-                  QString::fromUtf8("Quillet Demo Scanner - ") + QString::fromUtf8(row.onDisk) + ".dat");
+                  QString::fromUtf8("Quillet Demo Scanner - ") + QString::fromUtf8(row.listed) + ".dat");
     } else {
         ASSERT_EQ(dialogs.Messages().size(), 1u);
         EXPECT_EQ(Texts().back(), OutsideCodePage);
@@ -631,6 +649,56 @@ TEST_P(DiskNameTest, OpenTheListedFile)
         OpenFileForm->hide();
     }
     EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{std::string(row.onDisk) + ".dat"});
+}
+
+// The name typed in the Open dialog, with its letters composed as a
+// keyboard gives them, opens the file; the main window's Save then writes
+// that very file again, never a second one beside it, and Delete removes it.
+TEST_P(DiskNameTest, OpenTheTypedNameAndSaveItBack)
+{
+    const DiskNameCase &row = GetParam();
+    const std::string disk = UserFile(row.onDisk);
+    ShowName("Before");
+    ASSERT_TRUE(Files().SaveConfigFile(disk));
+    const std::string original = ReadFile(disk);
+    // Listed first, so the edit starts with another name.
+    WriteFile(UserFile("Aaa"), "other");
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), "Aaa");
+    OpenFileForm->ui->SelectedFileEdit->setText(QString::fromUtf8(row.listed));
+
+    OpenFileForm->OKToolButtonClick();
+
+    const std::vector<std::string> entries = UserFilesEntries();
+    EXPECT_EQ(entries, (std::vector<std::string>{"Aaa.dat", std::string(row.onDisk) + ".dat"}));
+    if (!row.usable) {
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(Texts().back(), OutsideCodePage);
+        EXPECT_TRUE(OpenFileForm->isVisible());
+        EXPECT_EQ(Ui().FileNameEdit->text(), "Before");
+        OpenFileForm->hide();
+        return;
+    }
+    ASSERT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    ASSERT_FALSE(OpenFileForm->isVisible());
+    EXPECT_EQ(Ui().FileNameEdit->text(), QString::fromUtf8(row.listed));
+
+    Ui().NotesMemo->setPlainText("changed");
+    Form().SaveFileToolButton->click();
+
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_EQ(UserFilesEntries(), entries);
+    const std::string saved = ReadFile(disk);
+    EXPECT_NE(saved, original);
+    EXPECT_NE(saved.find(std::string("FileName=") + row.inFile + "\nDate="), std::string::npos);
+    EXPECT_NE(saved.find("Notes=changed\v\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(UserFile("Aaa")), "other");
+
+    // Delete takes that file away, and nothing else.
+    dialogs.Answer(Answer::Yes);
+    Ui().DeleteMenuItem->trigger();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{"Aaa.dat"});
 }
 
 // Save As over the listed file asks the overwrite question and replaces
@@ -644,8 +712,9 @@ TEST_P(DiskNameTest, SaveAsOverTheListedFile)
     Form();
     SaveAsForm->show();
     ASSERT_EQ(SaveAsForm->ui->ExistingFilesFileListBox->count(), 1);
+    EXPECT_EQ(SaveAsForm->ui->ExistingFilesFileListBox->item(0)->text(), QString::fromUtf8(row.listed));
     PickEntry(*SaveAsForm->ui->ExistingFilesFileListBox, 0);
-    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), QString::fromUtf8(row.onDisk));
+    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), QString::fromUtf8(row.listed));
     dialogs.Answer(Answer::Yes);
 
     SaveAsForm->OKToolButtonClick();
@@ -668,6 +737,78 @@ TEST_P(DiskNameTest, SaveAsOverTheListedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DiskNameTest, ::testing::ValuesIn(DiskNameCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+struct SpellingCase {
+    const char *what;
+    std::vector<std::string> onDisk; // file names, all read as one name
+    std::string chosen;              // the one that stands for the name
+};
+
+void PrintTo(const SpellingCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+// Files that read as the same name: the one spelled as the system spells
+// it comes first, then another UTF-8 spelling, then a single-byte one; an
+// exact ".dat" before another case.
+const SpellingCase SpellingCases[] = {
+    {"composed, decomposed, one byte", {"Caf\xC3\xA9.dat", "Cafe\xCC\x81.dat", "Caf\xE9.dat"}, "Caf\xC3\xA9.dat"},
+    {"decomposed, one byte", {"Caf\xE9.dat", "Cafe\xCC\x81.dat"}, "Cafe\xCC\x81.dat"},
+    {"one byte in two cases", {"Caf\xE9.DAT", "Caf\xE9.dat"}, "Caf\xE9.dat"},
+    {"UTF-8 in upper case, one byte", {"Caf\xE9.dat", "Caf\xC3\xA9.DAT"}, "Caf\xC3\xA9.DAT"},
+    {"upper case alone", {"Caf\xC3\xA9.DAT"}, "Caf\xC3\xA9.DAT"},
+};
+
+class SpellingTest : public UserFilesTest, public ::testing::WithParamInterface<SpellingCase> {};
+
+// The lists show the name once; Open reaches the chosen file, and Save and
+// Save As write it again and leave the other files as they were.
+TEST_P(SpellingTest, OneFileStandsForTheName)
+{
+    const SpellingCase &row = GetParam();
+    for (const std::string &name : row.onDisk)
+        WriteFile(folder.File("UserFiles/" + name), "old");
+    ShowName("Before");
+    ASSERT_TRUE(Files().SaveConfigFile(folder.File("UserFiles/" + row.chosen)));
+    std::vector<std::string> entries = row.onDisk;
+    std::sort(entries.begin(), entries.end());
+    const auto othersUntouched = [&] {
+        for (const std::string &name : row.onDisk) {
+            if (name != row.chosen) {
+                EXPECT_EQ(ReadFile(folder.File("UserFiles/" + name)), "old") << name;
+            }
+        }
+        EXPECT_EQ(UserFilesEntries(), entries);
+    };
+
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 1);
+    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->item(0)->text(), QString::fromUtf8("Caf\xC3\xA9"));
+    OpenFileForm->OKToolButtonClick();
+    ASSERT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_EQ(Ui().FileNameEdit->text(), QString::fromUtf8("Caf\xC3\xA9"));
+
+    Ui().NotesMemo->setPlainText("saved");
+    Form().SaveFileToolButton->click();
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_NE(ReadFile(folder.File("UserFiles/" + row.chosen)).find("Notes=saved\v\n"), std::string::npos);
+    othersUntouched();
+
+    SaveAsForm->show();
+    ASSERT_EQ(SaveAsForm->ui->ExistingFilesFileListBox->count(), 1);
+    SaveAsForm->ui->SaveAsEdit->setText(QString::fromUtf8("Caf\xC3\xA9"));
+    Ui().NotesMemo->setPlainText("saved as");
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Texts().back(), "File Caf\xE9.dat already exists! Do you want to overwrite?\n");
+    EXPECT_NE(ReadFile(folder.File("UserFiles/" + row.chosen)).find("Notes=saved as\v\n"), std::string::npos);
+    othersUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, SpellingTest, ::testing::ValuesIn(SpellingCases),
                          [](const auto &info) { return std::to_string(info.index); });
 
 // A working directory whose name has a letter beyond ASCII, as the system
