@@ -388,11 +388,12 @@ bool IsCmdAck(const std::vector<std::uint8_t> &packet)
 }
 
 // The payloads of a new multipacketing message with its array records put
-// back together: a record that directly follows one of the same number
-// continues it when it starts where that one ends, the first chunk at
-// offset 0. Nothing when the records run past the end, or a continuation
-// starts elsewhere: the scanner cut no record so, and no such message is
-// taken.
+// back together: an array record that directly follows one of the same
+// number continues it, and must start where that one ends; any other array
+// record begins a record of its own, and must start at offset 0. Nothing
+// when the records run past the end, a record begins elsewhere than at 0 or
+// a continuation elsewhere than at the end of the one before: the scanner
+// cut no record so, and no such message is taken.
 std::optional<std::vector<std::uint8_t>> JoinedFromOffsetZero(std::vector<std::uint8_t> bytes)
 {
     std::size_t end = bytes.size();
@@ -400,7 +401,6 @@ std::optional<std::vector<std::uint8_t>> JoinedFromOffsetZero(std::vector<std::u
     bool inArray = false;
     std::size_t arrayStart = 0;
     int arrayNumber = 0;
-    unsigned firstOffset = 0;
     std::size_t arrayLength = 0;
     while (at < end) {
         const RecordSpan record = NextRecord(bytes.data(), end, at);
@@ -414,9 +414,10 @@ std::optional<std::vector<std::uint8_t>> JoinedFromOffsetZero(std::vector<std::u
         const int number = ReadRecordNumber(&bytes[at]);
         const unsigned offset = ReadWord(&bytes[at + ArrayOffsetAt]);
         const std::size_t dataLength = record.size - ArrayRecordHeadSize;
-        if (inArray && number == arrayNumber) {
-            if (firstOffset != 0 || offset != arrayLength)
-                return std::nullopt;
+        const bool continues = inArray && number == arrayNumber;
+        if (offset != (continues ? arrayLength : 0))
+            return std::nullopt;
+        if (continues) {
             arrayLength += dataLength;
             WriteWord(&bytes[arrayStart + ArrayLengthAt], static_cast<unsigned>(arrayLength));
             bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -427,7 +428,6 @@ std::optional<std::vector<std::uint8_t>> JoinedFromOffsetZero(std::vector<std::u
             inArray = true;
             arrayStart = at;
             arrayNumber = number;
-            firstOffset = offset;
             arrayLength = dataLength;
             at += record.size;
         }

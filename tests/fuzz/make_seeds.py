@@ -91,16 +91,24 @@ def nibbles_rule(nibbles):
     return bytes([len(nibbles)]) + packed
 
 
+# One rule of a few criteria and one action.
+ONE_RULE = bytes([0x01, 0x0A, 0x11, 0xD0, 0x1F, 0x33, 0x05])
+
+
+# Two rules with every kind of criterion and action between them.
+def every_kind_rules():
+    criteria = [1, 1, 0xD, 0, 1, 0xD, 2, 5, 7, 0, 0xA, 9, 0, 3, 0, 2, 4, 1, 4, 2, 0xF]
+    actions = [0, 1, 0, 0, 5, 1, 1, 0, 0xD, 3, 0, 4, 1, 3, 1, 3, 3, 0, 2, 3, 4, 0, 1, 3, 5, 2, 2, 4, 1, 4, 1,
+               6, 0, 6, 1, 6, 2, 6, 3, 0, 5, 6, 4, 6, 5, 6, 6, 0, 0, 7, 3, 8, 9, 1, 1, 0xA, 0, 2]
+    return b"\x02" + nibbles_rule(criteria + actions) + nibbles_rule([1, 1, 0xF, 4, 5, 0, 1, 4, 3, 0, 2])
+
+
 # ADF payloads: the rule count, then each rule's nibble count and nibbles.
 def adf_seeds():
     for dat in DAT_FILES:
         write("ADFBlockFuzzer", dat.stem + "-adf", section_image(dat.read_bytes(), b"ADFParameters")[6:])
-    write("ADFBlockFuzzer", "one-rule", [0x01, 0x0A, 0x11, 0xD0, 0x1F, 0x33, 0x05])
-    criteria = [1, 1, 0xD, 0, 1, 0xD, 2, 5, 7, 0, 0xA, 9, 0, 3, 0, 2, 4, 1, 4, 2, 0xF]
-    actions = [0, 1, 0, 0, 5, 1, 1, 0, 0xD, 3, 0, 4, 1, 3, 1, 3, 3, 0, 2, 3, 4, 0, 1, 3, 5, 2, 2, 4, 1, 4, 1,
-               6, 0, 6, 1, 6, 2, 6, 3, 0, 5, 6, 4, 6, 5, 6, 6, 0, 0, 7, 3, 8, 9, 1, 1, 0xA, 0, 2]
-    write("ADFBlockFuzzer", "every-kind",
-          b"\x02" + nibbles_rule(criteria + actions) + nibbles_rule([1, 1, 0xF, 4, 5, 0, 1, 4, 3, 0, 2]))
+    write("ADFBlockFuzzer", "one-rule", ONE_RULE)
+    write("ADFBlockFuzzer", "every-kind", every_kind_rules())
     write("ADFBlockFuzzer", "rule-without-action", b"\x02" + nibbles_rule([1, 1, 7, 0, 5, 0xF]) +
           nibbles_rule([1, 1, 0xF, 8, 0]))
 
@@ -131,6 +139,11 @@ def capabilities(max_packet_size, max_packet_count):
     fixed = bytes(5) + bytes([80]) + struct.pack("<HHHHH", max_packet_size, 16, 60, 200, max_packet_count)
     supported = bytes([0x04, 0x02, 0x04, 0x01, 0x08, 0x01, 0x03, 0x11])
     return message(0x05, 0x01, fixed + supported)
+
+
+def chunk(number, data, start, stop):
+    """The chunk of an array record that holds data[start:stop]."""
+    return bytes(number) + struct.pack("<HH", stop - start, start) + bytes(data[start:stop])
 
 
 def spci_seeds():
@@ -179,6 +192,58 @@ def spci_seeds():
          [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 3, len(stored))),
           packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
           packet(message(0x08, 0x01, flags=0x04, number=2))])
+    # Answers whose array records the scanner cut into chunks across its
+    # packets; the host joins the chunks of each record again, the first at
+    # offset 0 and each further one where the one before ended. The scanner
+    # falls silent after its last packet, so that an answer a mutation leaves
+    # open ends at the next time-out rather than after thousands of repeats,
+    # and the fuzzer spends its runs on the chunks.
+    def new_answer(name, payloads):
+        data = [packet(message(0x08, 0x01, payload, flags=0x04 if index < len(payloads) else 0, number=index))
+                for index, payload in enumerate(payloads, 1)]
+        seed(name, read_current | new_scheme | both,
+             [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, len(payloads), 0))] + data)
+
+    records = stored[:records_end]
+    block = stored[records_end:]
+    block_data = block[6:]
+    adf_data = every_kind_rules()
+    # One record in several chunks, each in a packet of its own.
+    new_answer("read-new-record-in-chunks",
+               [chunk(block[:2], block_data, 0, 30), chunk(block[:2], block_data, 30, 60),
+                chunk(block[:2], block_data, 60, len(block_data))])
+    # A short record in chunks of one and two bytes, two of them in one
+    # packet.
+    new_answer("read-new-short-record-in-chunks",
+               [chunk(b"\x21\x88", ONE_RULE, 0, 2) + chunk(b"\x21\x88", ONE_RULE, 2, 3),
+                chunk(b"\x21\x88", ONE_RULE, 3, 5), chunk(b"\x21\x88", ONE_RULE, 5, len(ONE_RULE))])
+    # Two short records cut in two, each cut falling between packets.
+    short_block = bytes([1, 0]) + sub_record(b"XSA", [1, 2, 3])
+    new_answer("read-new-short-records-cut",
+               [records[:3] + chunk(block[:2], short_block, 0, 4),
+                chunk(block[:2], short_block, 4, len(short_block)) + chunk(b"\x21\x88", ONE_RULE, 0, 3),
+                chunk(b"\x21\x88", ONE_RULE, 3, len(ONE_RULE))])
+    # Several records with cuts: the settings and the Standard Interfaces
+    # block's first chunk in one packet, its second chunk and the ADF block's
+    # first in the next, the rest of the ADF block in a third.
+    new_answer("read-new-records-cut",
+               [records + chunk(block[:2], block_data, 0, 40),
+                chunk(block[:2], block_data, 40, len(block_data)) + chunk(b"\x21\x88", adf_data, 0, 20),
+                chunk(b"\x21\x88", adf_data, 20, len(adf_data))])
+    # The same chunks with the packets cut elsewhere: inside a chunk's head
+    # and inside its data, and two chunks of one record in one packet.
+    joined = (records + chunk(block[:2], block_data, 0, 40) + chunk(block[:2], block_data, 40, 55) +
+              chunk(block[:2], block_data, 55, len(block_data)) + chunk(b"\x21\x88", adf_data, 0, 20) +
+              chunk(b"\x21\x88", adf_data, 20, len(adf_data)))
+    cuts = [records_end + 3, records_end + 6 + 40 + 6 + 15 + 6 + 10, len(joined) - 4]
+    new_answer("read-new-records-cut-anywhere",
+               [joined[start:stop] for start, stop in zip([0] + cuts, cuts + [len(joined)])])
+    # Records in a single chunk each, at offset 0: a block alone in its
+    # packet, two blocks of different numbers one after the other, and a
+    # block of the same number after a setting, which is a record of its own.
+    new_answer("read-new-single-chunks",
+               [records, block, b"\x21\x88" + struct.pack("<HH", len(adf_data), 0) + adf_data + block,
+                records[:3] + block])
     seed("read-damaged-then-resent", read_current,
          [packet(capabilities(512, 8)), packet(revision), packet(b"\x0a\x00\x01\x08\x01\x00\x00\x00\x01\x02\x00\x00", 0),
           packet(message(0x08, 0x01, stored))])
