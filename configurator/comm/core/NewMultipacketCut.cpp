@@ -119,3 +119,53 @@ NewMultipacketCut CutNewMultipackets(const std::vector<std::uint8_t> &message, s
         close(true);
     return end(CutEnd::Complete);
 }
+
+namespace {
+
+// Whether the data an array record of the answer holds, [answerStart,
+// answerEnd) of the record's data, reach into those a chunk carried. A
+// record without data, in the answer or in the packet, tells no chunk from
+// another and reaches into every one.
+bool DataReach(std::size_t answerStart, std::size_t answerEnd, std::size_t chunkStart, std::size_t chunkEnd)
+{
+    if (answerStart == answerEnd || chunkStart == chunkEnd)
+        return true;
+    return std::max(answerStart, chunkStart) < std::min(answerEnd, chunkEnd);
+}
+
+// Whether the packet carried the answer's record that starts at `record`.
+bool PacketCarried(const std::vector<std::uint8_t> &packet, const std::uint8_t *record, const RecordSpan &span)
+{
+    const std::size_t length = std::min(PacketLength(packet), packet.size());
+    const int number = ReadRecordNumber(record);
+    for (std::size_t at = SPCIPacket::PayloadOffset; at < length;) {
+        const RecordSpan carried = NextRecord(packet.data(), length, at);
+        if (carried.kind == RecordKind::Invalid || !carried.whole)
+            return false;
+        if (carried.kind == span.kind && ReadRecordNumber(&packet[at]) == number) {
+            if (span.kind != RecordKind::Array)
+                return true;
+            const std::size_t answerStart = ReadWord(record + ArrayOffsetAt);
+            const std::size_t chunkStart = ReadWord(&packet[at + ArrayOffsetAt]);
+            if (DataReach(answerStart, answerStart + span.size - ArrayRecordHeadSize, chunkStart,
+                          chunkStart + carried.size - ArrayRecordHeadSize))
+                return true;
+        }
+        at += carried.size;
+    }
+    return false;
+}
+
+} // namespace
+
+bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::uint8_t *answer,
+                           std::size_t answerLength)
+{
+    for (std::size_t at = 0; at < answerLength;) {
+        const RecordSpan record = NextRecord(answer, answerLength, at);
+        if (record.kind == RecordKind::Invalid || !record.whole || !PacketCarried(packet, answer + at, record))
+            return false;
+        at += record.size;
+    }
+    return true;
+}
