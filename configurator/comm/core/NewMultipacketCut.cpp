@@ -133,27 +133,54 @@ bool DataReach(std::size_t answerStart, std::size_t answerEnd, std::size_t chunk
     return std::max(answerStart, chunkStart) < std::min(answerEnd, chunkEnd);
 }
 
-// Whether the packet carried the answer's record that starts at `record`.
-bool PacketCarried(const std::vector<std::uint8_t> &packet, const std::uint8_t *record, const RecordSpan &span)
+// The records a packet carried: the numbers of its byte and word records,
+// sorted, and its chunks.
+struct CarriedRecords {
+    std::vector<int> numbers;
+    struct Chunk {
+        int number;
+        std::size_t start;
+        std::size_t end;
+    };
+    std::vector<Chunk> chunks;
+    bool whole = true; // every record of the packet could be read
+};
+
+CarriedRecords RecordsOf(const std::vector<std::uint8_t> &packet)
 {
+    CarriedRecords carried;
     const std::size_t length = std::min(PacketLength(packet), packet.size());
-    const int number = ReadRecordNumber(record);
     for (std::size_t at = SPCIPacket::PayloadOffset; at < length;) {
-        const RecordSpan carried = NextRecord(packet.data(), length, at);
-        if (carried.kind == RecordKind::Invalid || !carried.whole)
-            return false;
-        if (carried.kind == span.kind && ReadRecordNumber(&packet[at]) == number) {
-            if (span.kind != RecordKind::Array)
-                return true;
-            const std::size_t answerStart = ReadWord(record + ArrayOffsetAt);
-            const std::size_t chunkStart = ReadWord(&packet[at + ArrayOffsetAt]);
-            if (DataReach(answerStart, answerStart + span.size - ArrayRecordHeadSize, chunkStart,
-                          chunkStart + carried.size - ArrayRecordHeadSize))
-                return true;
+        const RecordSpan record = NextRecord(packet.data(), length, at);
+        if (record.kind == RecordKind::Invalid || !record.whole) {
+            carried.whole = false;
+            break;
         }
-        at += carried.size;
+        const int number = ReadRecordNumber(&packet[at]);
+        if (record.kind == RecordKind::Array) {
+            const std::size_t start = ReadWord(&packet[at + ArrayOffsetAt]);
+            carried.chunks.push_back({number, start, start + record.size - ArrayRecordHeadSize});
+        } else {
+            carried.numbers.push_back(number);
+        }
+        at += record.size;
     }
-    return false;
+    std::sort(carried.numbers.begin(), carried.numbers.end());
+    return carried;
+}
+
+// Whether the packet carried the answer's record that starts at `record`.
+bool PacketCarried(const CarriedRecords &carried, const std::uint8_t *record, const RecordSpan &span)
+{
+    const int number = ReadRecordNumber(record);
+    if (span.kind != RecordKind::Array)
+        return std::binary_search(carried.numbers.begin(), carried.numbers.end(), number);
+    const std::size_t start = ReadWord(record + ArrayOffsetAt);
+    const std::size_t end = start + span.size - ArrayRecordHeadSize;
+    // A packet carries at most one chunk.
+    return std::any_of(carried.chunks.begin(), carried.chunks.end(), [&](const CarriedRecords::Chunk &chunk) {
+        return chunk.number == number && DataReach(start, end, chunk.start, chunk.end);
+    });
 }
 
 } // namespace
@@ -161,9 +188,14 @@ bool PacketCarried(const std::vector<std::uint8_t> &packet, const std::uint8_t *
 bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::uint8_t *answer,
                            std::size_t answerLength)
 {
+    if (answerLength == 0)
+        return true;
+    const CarriedRecords carried = RecordsOf(packet);
+    if (!carried.whole)
+        return false;
     for (std::size_t at = 0; at < answerLength;) {
         const RecordSpan record = NextRecord(answer, answerLength, at);
-        if (record.kind == RecordKind::Invalid || !record.whole || !PacketCarried(packet, answer + at, record))
+        if (record.kind == RecordKind::Invalid || !record.whole || !PacketCarried(carried, answer + at, record))
             return false;
         at += record.size;
     }

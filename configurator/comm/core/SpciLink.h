@@ -192,8 +192,8 @@ private:
     // other packets of the message that come meanwhile are discarded, at
     // most discardsLeft of them in the whole message.
     bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft);
-    // Whether the Param Send in ReceiveBuffer lists records that packet
-    // `index` did not carry and another packet of the message did.
+    // Whether the Param Send in ReceiveBuffer answers, by the records it
+    // lists, another packet of the message and not packet `index`.
     bool AnswersAnotherPacket(const std::vector<NewMultipacket> &packets, std::size_t index) const;
     // Appends the payload of the packet in ReceiveBuffer to a message being
     // put back together.
