@@ -58,7 +58,7 @@ public:
             if (self.chatterPeriodMs_ > 0)
                 return 0;
             for (const sim::Output &output : self.engine_.Feed(bytes, static_cast<std::size_t>(count)))
-                self.Deliver(output.Data, output.DelayMs);
+                self.Deliver(output.Data, output.DelayMs, output.AfterLastSent);
             return 0;
         };
         ops.TxCount = [](SerialPort *) { return 0L; };
@@ -90,15 +90,17 @@ public:
 
     SerialPort *Port() { return &port_; }
 
-    // Bytes that reach the host at now + delay (never before bytes sent
+    // Bytes that reach the host at now + delay, or with afterLastSent that
+    // long after the bytes delivered before them (never before bytes sent
     // earlier).
-    void Deliver(const std::vector<std::uint8_t> &bytes, int delayMs = 0)
+    void Deliver(const std::vector<std::uint8_t> &bytes, int delayMs = 0, bool afterLastSent = false)
     {
-        std::int64_t at = clock_.now + delayMs;
+        std::int64_t at = (afterLastSent ? lastDeliveredAt_ : clock_.now) + delayMs;
         if (!rx_.empty())
             at = std::max(at, rx_.back().first);
         for (std::uint8_t b : bytes)
             rx_.emplace_back(at, b);
+        lastDeliveredAt_ = at;
     }
 
     // From now on the line carries a byte of the given value every period,
@@ -166,6 +168,7 @@ private:
     FakeClock &clock_;
     SerialPort port_;
     std::deque<std::pair<std::int64_t, std::uint8_t>> rx_;
+    std::int64_t lastDeliveredAt_ = 0;
     std::uint8_t chatterValue_ = 0;
     int chatterPeriodMs_ = 0;
     std::int64_t chatterNext_ = 0;

@@ -131,4 +131,60 @@ TEST(NewMultipacketCutTest, CutsAlongTheRecords)
     }
 }
 
+// The scanner answers a packet with the records of it that it stored; an
+// answer is told apart from the answers to the message's other packets by
+// those records.
+TEST(NewMultipacketCutTest, AnAnswerPairsWithThePacketWhoseRecordsItLists)
+{
+    // Five byte records at 20: B1 to B3, then B4 and B5. Ten data bytes at
+    // 20: chunks [0, 4), [4, 8) and [8, 10).
+    const Bytes bytes = Join({B1, B2, B3, B4, B5});
+    const Bytes array = A10;
+    const std::vector<NewMultipacket> byteCut =
+        CutNewMultipackets(ParamSendMessage(bytes.data(), bytes.size()), 20).packets;
+    const std::vector<NewMultipacket> chunkCut =
+        CutNewMultipackets(ParamSendMessage(array.data(), array.size()), 20).packets;
+    ASSERT_EQ(byteCut.size(), 2u);
+    ASSERT_EQ(chunkCut.size(), 3u);
+    const Bytes *packets[] = {&byteCut[0].bytes, &byteCut[1].bytes, &chunkCut[0].bytes, &chunkCut[1].bytes,
+                              &chunkCut[2].bytes};
+    // The 0x2087 record as the scanner holds it after each chunk, from
+    // offset 0.
+    const Bytes firstChunkSoFar = {0x20, 0x87, 0x04, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3};
+    const Bytes secondChunkSoFar = {0x20, 0x87, 0x08, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+    struct Row {
+        const char *why;
+        Bytes answer;
+        std::vector<bool> pairs; // with the byte packets 1 and 2, then the chunks 1 to 3
+    };
+    const Row rows[] = {
+        {"every record of the first packet", Join({B1, B2, B3}), {true, false, false, false, false}},
+        {"a record refused by the scanner is left out", Join({B1, B3}), {true, false, false, false, false}},
+        {"a value the scanner changed: the number counts", {0x00, 0x10, 0x77}, {true, false, false, false, false}},
+        {"the second packet's records", Join({B5, B4}), {false, true, false, false, false}},
+        {"records of both packets: neither", Join({B1, B4}), {false, false, false, false, false}},
+        {"a record no packet carried", {0x00, 0x30, 0x01}, {false, false, false, false, false}},
+        {"no records: any packet", {}, {true, true, true, true, true}},
+        {"a record of an invalid kind", Join({B1, {0x60, 0x10, 0x01}}), {false, false, false, false, false}},
+        {"a record cut short", Join({B1, {0x00, 0x11}}), {false, false, false, false, false}},
+        {"the first chunk as stored", firstChunkSoFar, {false, false, true, false, false}},
+        {"the record so far after the second chunk", secondChunkSoFar, {false, false, true, true, false}},
+        {"the second chunk echoed at its offset",
+         {0x20, 0x87, 0x04, 0x00, 0x04, 0x00, 0xA4, 0xA5, 0xA6, 0xA7},
+         {false, false, false, true, false}},
+        {"the whole record", A10, {false, false, true, true, true}},
+        {"the record without data: any chunk", {0x20, 0x87, 0x00, 0x00, 0x00, 0x00}, {false, false, true, true, true}},
+        {"an array record of another number",
+         {0x21, 0x88, 0x02, 0x00, 0x00, 0x00, 0xA0, 0xA1},
+         {false, false, false, false, false}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        for (std::size_t i = 0; i < std::size(packets); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(AnswerPairsWithPacket(*packets[i], row.answer.data(), row.answer.size()), row.pairs[i]);
+        }
+    }
+}
+
 } // namespace

@@ -714,32 +714,63 @@ TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenF
 
 TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWrite)
 {
-    // In 64-byte packets the image goes out as the byte and word records,
-    // then the Standard Interfaces block in chunks of 48 and 32 bytes. The
-    // answer to the first packet comes after the response time-out and the
-    // quiet line that follows it, just before the answer to the retry.
+    // The scanner answers every packet it receives, in order. The answer to
+    // one packet comes after the response time-out, while the host waits
+    // for the answer to its retry; the answer to the retry follows it. In
+    // 64-byte packets the image goes out as the byte and word records, then
+    // the Standard Interfaces block in chunks of 48 and 32 bytes; in 20-byte
+    // packets as three byte records, three more, the word record, then
+    // chunks of 4 bytes.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     const Bytes image = ChangedImage();
-    engine.AddFault({}); // the Capabilities reply
-    engine.AddFault({}); // the Reply Revision
-    engine.AddFault({sim::FaultKind::Late, 20600});
-    ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
-    EXPECT_EQ(engine.CurrentImage, image);
-    EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
-    // The first packet twice, then each of the others once.
-    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), 4u);
-    // The joined answer lists every record, so the report has nothing to
-    // say.
-    EXPECT_EQ(Payload(), cycles.SentImage);
-    WriteReportInput report;
-    report.sent = cycles.SentImage.data();
-    report.sentLength = static_cast<std::size_t>(cycles.SentImageLength);
-    const Bytes answer = Payload();
-    report.answer = answer.data();
-    report.answerLength = answer.size();
-    report.standardInterfacesShown = true;
-    EXPECT_EQ(WriteReportText(report), "");
+    struct Row {
+        int maxPacketSize;
+        std::size_t packets;  // of the image
+        int answersBefore;    // the Capabilities reply and the Reply Revision
+        int latePacket;       // whose answer comes late
+        int retryAnswerAfter; // ms after the late answer
+    };
+    std::vector<Row> rows;
+    for (const int retryAnswerAfter : {0, 300, 1000, 3000}) {
+        for (const int latePacket : {1, 2}) {
+            // 64: both replies in one packet each. 20: the Capabilities reply
+            // as a header and three data packets.
+            rows.push_back({64, 3, 2, latePacket, retryAnswerAfter});
+            rows.push_back({20, 23, 5, latePacket, retryAnswerAfter});
+        }
+    }
+    for (const Row &row : rows) {
+        SCOPED_TRACE("packets of " + std::to_string(row.maxPacketSize) + ", packet " + std::to_string(row.latePacket) +
+                     " answered late, its retry " + std::to_string(row.retryAnswerAfter) + " ms after");
+        StartAfresh();
+        engine.Config().MaxPacketSize = row.maxPacketSize;
+        for (int i = 0; i < row.answersBefore + row.latePacket - 1; ++i)
+            engine.AddFault({});
+        engine.AddFault({sim::FaultKind::Late, 20600});
+        engine.AddFault({sim::FaultKind::AfterLast, row.retryAnswerAfter});
+        ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+        // The late packet twice, then each of the others once.
+        EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), row.packets + 1);
+        // An answer to the retry that comes while the line is awaited quiet
+        // is thrown away unread; one that comes later is read and discarded.
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"),
+                  row.retryAnswerAfter > SpciLink::InterCharacterTimeout ? 1 : 0);
+        // The joined answer lists every record, so the report has nothing to
+        // say.
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        WriteReportInput report;
+        report.sent = cycles.SentImage.data();
+        report.sentLength = static_cast<std::size_t>(cycles.SentImageLength);
+        const Bytes answer = Payload();
+        report.answer = answer.data();
+        report.answerLength = answer.size();
+        report.standardInterfacesShown = true;
+        EXPECT_EQ(WriteReportText(report), "");
+        clock.now += 100000;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "comm/SerialPortDriver.h"
 #include "comm/core/ScannerCycles.h"
 #include "comm/core/SpciLink.h"
+#include "comm/core/WriteReport.h"
 
 #include "LinkTestLog.h"
 #include "ScannerSimulator.h"
@@ -435,6 +436,57 @@ TEST_F(ScannerLinkPtyTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
         EXPECT_EQ(host.statuses.back(), "Reading from Scanner failed!!");
     }
     EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(ScannerLinkPtyTest, ALateAnswerAndTheAnswerToItsRetryNeverShiftAWritesAnswers)
+{
+    // In 64-byte packets by new multipacketing the image goes out as its byte
+    // and word records, then the Standard Interfaces block in chunks of 48
+    // and 32 bytes. The scanner answers the first chunk 2.6 s late, past the
+    // 2 s window of a data packet's answer, and the retry 1 s after that,
+    // while the host waits for the answer to the last chunk. Whatever the
+    // machine's speed, the write stores every record and its answer says
+    // so.
+    Bytes image = sim::DemoImage(80);
+    image[2] = 0x09;
+    for (std::size_t i = 28; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(image[i] ^ 0x5A);
+    for (const int baud : {0, 9600}) {
+        SCOPED_TRACE(baud);
+        lines.str("");
+        sim::Settings settings;
+        settings.PaceBaud = baud;
+        StartSimulator(settings);
+        // The Capabilities reply, the Reply Revision, the answer to the
+        // records.
+        for (int i = 0; i < 3; ++i)
+            AddFault({});
+        AddFault({sim::FaultKind::Late, 2600});
+        AddFault({sim::FaultKind::AfterLast, 1000});
+
+        const bool newScheme = true;
+        link.NewMultipacketing = &newScheme;
+        PtyCycleHost host;
+        bool readCycleActive = false;
+        ScannerCycles cycles(link, host, readCycleActive);
+        cycles.Settings.product = {false, "QV210", "A", "B", "C"};
+        cycles.Settings.operation = CommOperation::WriteCurrent;
+        cycles.Settings.choice = TransferChoice::ParametersOnly;
+        cycles.Settings.longResponseTimeout = 2000;
+        ASSERT_TRUE(cycles.WriteToScanner(image, 1)) << lines.str();
+        EXPECT_EQ(simulator->WithEngine([](sim::Engine &engine) { return engine.CurrentImage; }), image);
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        WriteReportInput report;
+        report.sent = cycles.SentImage.data();
+        report.sentLength = cycles.SentImage.size();
+        const Bytes answer = Payload();
+        report.answer = answer.data();
+        report.answerLength = answer.size();
+        report.standardInterfacesShown = true;
+        EXPECT_EQ(WriteReportText(report), "");
+        link.NewMultipacketing = nullptr;
+        simulator->Stop();
+    }
 }
 
 TEST_F(ScannerLinkPtyTest, ARefusedParameterIsNotListedInTheAnswer)

@@ -909,6 +909,74 @@ TEST_F(NewMultipacketTest, ALateAnswerToADataPacketIsNotTakenForTheAnswerToItsRe
     }
 }
 
+TEST_F(NewMultipacketTest, AnAnswerIsPairedWithThePacketByTheRecordsItLists)
+{
+    // Five byte records go out as two packets, B1 to B3 and B4 with B5. The
+    // scanner's own answer to the second packet is lost; another Param Send
+    // comes while the host waits for it.
+    const Bytes image = ByteRecords(5);
+    struct Row {
+        const char *why;
+        Bytes other;    // the Param Send that comes
+        bool discarded; // or taken as the second packet's answer
+        Bytes secondsAnswer;
+    };
+    const Row rows[] = {
+        {"the first packet's answer again: the retry's answer is awaited", ByteRecords(3), true,
+         Bytes(image.begin() + 9, image.end())},
+        {"a record neither packet carried: it is the answer", {0x00, 0x30, 0x01}, false, {0x00, 0x30, 0x01}},
+        {"no records: it is the answer", {}, false, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.Received.clear();
+        engine.AddFault({});
+        engine.AddFault({sim::FaultKind::Silent});
+        bool delivered = false;
+        port.afterLook = [&] {
+            if (!delivered && ReceivedOf(OpParamSend, SubParamSend).size() == 2) {
+                delivered = true;
+                port.Deliver(sim::Frame(OpParamSend, SubParamSend, 0, 1, row.other), 100);
+            }
+        };
+        ASSERT_TRUE(Send(image));
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), row.discarded ? 1 : 0);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), row.discarded ? 1 : 0);
+        EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), row.discarded ? 3u : 2u);
+        Bytes joined = ByteRecords(3);
+        joined.insert(joined.end(), row.secondsAnswer.begin(), row.secondsAnswer.end());
+        EXPECT_EQ(Payload(), joined);
+        clock.now += 100000;
+    }
+}
+
+TEST_F(NewMultipacketTest, AScannerThatKeepsAnsweringAnotherPacketIsHeldToTheSendsOfTheMessage)
+{
+    // Once the second packet has gone out, the first packet's answer comes
+    // again and again, two hundred times. Each of the two packets, sent at
+    // most three times, may bring an answer: six are discarded, the seventh
+    // gives the receive up, and the retry, after the line has been quiet, is
+    // answered.
+    const Bytes image = ByteRecords(5);
+    engine.AddFault({});
+    engine.AddFault({sim::FaultKind::Silent});
+    int repeats = 0;
+    port.afterLook = [&] {
+        if (repeats < 200 && ReceivedOf(OpParamSend, SubParamSend).size() == 2) {
+            ++repeats;
+            port.Deliver(sim::Frame(OpParamSend, SubParamSend, 0, 1, ByteRecords(3)), 5);
+        }
+    };
+    ASSERT_TRUE(Send(image));
+    EXPECT_EQ(repeats, 200);
+    EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 7);
+    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[2][5], FlagHostData | FlagRetransmission);
+    EXPECT_EQ(Payload(), image);
+}
+
 TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)
 {
     // MaxPacketSize 16: the byte record goes, the array record after it is

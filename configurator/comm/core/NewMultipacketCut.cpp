@@ -119,3 +119,85 @@ NewMultipacketCut CutNewMultipackets(const std::vector<std::uint8_t> &message, s
         close(true);
     return end(CutEnd::Complete);
 }
+
+namespace {
+
+// Whether the data an array record of the answer holds, [answerStart,
+// answerEnd) of the record's data, reach into those a chunk carried. A
+// record without data, in the answer or in the packet, tells no chunk from
+// another and reaches into every one.
+bool DataReach(std::size_t answerStart, std::size_t answerEnd, std::size_t chunkStart, std::size_t chunkEnd)
+{
+    if (answerStart == answerEnd || chunkStart == chunkEnd)
+        return true;
+    return std::max(answerStart, chunkStart) < std::min(answerEnd, chunkEnd);
+}
+
+// The records a packet carried: the numbers of its byte and word records,
+// sorted, and its chunks.
+struct CarriedRecords {
+    std::vector<int> numbers;
+    struct Chunk {
+        int number;
+        std::size_t start;
+        std::size_t end;
+    };
+    std::vector<Chunk> chunks;
+    bool whole = true; // every record of the packet could be read
+};
+
+CarriedRecords RecordsOf(const std::vector<std::uint8_t> &packet)
+{
+    CarriedRecords carried;
+    const std::size_t length = std::min(PacketLength(packet), packet.size());
+    for (std::size_t at = SPCIPacket::PayloadOffset; at < length;) {
+        const RecordSpan record = NextRecord(packet.data(), length, at);
+        if (record.kind == RecordKind::Invalid || !record.whole) {
+            carried.whole = false;
+            break;
+        }
+        const int number = ReadRecordNumber(&packet[at]);
+        if (record.kind == RecordKind::Array) {
+            const std::size_t start = ReadWord(&packet[at + ArrayOffsetAt]);
+            carried.chunks.push_back({number, start, start + record.size - ArrayRecordHeadSize});
+        } else {
+            carried.numbers.push_back(number);
+        }
+        at += record.size;
+    }
+    std::sort(carried.numbers.begin(), carried.numbers.end());
+    return carried;
+}
+
+// Whether the packet carried the answer's record that starts at `record`.
+bool PacketCarried(const CarriedRecords &carried, const std::uint8_t *record, const RecordSpan &span)
+{
+    const int number = ReadRecordNumber(record);
+    if (span.kind != RecordKind::Array)
+        return std::binary_search(carried.numbers.begin(), carried.numbers.end(), number);
+    const std::size_t start = ReadWord(record + ArrayOffsetAt);
+    const std::size_t end = start + span.size - ArrayRecordHeadSize;
+    // A packet carries at most one chunk.
+    return std::any_of(carried.chunks.begin(), carried.chunks.end(), [&](const CarriedRecords::Chunk &chunk) {
+        return chunk.number == number && DataReach(start, end, chunk.start, chunk.end);
+    });
+}
+
+} // namespace
+
+bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::uint8_t *answer,
+                           std::size_t answerLength)
+{
+    if (answerLength == 0)
+        return true;
+    const CarriedRecords carried = RecordsOf(packet);
+    if (!carried.whole)
+        return false;
+    for (std::size_t at = 0; at < answerLength;) {
+        const RecordSpan record = NextRecord(answer, answerLength, at);
+        if (record.kind == RecordKind::Invalid || !record.whole || !PacketCarried(carried, answer + at, record))
+            return false;
+        at += record.size;
+    }
+    return true;
+}

@@ -48,3 +48,16 @@ struct NewMultipacketCut {
 // SendSPCIMessage takes it) for a scanner that takes packets of at most
 // maxPacketSize bytes on the line (at least 12).
 NewMultipacketCut CutNewMultipackets(const std::vector<std::uint8_t> &message, std::size_t maxPacketSize);
+
+// Whether a Param Send of the scanner can be its answer to one packet of a
+// cut (the packet's bytes, its records from offset 8 up to its L). The
+// scanner answers a packet with the records of it that it stored, so every
+// record of the answer is one the packet carried: a byte or word record one
+// of the same number; an array record a chunk of the same number whose data
+// its own reach into, as the scanner may answer a chunk with the chunk
+// alone or with the record as it holds it so far, from offset 0 (an array
+// record without data reaches into every chunk). An answer without records
+// pairs with every packet; one with a record of an invalid kind, or one cut
+// short, with none.
+bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::uint8_t *answer,
+                           std::size_t answerLength);

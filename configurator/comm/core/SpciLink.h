@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct NewMultipacket;
+
 // The values of a Capabilities reply (payload offsets 5 to 15).
 struct CapabilitiesValues {
     int StandardInterfacesLength = 0;
@@ -186,7 +188,13 @@ private:
     bool ReceiveClassicMultipacket();
     bool ReceiveNewMultipacket();
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
-    bool SendNewDataPacket(std::vector<std::uint8_t> &packet);
+    // Sends packet `index` of the message and takes its answer; answers to
+    // other packets of the message that come meanwhile are discarded, at
+    // most discardsLeft of them in the whole message.
+    bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft);
+    // Whether the Param Send in ReceiveBuffer answers, by the records it
+    // lists, another packet of the message and not packet `index`.
+    bool AnswersAnotherPacket(const std::vector<NewMultipacket> &packets, std::size_t index) const;
     // Appends the payload of the packet in ReceiveBuffer to a message being
     // put back together.
     void AppendReceivedPayload(std::vector<std::uint8_t> &message) const;

@@ -40,6 +40,7 @@ const char SendingNewPacketLine[] = "Sending New Multipacketing Data Packet";
 const char ReceivingNewResponseLine[] = "Receiving response for Data Packet sent";
 const char AckNewHeaderLine[] = "Sending CMD_ACK for the Multipacket Header received";
 const char ReceivingNewPacketLine[] = "Receiving New Multipacketing data Packet";
+const char OtherPacketsAnswerLine[] = "Received response belongs to another Data Packet, discarded!!";
 
 // Sizes from the scanner that cannot be right; refused before they are used.
 const char TotalLengthInvalidLine[] = "MultiPacket Control Header total length invalid!!";
@@ -242,37 +243,68 @@ bool SpciLink::ReceiveNewMultipacket()
     return true;
 }
 
-bool SpciLink::SendNewDataPacket(std::vector<std::uint8_t> &packet)
+bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft)
 {
     AttemptHooks hooks;
     // The message's send has flushed the input already.
     hooks.send = [this](std::vector<std::uint8_t> &request) { return SendPacket(request); };
-    hooks.receive = [this] {
-        if (Windows.LongForDataPackets)
-            ResponseTimeout = Windows.Long;
-        const bool received = ReceiveSPCIMessage();
-        if (Windows.LongForDataPackets)
-            ResponseTimeout = Windows.Normal;
-        return received;
+    hooks.receive = [&] {
+        for (;;) {
+            if (Windows.LongForDataPackets)
+                ResponseTimeout = Windows.Long;
+            const bool received = ReceiveSPCIMessage();
+            if (Windows.LongForDataPackets)
+                ResponseTimeout = Windows.Normal;
+            if (!received || !AnswersAnotherPacket(packets, index))
+                return received;
+            // A late answer to a packet sent twice, or one left from an earlier
+            // send of the message: the answer to this packet is still to come.
+            Log(OtherPacketsAnswerLine);
+            if (discardsLeft == 0)
+                return FailReceive(ReceiveCause::Protocol, {});
+            --discardsLeft;
+        }
     };
-    return RunAttempts(packet, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine}, OpParamSend,
-                       SubParamSend, hooks);
+    return RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
+                       OpParamSend, SubParamSend, hooks);
+}
+
+bool SpciLink::AnswersAnotherPacket(const std::vector<NewMultipacket> &packets, std::size_t index) const
+{
+    if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
+        Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend)
+        return false;
+    const std::uint8_t *payload = ReceivedPayload();
+    const std::size_t length = ReceivedPayloadLength();
+    if (AnswerPairsWithPacket(packets[index].bytes, payload, length))
+        return false;
+    for (std::size_t other = 0; other < packets.size(); ++other) {
+        if (other != index && AnswerPairsWithPacket(packets[other].bytes, payload, length))
+            return true;
+    }
+    // Records that no packet carried tell nothing of the packet answered:
+    // taken as this packet's answer, as every Param Send was, the write's
+    // report reads from it what the scanner stored.
+    return false;
 }
 
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
     NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(Capabilities.MaxPacketSize));
 
-    // The scanner answers every packet with a Param Send; the answers are
-    // joined into one under the head of the first.
+    // The scanner answers every packet with a Param Send, once for each time
+    // it receives it; the answers are paired with the packets by the records
+    // they list and joined into one under the head of the first. Each send
+    // of a packet may bring one answer, which bounds the answers discarded.
+    std::size_t discardsLeft = static_cast<std::size_t>(Attempts) * cut.packets.size();
     std::vector<std::uint8_t> collected;
-    for (NewMultipacket &packet : cut.packets) {
-        if (!SendNewDataPacket(packet.bytes))
+    for (std::size_t index = 0; index < cut.packets.size(); ++index) {
+        if (!SendNewDataPacket(cut.packets, index, discardsLeft))
             return false;
         if (collected.empty())
             collected.assign(Received.ReceiveBuffer.begin(),
                              Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
-        if (packet.keepsAnswer) {
+        if (cut.packets[index].keepsAnswer) {
             if (collected.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
                 return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
             AppendReceivedPayload(collected);

@@ -172,6 +172,10 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
     case FaultKind::Late:
         output.DelayMs = fault.Value;
         break;
+    case FaultKind::AfterLast:
+        output.DelayMs = fault.Value;
+        output.AfterLastSent = true;
+        break;
     case FaultKind::CorruptCrc:
         packet.back() ^= 0x5A;
         break;
@@ -605,9 +609,11 @@ void PtySimulator::Serve()
             }
         }
         for (const Output &output : outputs) {
+            const auto delay = std::chrono::milliseconds(output.DelayMs);
             if (paced) {
                 // Nothing goes out before the frame that it answers is in.
-                Clock::time_point next = std::max(sent, received + std::chrono::milliseconds(output.DelayMs));
+                Clock::time_point next =
+                    output.AfterLastSent ? std::max(sent + delay, received) : std::max(sent, received + delay);
                 for (std::size_t i = 0; i < output.Data.size() && !stop_; ++i) {
                     next += byteTime;
                     std::this_thread::sleep_until(next);
@@ -617,18 +623,21 @@ void PtySimulator::Serve()
                 sent = next;
                 continue;
             }
-            for (int waited = 0; waited < output.DelayMs && !stop_; waited += 5)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const Clock::time_point due = (output.AfterLastSent ? sent : Clock::now()) + delay;
+            while (Clock::now() < due && !stop_)
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(due - Clock::now(), std::chrono::milliseconds(5)));
             std::size_t written = 0;
             while (written < output.Data.size() && !stop_) {
-                const ssize_t sent = ::write(master_, output.Data.data() + written, output.Data.size() - written);
-                if (sent > 0)
-                    written += static_cast<std::size_t>(sent);
-                else if (sent < 0 && errno != EINTR && errno != EAGAIN)
+                const ssize_t wrote = ::write(master_, output.Data.data() + written, output.Data.size() - written);
+                if (wrote > 0)
+                    written += static_cast<std::size_t>(wrote);
+                else if (wrote < 0 && errno != EINTR && errno != EAGAIN)
                     break;
                 else
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            sent = Clock::now();
         }
     }
 }

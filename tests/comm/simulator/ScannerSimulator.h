@@ -56,6 +56,9 @@ enum class FaultKind {
     None,
     Silent,       // the packet is not sent
     Late,         // sent after Value ms
+    AfterLast,    // sent Value ms after the scanner's packet before it went
+                  // out, however soon the host's packet came: a scanner that
+                  // answers packets in order, once for each it received
     CorruptCrc,   // last byte flipped
     Nak,          // a CMD_NAK with reason Value instead of the answer
     Cut,          // only the first Value bytes (half when 0)
@@ -74,6 +77,9 @@ struct Fault {
 
 struct Output {
     int DelayMs = 0;
+    // DelayMs counts from the time the scanner's output before this one went
+    // out, not from the packet this one answers.
+    bool AfterLastSent = false;
     Bytes Data;
 };
 
