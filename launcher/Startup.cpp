@@ -23,7 +23,9 @@ int WinMain()
 {
     try {
         if (!Platform::AcquireInstanceLock(InstanceLockName)) {
-            Platform::BroadcastMessage(OnlyOneQuilletName);
+            // The running launcher is asked last, so that it ends up above a
+            // configuration program that comes to the front too.
+            Platform::BroadcastMessage(OnlyOneQuilletName, Platform::InstanceLockHolder(InstanceLockName));
             return 0;
         }
         QApplication::setApplicationName(ApplicationTitle);

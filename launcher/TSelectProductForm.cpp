@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "platform/SingleInstance.h"
 #include "platform/Win1252.h"
+#include "platform/WindowManager.h"
 #include "ui_TSelectProductForm.h"
 #include "ui_TStdAboutBox.h"
 
@@ -365,9 +366,6 @@ bool TSelectProductForm::AppHook(unsigned message)
 {
     if (message != OnlyOneMessage)
         return false;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    Platform::BringToFront(*this);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -24,6 +25,11 @@ constexpr int AnswerWaitMs = 3000;
 std::string SocketPathFor(long processId)
 {
     return RuntimeFolder() + "/" + SocketPrefix + std::to_string(processId);
+}
+
+std::string LockPathFor(const std::string &name)
+{
+    return RuntimeFolder() + "/" + name + ".lock";
 }
 
 // Sends one line and waits for the answer; false when nobody listens.
@@ -79,13 +85,22 @@ void ChooseRuntimeFolder()
 
 bool AcquireInstanceLock(const std::string &name)
 {
-    const std::string path = RuntimeFolder() + "/" + name + ".lock";
+    const std::string path = LockPathFor(name);
     int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return true; // no lock to be had: run rather than refuse to start
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         ::close(descriptor);
         return false;
+    }
+    // Whom a second start asks last to come to the front. Only the holder
+    // writes, so a reader finds this id or, in the moment before it is
+    // written, nothing or the id of an earlier holder.
+    const std::string processId = std::to_string(static_cast<long>(::getpid())) + "\n";
+    if (::ftruncate(descriptor, 0) == 0) {
+        // A failed write leaves no id, and the broadcast its plain order.
+        const ssize_t written = ::write(descriptor, processId.data(), processId.size());
+        static_cast<void>(written);
     }
     // Kept open on purpose: the system frees the lock when the process ends.
     return true;
@@ -101,11 +116,26 @@ unsigned RegisterWindowMessage(const std::string &name)
     return 0xC000u + (hash % 0x4000u);
 }
 
-void BroadcastMessage(const std::string &name)
+long InstanceLockHolder(const std::string &name)
+{
+    QFile file(QString::fromStdString(LockPathFor(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool number = false;
+    const long processId = file.read(32).trimmed().toLong(&number);
+    return number && processId > 0 ? processId : 0;
+}
+
+void BroadcastMessage(const std::string &name, long lastProcessId)
 {
     QDir folder(QString::fromStdString(RuntimeFolder()));
-    const QStringList entries =
+    QStringList entries =
         folder.entryList(QStringList{QString::fromLatin1(SocketPrefix) + "*"}, QDir::System | QDir::Files);
+    if (lastProcessId > 0) {
+        const QString last = QString::fromLatin1(SocketPrefix) + QString::number(lastProcessId);
+        if (entries.removeAll(last) > 0)
+            entries.append(last);
+    }
     for (const QString &entry : entries)
         SendLine(folder.filePath(entry).toStdString(), name, true);
 }

@@ -24,16 +24,23 @@ std::string RuntimeFolder();
 void ChooseRuntimeFolder();
 
 // Takes the exclusive lock "<name>.lock"; true when this process now holds it.
-// The lock lives until the process ends.
+// The lock lives until the process ends. The holder writes its process id
+// into the file.
 bool AcquireInstanceLock(const std::string &name);
+
+// The process id written into "<name>.lock" by the program that holds it;
+// 0 when the file names none.
+long InstanceLockHolder(const std::string &name);
 
 // The number of a registered message; the same name gives the same number
 // in every process.
 unsigned RegisterWindowMessage(const std::string &name);
 
 // Sends the message to every listening program and waits for each answer.
-// Sockets whose program is gone are removed.
-void BroadcastMessage(const std::string &name);
+// Sockets whose program is gone are removed. The program with the process id
+// lastProcessId, if it listens, is sent the message after all others: each
+// program that comes to the front for it covers those that came before.
+void BroadcastMessage(const std::string &name, long lastProcessId = 0);
 
 // Asks the program with this process id to close its main window; false when
 // it does not listen.

@@ -15,4 +15,11 @@ bool HasWindowManager();
 // when it holds. For the short wait on a window manager's answer.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs);
 
+// Brings a top-level window of this program to the front and gives it the
+// keyboard, also out of the minimised state. Under an X window manager the
+// window is also asked for as a taskbar or pager asks on a click: a manager
+// that keeps programs from taking the focus from the one the person works
+// in may refuse a program's own request, but not that one.
+void BringToFront(QWidget &window);
+
 } // namespace Platform

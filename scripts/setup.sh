@@ -27,6 +27,9 @@ packages=(
   libxcb-res0-dev
   libxcb1-dev
   make
+  # A second start's bringing the running copy to the front is tested
+  # under this window manager.
+  openbox
   pkg-config
   poppler-utils
   python3

@@ -86,8 +86,9 @@ int WinMain(const std::string &argumentText)
         SplitLauncherCommandLine(argumentText, ProductDisplayName, StyleSheetFileName);
         if (!Platform::AcquireInstanceLock(InstanceLockName)) {
             // Another copy runs: ask it (and a running launcher) to come to
-            // the front, and end.
-            Platform::BroadcastMessage(OnlyOneQuilletName);
+            // the front, and end. The copy is asked last, so that it ends
+            // up above the launcher.
+            Platform::BroadcastMessage(OnlyOneQuilletName, Platform::InstanceLockHolder(InstanceLockName));
             return 0;
         }
         BaseDir = Platform::CurrentDirectory();

@@ -566,10 +566,7 @@ bool TMainForm::AppHook(unsigned message)
 {
     if (message != OnlyOneQuilletMessage)
         return false;
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    Platform::BringToFront(*this);
     return true;
 }
 

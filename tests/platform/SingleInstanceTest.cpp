@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,69 @@ TEST_F(SingleInstanceTest, BroadcastReachesTheListenerAndRemovesDeadSockets)
     sender.join();
     EXPECT_EQ(received, Platform::RegisterWindowMessage("OnlyOneQuillet"));
     EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+TEST_F(SingleInstanceTest, TheLockHolderIsNamedInItsLockFile)
+{
+    EXPECT_EQ(Platform::InstanceLockHolder("OneQuilletAllowed"), 0); // no file yet
+    ASSERT_TRUE(Platform::AcquireInstanceLock("OneQuilletAllowed"));
+    EXPECT_EQ(Platform::InstanceLockHolder("OneQuilletAllowed"), static_cast<long>(::getpid()));
+    // A refused second start writes nothing over the holder's id.
+    ASSERT_FALSE(Platform::AcquireInstanceLock("OneQuilletAllowed"));
+    EXPECT_EQ(Platform::InstanceLockHolder("OneQuilletAllowed"), static_cast<long>(::getpid()));
+    for (const char *bytes : {"", "x12\n", "-5\n"}) {
+        WriteFile(folder.File("OneMirelAllowed.lock"), bytes);
+        EXPECT_EQ(Platform::InstanceLockHolder("OneMirelAllowed"), 0) << bytes;
+    }
+}
+
+// The process id the broadcast is to ask last, and the order in which the
+// listeners 100, 200 and 300 are asked.
+struct BroadcastOrder {
+    long last;
+    std::vector<int> expected;
+};
+
+TEST_F(SingleInstanceTest, BroadcastAsksTheNamedProgramLast)
+{
+    const BroadcastOrder rows[] = {
+        {0, {100, 200, 300}},   // none named: the folder's order
+        {100, {200, 300, 100}}, // the first of the folder's order moves to the end
+        {200, {100, 300, 200}},
+        {400, {100, 200, 300}}, // a program that does not listen changes nothing
+    };
+    for (const BroadcastOrder &row : rows) {
+        std::vector<int> asked;
+        std::vector<std::unique_ptr<QLocalServer>> servers;
+        for (int processId : {100, 200, 300}) {
+            auto server = std::make_unique<QLocalServer>();
+            ASSERT_TRUE(
+                server->listen(QString::fromStdString(folder.File("OnlyOneQuillet-" + std::to_string(processId)))));
+            QLocalServer *raw = server.get();
+            QObject::connect(raw, &QLocalServer::newConnection, [raw, processId, &asked]() {
+                QLocalSocket *socket = raw->nextPendingConnection();
+                QObject::connect(socket, &QLocalSocket::readyRead, [socket, processId, &asked]() {
+                    if (!socket->canReadLine())
+                        return;
+                    socket->readLine();
+                    asked.push_back(processId);
+                    socket->write("OK\n");
+                    socket->flush();
+                });
+            });
+            servers.push_back(std::move(server));
+        }
+        // Synchronous: sent from another thread while this one answers.
+        std::atomic<bool> done{false};
+        std::thread sender([&row, &done]() {
+            Platform::BroadcastMessage("OnlyOneQuillet", row.last);
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        sender.join();
+        EXPECT_EQ(asked, row.expected) << row.last;
+    }
 }
 
 TEST_F(SingleInstanceTest, CloseRequestRunsTheCloseHandler)
