@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -159,6 +160,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     // they still read as clearly as the settings' captions.
     ShowDisabledLegibly(ui->FileNameEdit);
     ShowDisabledLegibly(ui->DateTimePicker);
+    // The picker's own edit takes the focus for it, and a screen reader
+    // stops there too: it says the date's name there as well.
+    if (auto *dateEdit = ui->DateTimePicker->findChild<QLineEdit *>())
+        dateEdit->setAccessibleName("Date");
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
     ConnectHandlers();
