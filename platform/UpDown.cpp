@@ -10,15 +10,21 @@ UpDown::UpDown(QWidget *parent) : QWidget(parent)
     upButton = new QToolButton(this);
     upButton->setArrowType(Qt::UpArrow);
     upButton->setAutoRepeat(true);
-    // An arrow is all the buttons show; a screen reader says their names.
-    upButton->setAccessibleName("Up");
     downButton = new QToolButton(this);
     downButton->setArrowType(Qt::DownArrow);
     downButton->setAutoRepeat(true);
-    downButton->setAccessibleName("Down");
+    // An arrow is all the buttons show; a screen reader says their names.
+    SetSteppedName(QString());
     connect(upButton, &QToolButton::clicked, this, [this]() { Click(Button::Up); });
     connect(downButton, &QToolButton::clicked, this, [this]() { Click(Button::Down); });
     resize(17, 21);
+}
+
+void UpDown::SetSteppedName(const QString &name)
+{
+    const QString stepped = name.trimmed();
+    upButton->setAccessibleName(stepped.isEmpty() ? QString("Up") : stepped + " up");
+    downButton->setAccessibleName(stepped.isEmpty() ? QString("Down") : stepped + " down");
 }
 
 int UpDown::Position() const

@@ -35,6 +35,12 @@ public:
 
     void SetClickHandler(std::function<void(Button)> handler) { clickHandler = std::move(handler); }
 
+    // What the control steps, in the names a screen reader says for its
+    // buttons: "Length" names them "Length up" and "Length down". Until it
+    // is given they are "Up" and "Down", which on a window with two
+    // up-downs tell nobody which one a press steps.
+    void SetSteppedName(const QString &name);
+
     // What a click of one arrow does.
     void Click(Button button);
 

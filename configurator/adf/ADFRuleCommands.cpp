@@ -43,8 +43,10 @@ void ConnectADFRulePages(const ADFRuleWindow &window)
     ADFObserver.deleteAllRulePages = DeleteAllADFRulePages;
     ADFObserver.rulesCleared = [] { CodeTypeDialogState.FreshSelect = false; };
     // The page objects go with the window; their tab sheets may be gone
-    // already, which the pages notice.
+    // already, which the pages notice. The page control is asked nothing
+    // while it goes.
     QObject::connect(window.pageControl, &QObject::destroyed, [] {
+        ADFRuleWindowParts.pageControl = nullptr;
         DeleteAllADFRulePages();
         ADFRuleWindowParts = ADFRuleWindow();
     });
@@ -73,10 +75,21 @@ void CreateADFRulePage(int ruleNumber)
 void DeleteAllADFRulePages()
 {
     const ADFTabChangeByCode byCode;
-    for (ADFRulePage *&page : ADFRulePages) {
-        delete page;
-        page = nullptr;
+    // When the current page goes, the tab widget shows another, and a page
+    // shown for the first time makes its controls: freeing the pages from
+    // the first one up built each next one for nothing. So the current page
+    // goes last, when no other is left to take its place.
+    const QTabWidget *pageControl = ADFRuleWindowParts.pageControl;
+    const QWidget *current = pageControl ? pageControl->currentWidget() : nullptr;
+    ADFRulePage *currentPage = nullptr;
+    for (auto page = ADFRulePages.rbegin(); page != ADFRulePages.rend(); ++page) {
+        if (*page && current && (*page)->RuleTabSheet == current)
+            currentPage = *page;
+        else
+            delete *page;
+        *page = nullptr;
     }
+    delete currentPage;
 }
 
 void AddADFRule()

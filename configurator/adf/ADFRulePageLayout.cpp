@@ -345,6 +345,7 @@ void ADFRulePage::BuildControls()
                   LengthMax, LengthIncrement, CodeLengthTyped, &ADFRulePage::CodeLengthEditChange,
                   &ADFRulePage::CodeLengthEditKeyDown, &ADFRulePage::CodeLengthUpDownClick);
     LengthEdit->setAccessibleName("Code Length");
+    LengthUpDown->SetSteppedName("Length");
 
     addLabel("String", 30, 72, Qt::white);
     StringEdit =
@@ -367,6 +368,7 @@ void ADFRulePage::BuildControls()
                   &ADFRulePage::StartPositionEditChange, &ADFRulePage::StartPositionEditKeyDown,
                   &ADFRulePage::StartPositionUpDownClick);
     PositionEdit->setAccessibleName("Starting at position");
+    PositionUpDown->SetSteppedName("Position");
 
     addLabel("Actions", 8, 115, ActiveCaption);
 

@@ -166,6 +166,8 @@ void Range::SetCaption(const std::string &text)
     // The caption is a label beside the edit: a screen reader says it as
     // the edit's name.
     editBox->setAccessibleName(captionLabel->text());
+    if (upDown)
+        upDown->SetSteppedName(captionLabel->text());
     editBox->move(captionLabel->x() + captionLabel->width() + 5, editBox->y());
     AttachUpDown();
 }

@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -160,6 +161,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFor
     // they still read as clearly as the settings' captions.
     ShowDisabledLegibly(ui->FileNameEdit);
     ShowDisabledLegibly(ui->DateTimePicker);
+    // The picker's own edit takes the focus for it, and a screen reader
+    // stops there too: it says the date's name there as well.
+    if (auto *dateEdit = ui->DateTimePicker->findChild<QLineEdit *>())
+        dateEdit->setAccessibleName("Date");
     ui->FileInfoScrollBox->installEventFilter(this);
     qApp->installEventFilter(this);
     ConnectHandlers();

@@ -22,6 +22,7 @@
 #include "elements/core/ParseNumber.h"
 #include "platform/Dialogs.h"
 #include "platform/ScrollBox.h"
+#include "platform/Win1252.h"
 #include "state/ProductGlobals.h"
 #include "stylesheet/StyleSheetFile.h"
 
@@ -355,6 +356,14 @@ template <typename Element> bool ApplyItem(BuildState &state, TokenList &tokens)
         element = new Element(state.controls.fontOwner, parent, ItemLeft, state.itemY, ItemHeight);
     ElementList->Add(element);
     element->LoadAttributes(&tokens);
+    // A range's arrows say what they step; the group's title tells them
+    // from those of a range of the same caption in another group of the
+    // page ("Minimum Length" of two symbologies).
+    if constexpr (std::is_same_v<Element, Range>) {
+        auto *range = static_cast<Range *>(element);
+        if (range->GetUpDown() && range->GetLabel())
+            range->GetUpDown()->SetSteppedName(FromAnsi(state.block->GetCaption()) + " " + range->GetLabel()->text());
+    }
     state.itemY += ItemStep;
     return true;
 }

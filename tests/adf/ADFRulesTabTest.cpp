@@ -1358,4 +1358,105 @@ TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
     EXPECT_FALSE(ADFModified || ADFRuleAdded || ADFActionInserted);
 }
 
+// Counts the rule pages that make their controls: a page makes them on a
+// widget it puts on its tab sheet, the only widget the sheet ever gets.
+class PagesBuilt : public QObject {
+public:
+    PagesBuilt() { qApp->installEventFilter(this); }
+    ~PagesBuilt() override { qApp->removeEventFilter(this); }
+    // The tab sheets built, once for each time one was built.
+    std::vector<const QObject *> sheets;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && watched->objectName() == "RuleTabSheet" &&
+            static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            sheets.push_back(watched);
+        return false;
+    }
+};
+
+// Rules that a file replaces, or Restore, go without making the controls of
+// their pages, whichever rule was shown: no page is built for the moment it
+// would be current while the pages go. The page current at the end is built
+// once and shows its rule.
+TEST_F(ADFRulesTabTest, ReplacingManyRulesBuildsOnlyThePageThatEndsCurrent)
+{
+    Open(0, 0, 0, true);
+    form->show();
+    form->ADFRulesMenuItemClick();
+    auto saveAs = [this](const char *name) {
+        steps.push_back([name](QDialog &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            SaveAsForm->ui->SaveAsEdit->setText(name);
+            Platform::AnswerModal(dialog, true);
+        });
+        form->ui->SaveAsMenuItem->trigger();
+    };
+    auto open = [this](const char *name) {
+        steps.push_back([name](QDialog &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            OpenFileForm->ui->SelectedFileEdit->setText(name);
+            Platform::AnswerModal(dialog, true);
+        });
+        form->ui->OpenMenuItem->trigger();
+        QApplication::processEvents();
+    };
+    // The rules go into the store as Add Rule puts them there; saving
+    // reads the store, not the pages.
+    auto rulesInStore = [](int count) {
+        while (ADFRuleCount < count) {
+            ++ADFRuleCount;
+            AppendBlankADFRule(ADFRuleCount);
+        }
+        for (int rule = 1; rule <= count; ++rule)
+            Action(rule, 1) = Beep(1);
+    };
+    rulesInStore(5);
+    saveAs("FiveRules");
+    rulesInStore(ADFMaxRules);
+    saveAs("AllRules");
+
+    struct Row {
+        const char *what;
+        int rulesAfter;
+        std::string firstAction;
+        std::function<void()> replace;
+    };
+    const Row rows[] = {
+        {"a file of 5 rules opened", 5, Beep(1), [&] { open("FiveRules"); }},
+        {"Restore", 1, "1.",
+         [this] {
+             form->ui->ClearMenuItem->trigger();
+             // The next Open asks to save the restored configuration: no.
+             answers.push_back(Platform::MessageAnswer::No);
+         }},
+    };
+    for (const Row &row : rows) {
+        for (int rule : {1, 7, ADFMaxRules}) {
+            open("AllRules");
+            ASSERT_EQ(ADFRuleCount, ADFMaxRules);
+            // The user looks at a rule.
+            SelectRule(rule);
+            ASSERT_TRUE(ADFRulePages[rule]->Built());
+            const PagesBuilt built;
+            row.replace();
+            ASSERT_EQ(ADFRuleCount, row.rulesAfter) << row.what;
+            ASSERT_EQ(RuleTabs()->count(), row.rulesAfter) << row.what;
+            const int current = RuleTabs()->currentIndex() + 1;
+            EXPECT_EQ(current, row.rulesAfter) << row.what << ", rule " << rule << " shown";
+            EXPECT_EQ(built.sheets, std::vector<const QObject *>{ADFRulePages[current]->RuleTabSheet.data()})
+                << row.what << ", rule " << rule << " shown";
+            // It shows its rule.
+            EXPECT_TRUE(ADFRulePages[current]->ActionPanels[1]->isVisible()) << row.what;
+            EXPECT_EQ(ADFRulePages[current]->TitleLabel->text().toStdString(),
+                      "Rule " + std::to_string(row.rulesAfter));
+            EXPECT_EQ(ADFRulePages[current]->ActionCaption(1), row.firstAction) << row.what;
+        }
+    }
+}
+
 } // namespace

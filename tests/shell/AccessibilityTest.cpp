@@ -13,6 +13,7 @@
 #include "files/TOpenFileForm.h"
 #include "files/TSaveAsForm.h"
 #include "platform/HelpWindow.h"
+#include "platform/UpDown.h"
 #include "print/TPrintForm.h"
 #include "shell/Startup.h"
 #include "shell/TAboutDialogForm.h"
@@ -28,14 +29,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +158,103 @@ TEST_P(AccessibilityTest, EveryActionPanelIsReachedByTabAndPressable)
     const AccessibilityReport report = CheckWindowAccessibility(MainForm);
     for (QLabel *panel : panels)
         EXPECT_TRUE(report.reached.contains(panel)) << ControlName(panel);
+}
+
+// With the ADF Rules tab shown, as a reader walks it: every control that
+// takes the focus is named, and each arrow of the criteria up-downs says
+// which number it steps, on every rule's page. The up-downs stay enabled
+// while their edits are off.
+TEST_P(AccessibilityTest, TheRulePagesArrowsSayWhatTheyStep)
+{
+    MainForm->ui->ADFRulesMenuItem->trigger();
+    MainForm->ui->AddRuleMenuItem->trigger();
+    QApplication::processEvents();
+    const AccessibilityReport report = CheckWindowAccessibility(MainForm);
+    EXPECT_TRUE(report.failures.empty()) << FailureLines(report.failures);
+    // The up-down has no meta-object of its own: found by its name.
+    const QList<QWidget *> upDowns =
+        MainForm->ui->ADFRulePageControl->findChildren<QWidget *>(QRegularExpression("^(Length|Position)UpDown$"));
+    ASSERT_EQ(upDowns.size(), 4);
+    for (QWidget *widget : upDowns) {
+        auto *upDown = static_cast<UpDown *>(widget);
+        const QString stepped = upDown->objectName() == "LengthUpDown" ? "Length" : "Position";
+        EXPECT_EQ(upDown->UpButton()->accessibleName(), stepped + " up");
+        EXPECT_EQ(upDown->DownButton()->accessibleName(), stepped + " down");
+        EXPECT_TRUE(upDown->isEnabled()) << ControlName(upDown);
+        EXPECT_FALSE(upDown->Associate()->isEnabled()) << ControlName(upDown);
+    }
+}
+
+// The check itself: what it refuses and what it lets pass.
+TEST(AccessibilityCheckTest, RefusesAnUnnamedFocusableControlAndTwoButtonsOfOneName)
+{
+    struct Case {
+        const char *what;
+        std::function<void(QWidget &)> build;
+        std::string failure; // empty: none
+    };
+    auto button = [](QWidget *parent, const char *name) {
+        auto *arrow = new QToolButton(parent);
+        arrow->setArrowType(Qt::UpArrow);
+        arrow->setAccessibleName(name);
+        return arrow;
+    };
+    auto tabs = [](QWidget &window, const char *name) {
+        auto *pages = new QTabWidget(&window);
+        pages->setAccessibleName(name);
+        pages->addTab(new QWidget, "First");
+        pages->addTab(new QWidget, "Second");
+        return pages;
+    };
+    const Case cases[] = {
+        {"a tab widget without a name", [&](QWidget &window) { tabs(window, ""); }, "focusable, no name"},
+        {"a named tab widget", [&](QWidget &window) { tabs(window, "Rules"); }, ""},
+        {"two buttons called Up on one window",
+         [&](QWidget &window) {
+             button(&window, "Up");
+             button(&window, "Up");
+         },
+         "named \"Up\" as"},
+        {"two buttons called Up on one page",
+         [&](QWidget &window) {
+             QTabWidget *pages = tabs(window, "Rules");
+             button(pages->widget(0), "Up");
+             button(pages->widget(0), "Up");
+         },
+         "named \"Up\" as"},
+        {"a button called Up on each of two pages",
+         [&](QWidget &window) {
+             QTabWidget *pages = tabs(window, "Rules");
+             button(pages->widget(0), "Up");
+             button(pages->widget(1), "Up");
+         },
+         ""},
+        {"a button called Up in each of two titled boxes",
+         [&](QWidget &window) {
+             button(new QGroupBox("Length", &window), "Up");
+             button(new QGroupBox("Position", &window), "Up");
+         },
+         ""},
+        {"buttons that say what they step",
+         [&](QWidget &window) {
+             button(&window, "Length up");
+             button(&window, "Position up");
+         },
+         ""},
+    };
+    for (const Case &row : cases) {
+        QWidget window;
+        window.setAccessibleName("Window");
+        row.build(window);
+        window.show();
+        QApplication::processEvents();
+        const AccessibilityReport report = CheckWindowAccessibility(&window);
+        const std::string lines = FailureLines(report.failures);
+        if (row.failure.empty())
+            EXPECT_TRUE(report.failures.empty()) << row.what << lines;
+        else
+            EXPECT_NE(lines.find(row.failure), std::string::npos) << row.what << lines;
+    }
 }
 
 // The generic sheet hides the Standard Interfaces tab.

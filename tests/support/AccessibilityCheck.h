@@ -9,10 +9,12 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QMap>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStackedWidget>
 #include <QString>
 #include <QTabBar>
 #include <QTabWidget>
@@ -163,6 +165,22 @@ inline void WalkAccessible(QAccessibleInterface *accessible, AccessibilityReport
         WalkAccessible(accessible->child(index), report, depth + 1);
 }
 
+// Where a reader tells a control's name apart from the others: the
+// innermost titled box it sits in (a reader says the box's title on the way
+// in), else the page of a tab widget, else the window.
+inline const QWidget *NameScopeOf(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *child = widget; child && child != window; child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
+        if (const auto *box = qobject_cast<const QGroupBox *>(parent); box && !box->title().isEmpty())
+            return box;
+        if (parent && qobject_cast<const QStackedWidget *>(parent) &&
+            qobject_cast<const QTabWidget *>(parent->parent()))
+            return child;
+    }
+    return window;
+}
+
 // Walks the window's tree and checks every control it presents, hidden
 // pages included, and every item of its menus.
 inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
@@ -171,6 +189,7 @@ inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
     AccessibilityReport report;
     WalkAccessible(QAccessible::queryAccessibleInterface(window), report);
     QMap<std::pair<const QObject *, QString>, const QWidget *> namedLists;
+    QMap<std::pair<const QWidget *, QString>, const QWidget *> namedButtons;
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         // A name given on purpose is for a person, also on a control that
         // is only a container (a tool bar).
@@ -180,8 +199,16 @@ inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
         // Pop-up menus and other windows of their own are checked as such; a
         // control hidden on purpose (the tool bar's overflow button while
         // all fits) is presented by nobody.
-        if (widget->window() != window || widget->isHidden() || !Presented(widget))
+        if (widget->window() != window || widget->isHidden())
             continue;
+        if (!Presented(widget)) {
+            // A reader still stops at a widget that hands its focus on (a
+            // tab widget to its tab bar) and says what it is called.
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+            if (accessible && accessible->state().focusable && SpokenName(accessible).isEmpty())
+                report.failures.push_back(ControlName(widget) + ": focusable, no name");
+            continue;
+        }
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible) {
             report.failures.push_back(ControlName(widget) + ": no accessible interface");
@@ -200,6 +227,17 @@ inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
                 report.failures.push_back(ControlName(widget) + ": named \"" + name.toStdString() + "\" as " +
                                           ControlName(namedLists.value(key)) + " is");
             namedLists.insert(key, widget);
+        }
+        // A reader tells the buttons of a page or a box by their names
+        // alone: of two arrows both called "Up" nobody knows which steps
+        // what.
+        if (qobject_cast<QAbstractButton *>(widget)) {
+            const QString name = SpokenName(accessible);
+            const auto key = std::make_pair(NameScopeOf(widget, window), name);
+            if (!name.isEmpty() && namedButtons.contains(key))
+                report.failures.push_back(ControlName(widget) + ": named \"" + name.toStdString() + "\" as " +
+                                          ControlName(namedButtons.value(key)) + " is, in the same place");
+            namedButtons.insert(key, widget);
         }
     }
     return report;
