@@ -287,6 +287,44 @@ TEST_F(SpciExchangeTest, ALineThatNeverGoesQuietEndsThePacketAfterItsLineTime)
     }
 }
 
+TEST_F(SpciExchangeTest, TheNoPacketLimitLeavesRoomForTheSlowestWorkingExchange)
+{
+    // A good packet after a silence as long as the slowest working exchange
+    // can make it: three attempts, each a packet of MaxPacketSize sent, its
+    // answer read to the packet's limit, and a quiet-line wait. With short
+    // packets that is far below five minutes, and five minutes hold; with
+    // packets of 64 KB at 9600 baud it is about nine minutes.
+    const struct {
+        const char *name;
+        int maxPacketSize;
+        long baud;
+        std::int64_t silenceMs;
+        bool received;
+    } rows[] = {
+        {"packets of 20 bytes, a second under five minutes", 20, 9600, 299000, true},
+        {"packets of 20 bytes, a second over five minutes", 20, 9600, 301000, false},
+        {"packets of 64 KB at 115200 baud, a second over five minutes", 0xFFFF, 115200, 301000, false},
+        {"packets of 64 KB at 9600 baud, three slowest attempts", 0xFFFF, 9600,
+         3 * (LineTimeMs(0xFFFF, 9600) + (LineTimeMs(0xFFFF, 9600) + 20000) + 20000), true},
+    };
+    const Bytes reply = sim::Frame(0x08, 0x01, 0, 1, ByteRecords(4));
+    for (const auto &row : rows) {
+        port.Port()->BaudRate = row.baud;
+        link.Capabilities.MaxPacketSize = row.maxPacketSize;
+        link.StartNoPacketLimit();
+        // The silence passes in waits that end without a packet; the last
+        // second of it in the wait for this one.
+        clock.now += row.silenceMs - 1000;
+        port.Deliver(reply, 1000);
+        EXPECT_EQ(link.ReceivePacket(), row.received) << row.name;
+        EXPECT_EQ(link.Abandoned(), !row.received) << row.name;
+        link.EndNoPacketLimit();
+        clock.now += 1000;
+        link.FlushInput();
+        lines.str("");
+    }
+}
+
 // The link's clock as the program's: every sleep and every pause is a turn
 // in which the program around the link gets the processor and paints its
 // window. The times come from the fixture's clock, which the port sees too.

@@ -45,6 +45,15 @@ bool SpciLink::SendControl(std::vector<std::uint8_t> message)
     return SendSPCIMessage(message);
 }
 
+std::int64_t SpciLink::NoPacketLimitNow() const
+{
+    const std::size_t largest = static_cast<std::size_t>(std::max(Capabilities.MaxPacketSize, 0));
+    const std::int64_t readLimit = PacketReadLimit(largest);
+    const std::int64_t lineTime = readLimit - ResponseTimeout;
+    const std::int64_t attempt = lineTime + readLimit + ResponseTimeout;
+    return std::max(NoPacketLimit, Attempts * attempt);
+}
+
 bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLines &lines, std::uint8_t opcode,
                            std::uint8_t subCode, int sleepAfterFailedSendMs)
 {

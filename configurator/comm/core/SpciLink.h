@@ -101,6 +101,12 @@ public:
 
     LinkCapabilities Capabilities;
 
+    // Five minutes, or the time three attempts of a working exchange may take
+    // with packets of MaxPacketSize: each sends one, reads the answer to its
+    // limit and waits for a quiet line. Packets of many kilobytes at a low
+    // speed take longer than five minutes that way.
+    std::int64_t NoPacketLimitNow() const override;
+
     // The last message of the current request went out in more than one
     // packet; cleared by the caller once it has the answer.
     bool SentInPackets = false;

@@ -58,7 +58,7 @@ bool SpciPacketLayer::OutOfTime()
 {
     if (abandoned_)
         return true;
-    if (!limitRunning_ || clock_->NowMs() - lastPacketAt_ <= NoPacketLimit)
+    if (!limitRunning_ || clock_->NowMs() - lastPacketAt_ <= NoPacketLimitNow())
         return false;
     abandoned_ = true;
     Log(AbandonedLine);

@@ -117,6 +117,9 @@ public:
     // longest packet takes its line time and a response time-out, and a
     // request that gets no answer fails after its three attempts.
     static constexpr std::int64_t NoPacketLimit = 300000; // five minutes
+    // The limit that holds now: five minutes, unless the packets the scanner
+    // takes are so long that a working exchange may need more.
+    virtual std::int64_t NoPacketLimitNow() const { return NoPacketLimit; }
     // From here to EndNoPacketLimit the limit counts, from now on.
     void StartNoPacketLimit();
     void EndNoPacketLimit();
