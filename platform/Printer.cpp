@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -26,6 +27,20 @@ constexpr double PdfUnprintableMarginInch = 1.0 / 6.0;
 const char ReplaceFilesCaption[] = "Print";
 const char ReplaceFilesText[] = "Every part is printed to a file of its own. These files exist already:";
 const char ReplaceFilesQuestion[] = "Do you want to replace them?";
+
+// Whether the system print dialog has asked before it replaces the file
+// chosen in it. It asks about the file its output file field names read
+// from the working directory, but writes a relative name into the home
+// folder; a file there was never asked about. Without that field (another
+// dialog) the dialog is trusted.
+bool DialogAskedForChosenFile(const QPrintDialog &dialog, const std::string &chosenFile)
+{
+    const auto *field = dialog.findChild<QLineEdit *>("filename");
+    if (!field)
+        return true;
+    return QFileInfo(field->text()).absoluteFilePath() ==
+           QFileInfo(QString::fromStdString(chosenFile)).absoluteFilePath();
+}
 
 std::function<bool()> &BitmapSupportHandler()
 {
@@ -97,19 +112,19 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     copies = std::max(1, printer->copyCount());
-    // The dialog has asked before it replaces the file the user named; the
-    // numbered files beside it are asked for here.
+    // The numbered files beside the chosen one are asked for here, and the
+    // chosen file too when the dialog asked about another one.
     outputFile = printer->outputFileName().toStdString();
     documentNumber = 0;
-    return MayReplaceNumberedFiles(documents);
+    return MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
 }
 
-bool Printer::MayReplaceNumberedFiles(int documents) const
+bool Printer::MayReplaceOutputFiles(int documents, bool chosenFileToo) const
 {
     if (outputFile.empty())
         return true;
     std::string existing;
-    for (int number = 2; number <= documents; ++number) {
+    for (int number = chosenFileToo ? 1 : 2; number <= documents; ++number) {
         const QFileInfo file(QString::fromStdString(NumberedOutputFile(outputFile, number)));
         if (file.exists())
             existing += "\n" + ToAnsi(file.fileName());

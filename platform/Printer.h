@@ -40,8 +40,9 @@ public:
     // The system print dialog (through the modal seam): false when the user
     // cancels it. It gives the printer and the number of copies. documents
     // is how many documents the print will begin: when they go to a file and
-    // numbered files of later documents exist already, the user is asked
-    // whether to replace them, and No is false too.
+    // numbered files of later documents exist already (or the chosen file,
+    // when the dialog asked about another one), the user is asked whether to
+    // replace them, and No is false too.
     bool ChoosePrinter(QWidget *parent, int documents);
     // The system printer set-up dialog (through the modal seam).
     void ShowSetupDialog(QWidget *parent);
@@ -64,8 +65,9 @@ public:
 
 private:
     // Asks whether to replace the numbered files of documents 2 to
-    // documents that exist already; true when there are none.
-    bool MayReplaceNumberedFiles(int documents) const;
+    // documents that exist already, and the chosen file of document 1 as
+    // well when chosenFileToo; true when there are none.
+    bool MayReplaceOutputFiles(int documents, bool chosenFileToo) const;
 
     std::unique_ptr<QPrinter> printer;
     std::string pdfFolder;

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
@@ -889,6 +890,14 @@ protected:
             offeredFiles.push_back(printDialog.printer()->outputFileName().toStdString());
             printDialog.printer()->setOutputFormat(QPrinter::PdfFormat);
             printDialog.printer()->setOutputFileName(QString::fromStdString(chosen));
+            // The output file field as the user typed it, when a test says.
+            if (!typed.empty()) {
+                auto *field = printDialog.findChild<QLineEdit *>("filename");
+                if (!field)
+                    ADD_FAILURE() << "the print dialog has no output file field";
+                else
+                    field->setText(QString::fromStdString(typed));
+            }
             return static_cast<int>(QDialog::Accepted);
         });
     }
@@ -922,6 +931,7 @@ protected:
     std::string chosen = output.File("Config.pdf");
     std::unique_ptr<TPrintForm> form;
     std::vector<std::string> offeredFiles; // what the system print dialog showed
+    std::string typed;                     // the output file field, when set
 };
 
 TEST_F(PrintToFileTest, EveryJobGoesToAFileOfItsOwn)
@@ -1018,6 +1028,52 @@ TEST_F(PrintToFileTest, ExistingNumberedFilesAreReplacedOnlyWhenTheUserSaysSo)
                 EXPECT_EQ(PageLines(Numbered(number)).at(0).at(0).text, number == 2 ? "Com Options" : "Symbologies");
             }
         }
+    }
+}
+
+// The system print dialog asks before it replaces the file its output file
+// field names, read from the working directory, but writes a relative name
+// into the home folder. A chosen file that exists and that the dialog did
+// not ask about is asked about with the numbered files; one it asked about
+// is not asked about again.
+TEST_F(PrintToFileTest, AnExistingChosenFileTheDialogDidNotAskAboutIsAskedFor)
+{
+    const struct {
+        const char *what;
+        bool relative; // the field holds the bare name, else the whole path
+        bool exists;
+        bool asked;
+        Platform::MessageAnswer answer; // to the question, when asked
+        bool printed;
+    } cases[] = {
+        {"relative name, No", true, true, true, Platform::MessageAnswer::No, false},
+        {"relative name, Yes", true, true, true, Platform::MessageAnswer::Yes, true},
+        {"relative name of a new file", true, false, false, {}, true},
+        {"whole path, asked by the dialog", false, true, false, {}, true},
+    };
+    ASSERT_NE(QDir::current().absoluteFilePath("Config.pdf").toStdString(), chosen);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        for (const auto &entry : std::filesystem::directory_iterator(output.Path()))
+            std::filesystem::remove(entry.path());
+        if (row.exists)
+            std::ofstream(chosen) << "kept";
+        typed = row.relative ? "Config.pdf" : chosen;
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        if (row.asked)
+            dialogs.Answer(row.answer);
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick();
+
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + (row.asked ? 1 : 0));
+        if (row.asked) {
+            EXPECT_NE(dialogs.Messages().back().text.find("\nConfig.pdf\n"), std::string::npos)
+                << dialogs.Messages().back().text;
+        }
+        EXPECT_EQ(form->isVisible(), !row.printed);
+        EXPECT_EQ(Contents(chosen) == "kept", row.exists && !row.printed);
+        EXPECT_EQ(std::filesystem::exists(Numbered(2)), row.printed);
     }
 }
 
