@@ -147,6 +147,33 @@ protected:
         });
     }
 
+    // The next Save As or Open dialog takes this file name and its OK.
+    void AnswerSaveAs(const std::string &name)
+    {
+        steps.push_back([name](QDialog &dialog) {
+            EXPECT_EQ(&dialog, SaveAsForm);
+            dialog.show();
+            QApplication::processEvents();
+            SaveAsForm->ui->SaveAsEdit->setText(QString::fromStdString(name));
+            Platform::AnswerModal(dialog, true);
+        });
+    }
+    void AnswerOpen(const std::string &name)
+    {
+        steps.push_back([name](QDialog &dialog) {
+            EXPECT_EQ(&dialog, OpenFileForm);
+            dialog.show();
+            QApplication::processEvents();
+            OpenFileForm->ui->SelectedFileEdit->setText(QString::fromStdString(name));
+            Platform::AnswerModal(dialog, true);
+        });
+    }
+    void SaveAs(const std::string &name)
+    {
+        AnswerSaveAs(name);
+        form->ui->SaveAsMenuItem->trigger();
+    }
+
     QTabWidget *RuleTabs() const { return form->ui->ADFRulePageControl; }
     // The page of a rule with its controls, as the user sees it once shown.
     static ADFRulePage &Page(int rule)
@@ -1217,13 +1244,7 @@ TEST_F(ADFRulesTabTest, RulesBuiltOnScreenSavedAndOpenedAgainAreTheSameOnScreen)
 
     // File > Open: the changes are not saved, the file is chosen.
     answers.push_back(Platform::MessageAnswer::No);
-    steps.push_back([](QDialog &dialog) {
-        EXPECT_EQ(&dialog, OpenFileForm);
-        dialog.show();
-        QApplication::processEvents();
-        OpenFileForm->ui->SelectedFileEdit->setText("NewFile1");
-        Platform::AnswerModal(dialog, true);
-    });
+    AnswerOpen("NewFile1");
     form->ui->OpenMenuItem->trigger();
     EXPECT_EQ(modals.back(), "OpenFileForm");
     // The save question alone: no other-product or size question.
@@ -1294,19 +1315,10 @@ TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
             form->ui->AddRuleMenuItem->trigger();
         PutAction(1, Beep(1));
     }
-    auto saveAs = [this](const char *name) {
-        steps.push_back([name](QDialog &dialog) {
-            dialog.show();
-            QApplication::processEvents();
-            SaveAsForm->ui->SaveAsEdit->setText(name);
-            Platform::AnswerModal(dialog, true);
-        });
-        form->ui->SaveAsMenuItem->trigger();
-    };
-    saveAs("ManyRules");
+    SaveAs("ManyRules");
     while (ADFRuleCount > Few)
         form->ui->DeleteRuleMenuItem->trigger();
-    saveAs("FewRules");
+    SaveAs("FewRules");
     ASSERT_TRUE(std::filesystem::is_regular_file(folder.File("UserFiles/ManyRules.dat")));
     ASSERT_TRUE(std::filesystem::is_regular_file(folder.File("UserFiles/FewRules.dat")));
 
@@ -1316,12 +1328,7 @@ TEST_F(ADFRulesTabTest, OpeningManyRulesMakesTheControlsOfTheShownPageOnly)
         int scrollButtonChanges;
     };
     auto open = [this](const char *name) {
-        steps.push_back([name](QDialog &dialog) {
-            dialog.show();
-            QApplication::processEvents();
-            OpenFileForm->ui->SelectedFileEdit->setText(name);
-            Platform::AnswerModal(dialog, true);
-        });
+        AnswerOpen(name);
         InterfacesMade = 0;
         QAccessible::installFactory(CountInterfacesMade);
         // The tab bar's scroll buttons.
@@ -1386,22 +1393,8 @@ TEST_F(ADFRulesTabTest, ReplacingManyRulesBuildsOnlyThePageThatEndsCurrent)
     Open(0, 0, 0, true);
     form->show();
     form->ADFRulesMenuItemClick();
-    auto saveAs = [this](const char *name) {
-        steps.push_back([name](QDialog &dialog) {
-            dialog.show();
-            QApplication::processEvents();
-            SaveAsForm->ui->SaveAsEdit->setText(name);
-            Platform::AnswerModal(dialog, true);
-        });
-        form->ui->SaveAsMenuItem->trigger();
-    };
     auto open = [this](const char *name) {
-        steps.push_back([name](QDialog &dialog) {
-            dialog.show();
-            QApplication::processEvents();
-            OpenFileForm->ui->SelectedFileEdit->setText(name);
-            Platform::AnswerModal(dialog, true);
-        });
+        AnswerOpen(name);
         form->ui->OpenMenuItem->trigger();
         QApplication::processEvents();
     };
@@ -1416,9 +1409,9 @@ TEST_F(ADFRulesTabTest, ReplacingManyRulesBuildsOnlyThePageThatEndsCurrent)
             Action(rule, 1) = Beep(1);
     };
     rulesInStore(5);
-    saveAs("FiveRules");
+    SaveAs("FiveRules");
     rulesInStore(ADFMaxRules);
-    saveAs("AllRules");
+    SaveAs("AllRules");
 
     struct Row {
         const char *what;
