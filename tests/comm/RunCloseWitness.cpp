@@ -6,6 +6,7 @@
 #include "comm/CommunicationRun.h"
 #include "comm/core/LinkClock.h"
 
+#include "QtWitness.h"
 #include "XAtom.h"
 
 #include <QAbstractNativeEventFilter>
@@ -61,16 +62,10 @@ public:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    if (!application.nativeInterface<QNativeInterface::QX11Application>()) {
-        std::fprintf(stderr, "not on an X display\n");
+    if (!WitnessConnection(application))
         return 2;
-    }
     Witness window;
-    window.setWindowTitle("Witness");
-    window.resize(320, 240);
-    window.show();
-    while (!window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ShowWitnessWindow(window, "Witness");
 
     // The request comes from another client, as the window manager's does.
     xcb_connection_t *other = xcb_connect(nullptr, nullptr);

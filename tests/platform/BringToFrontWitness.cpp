@@ -6,6 +6,7 @@
 // process before it is brought to the front.
 #include "platform/WindowManager.h"
 
+#include "QtWitness.h"
 #include "XAtom.h"
 
 #include <QApplication>
@@ -24,18 +25,11 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    auto *x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
-        std::fprintf(stderr, "not on an X display\n");
+    xcb_connection_t *connection = WitnessConnection(application);
+    if (!connection)
         return 2;
-    }
     QWidget window;
-    window.setWindowTitle("Front witness");
-    window.resize(320, 240);
-    window.show();
-    while (!window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    xcb_connection_t *connection = x11->connection();
+    ShowWitnessWindow(window, "Front witness");
     if (argc > 1 && std::strcmp(argv[1], "foreign") == 0) {
         // A process id that is not this one; the parent's is at hand.
         const auto other = static_cast<std::uint32_t>(::getppid());

@@ -7,6 +7,7 @@
 // caption with minimise and maximise buttons).
 #include "platform/Dialogs.h"
 
+#include "QtWitness.h"
 #include "XAtom.h"
 
 #include <QApplication>
@@ -42,15 +43,11 @@ std::vector<std::uint32_t> Property(xcb_connection_t *connection, xcb_window_t w
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    auto *x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
-        std::fprintf(stderr, "not on an X display\n");
+    xcb_connection_t *connection = WitnessConnection(application);
+    if (!connection)
         return 2;
-    }
     QWidget owner;
-    owner.setWindowTitle("Owner");
-    owner.resize(320, 240);
-    owner.show();
+    ShowWitnessWindow(owner, "Owner");
     QDialog dialog(&owner);
     dialog.setWindowTitle("Dialog");
     const QString asked = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("default");
@@ -60,7 +57,6 @@ int main(int argc, char **argv)
         dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     dialog.setFixedSize(200, 100);
     QTimer::singleShot(0, &dialog, [&] {
-        xcb_connection_t *connection = x11->connection();
         const auto window = static_cast<xcb_window_t>(dialog.winId());
         std::printf("motif");
         for (std::uint32_t word : Property(connection, window, InternAtom(connection, "_MOTIF_WM_HINTS")))
