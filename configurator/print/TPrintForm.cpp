@@ -10,9 +10,13 @@
 #include "print/PrintJobs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 TPrintForm *PrintForm = nullptr;
 
@@ -94,10 +98,18 @@ void TPrintForm::HelpToolButtonClick()
 
 void TPrintForm::OKToolButtonClick()
 {
+    // Each part ticked is a print job of its own, in this order.
+    const std::pair<const QCheckBox *, std::function<void(PrintJobs &)>> parts[] = {
+        {ui->FileInfoCheckBox, [](PrintJobs &jobs) { jobs.PrintFileInfo(); }},
+        {ui->ComOptionsCheckBox, [](PrintJobs &jobs) { jobs.PrintSection("Com Options"); }},
+        {ui->SymbologiesCheckBox, [](PrintJobs &jobs) { jobs.PrintSection("Symbologies"); }},
+        {ui->ADFRulesCheckBox, [](PrintJobs &jobs) { jobs.PrintADFRules(); }},
+        {ui->OtherSettingsCheckBox, [](PrintJobs &jobs) { jobs.PrintSection("Other Settings"); }},
+        {ui->SPCIBarCodeCheckBox, [](PrintJobs &jobs) { jobs.PrintSPCIBarcode(); }},
+    };
     int documents = 0;
-    for (const QCheckBox *job : {ui->FileInfoCheckBox, ui->ComOptionsCheckBox, ui->SymbologiesCheckBox,
-                                 ui->ADFRulesCheckBox, ui->OtherSettingsCheckBox, ui->SPCIBarCodeCheckBox})
-        documents += job->isChecked() ? 1 : 0;
+    for (const auto &[box, print] : parts)
+        documents += box->isChecked() ? 1 : 0;
     if (!printer->ChoosePrinter(this, documents))
         return;
     if (QWidget *owner = parentWidget())
@@ -112,18 +124,9 @@ void TPrintForm::OKToolButtonClick()
         Platform::ShowMessageBox(NoBitmapsText, DeviceErrorCaption);
 
     PrintJobs jobs(page, mainWindow, barcodesTicked);
-    if (ui->FileInfoCheckBox->isChecked())
-        jobs.PrintFileInfo();
-    if (ui->ComOptionsCheckBox->isChecked())
-        jobs.PrintSection("Com Options");
-    if (ui->SymbologiesCheckBox->isChecked())
-        jobs.PrintSection("Symbologies");
-    if (ui->ADFRulesCheckBox->isChecked())
-        jobs.PrintADFRules();
-    if (ui->OtherSettingsCheckBox->isChecked())
-        jobs.PrintSection("Other Settings");
-    if (ui->SPCIBarCodeCheckBox->isChecked())
-        jobs.PrintSPCIBarcode();
+    for (const auto &[box, print] : parts)
+        if (box->isChecked())
+            print(jobs);
 
     QApplication::restoreOverrideCursor();
     close();
