@@ -55,8 +55,14 @@ std::vector<std::string> RegularFileNames(const std::string &folder)
         return names;
     const int folderDescriptor = ::dirfd(directory);
     while (const dirent *entry = ::readdir(directory)) {
-        struct stat info {};
-        if (::fstatat(folderDescriptor, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
+        // The folder says the kind of most entries; a link, or a file system
+        // that does not say, is asked where the name leads.
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            regular = ::fstatat(folderDescriptor, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular)
             names.emplace_back(entry->d_name);
     }
     ::closedir(directory);
