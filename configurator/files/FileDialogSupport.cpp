@@ -25,6 +25,8 @@ const char FileNameMissingMessage[] = "File name missing!";
 const char BadFileNameMessage[] = "A file name may not contain \"/\" and may not be \".\" or \"..\".";
 const char NameOutsideCodePageMessage[] =
     "A file name may not contain characters outside the Western European (Windows-1252) character set.";
+const char NameWithControlCharacterMessage[] =
+    "A file name may not contain control characters such as a line feed or a tab.";
 const char FileErrorCaption[] = "Error";
 const std::string NotesLineTooLongSaveMessage = "Not able to save file. A line of its notes is longer than " +
                                                 std::to_string(ParamsAndFiles::MaxNotesLineLength) + " characters.";
@@ -136,11 +138,21 @@ bool CheckDialogName(const QString &name)
         Platform::ShowMessageBox(NameOutsideCodePageMessage, FileErrorCaption);
         return false;
     }
+    if (!CheckNameFitsFileInfo(ToAnsi(name)))
+        return false;
     if (!IsBareFileName(ToAnsi(name))) {
         Platform::ShowMessageBox(BadFileNameMessage, FileErrorCaption);
         return false;
     }
     return true;
+}
+
+bool CheckNameFitsFileInfo(const std::string &name)
+{
+    if (FileInfoHoldsName(name))
+        return true;
+    Platform::ShowMessageBox(NameWithControlCharacterMessage, FileErrorCaption);
+    return false;
 }
 
 bool CheckNotesFitFile()

@@ -17,6 +17,7 @@ class QListWidget;
 extern const char FileNameMissingMessage[]; // "File name missing!"
 extern const char BadFileNameMessage[];
 extern const char NameOutsideCodePageMessage[];
+extern const char NameWithControlCharacterMessage[];
 extern const char FileErrorCaption[]; // "Error"
 extern const std::string NotesLineTooLongSaveMessage;
 
@@ -32,9 +33,15 @@ bool ConfigFileExists(const std::string &name);
 bool IsBareFileName(const std::string &name);
 
 // A name from a dialog's edit: "File name missing!" for an empty one, a
-// refusal for one with a character that Windows-1252 lacks or that is no
-// bare name; false after any of these messages.
+// refusal for one with a character that Windows-1252 lacks, that the File
+// Info cannot hold or that is no bare name; false after any of these
+// messages.
 bool CheckDialogName(const QString &name);
+
+// A name (Windows-1252) with a character that the File Info's name line
+// cannot hold, a line feed above all, is refused with a message: a file
+// saved under it would never open again. False after the message.
+bool CheckNameFitsFileInfo(const std::string &name);
 
 // Whether the configuration's notes may be saved; false after a message
 // when one of their lines is longer than a file that opens may hold.

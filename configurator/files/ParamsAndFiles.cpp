@@ -259,7 +259,7 @@ bool ParamsAndFiles::SaveConfigFile(const std::string &path)
 {
     ConfigFileContent content = FileInfoFromScreen();
     // Never a file that Open refuses.
-    if (!NotesLinesFit(content.notes))
+    if (!NotesLinesFit(content.notes) || !FileInfoHoldsName(content.fileName))
         return false;
     BuildParameterImage(BothFlags);
     content.parameterImage = parameterImage;

@@ -156,6 +156,69 @@ TEST(ConfigFileTest, FileWithoutADFSizes)
     EXPECT_EQ(read.parameterImage->size(), 3u);
 }
 
+struct FileInfoNameCase {
+    const char *what;
+    std::string name;
+    bool held;
+};
+
+// Names in the File Info's "FileName=" line. A line feed would end the
+// name and leave a file that never opens again; no control character is
+// held, and every other byte is.
+const FileInfoNameCase FileInfoNameCases[] = {
+    {"letters and digits", "Shop7", true},
+    {"the File Info's own signs", "a=b [FileInfo] Date=1", true},
+    {"Windows-1252 letters and the euro sign", "Caf\xe9 \x80", true},
+    {"delete character", "New\x7fLine", true},
+    {"an unused Windows-1252 code", "New\x81Line", true},
+    {"no-break space", "New\xa0Line", true},
+    {"line feed", "New\nLine", false},
+    {"carriage return", "New\rLine", false},
+    {"tab", "New\tLine", false},
+    {"vertical tab, the notes' line end", "New\vLine", false},
+    {"escape", "New\x1bLine", false},
+    {"unit separator, the last control character", "New\x1fLine", false},
+    {"NUL", std::string("New\0Line", 8), false},
+};
+
+ConfigFileRead NameReadBack(const std::string &name)
+{
+    ConfigFileContent content = ProductContent();
+    content.fileName = name;
+    return ReadConfigFile(WriteConfigFile(content));
+}
+
+// Every name held reads back whole, and the File Info after it too.
+void ExpectNameReadsBack(const std::string &name, const std::string &what)
+{
+    const ConfigFileRead read = NameReadBack(name);
+    ASSERT_EQ(read.status, ConfigFileRead::Status::Read) << what << ": " << read.problem;
+    EXPECT_EQ(read.fileName, name) << what;
+    EXPECT_EQ(read.date, ProductContent().date) << what;
+    EXPECT_EQ(read.notes, ProductContent().notes) << what;
+    EXPECT_EQ(read.parameterImage, ProductContent().parameterImage) << what;
+}
+
+TEST(ConfigFileTest, NamesTheFileInfoHolds)
+{
+    for (const FileInfoNameCase &row : FileInfoNameCases) {
+        EXPECT_EQ(FileInfoHoldsName(row.name), row.held) << row.what;
+        if (row.held)
+            ExpectNameReadsBack(row.name, row.what);
+    }
+    // Why the line feed cannot be held: the name's line ends inside it.
+    EXPECT_EQ(NameReadBack("New\nLine").status, ConfigFileRead::Status::Corrupt);
+}
+
+TEST(ConfigFileTest, EveryByteHeldInANameReadsBack)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string name = "A" + std::string(1, static_cast<char>(byte)) + "B";
+        if (FileInfoHoldsName(name))
+            ExpectNameReadsBack(name, "byte " + std::to_string(byte));
+    }
+}
+
 struct CorruptCase {
     const char *what;
     std::string bytes;

@@ -6,6 +6,7 @@
 
 #include "files/FileCommands.h"
 #include "platform/Beep.h"
+#include "platform/Win1252.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -737,6 +739,132 @@ TEST_P(DiskNameTest, SaveAsOverTheListedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DiskNameTest, ::testing::ValuesIn(DiskNameCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+const char ControlCharacterName[] = "A file name may not contain control characters such as a line feed or a tab.";
+
+struct ControlNameCase {
+    const char *what;
+    std::string name; // Windows-1252, as the dialogs' edits give it
+    bool fileName;    // a file on disk may have this name
+};
+
+void PrintTo(const ControlNameCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+// Names with a control character, which the File Info's "FileName=" line
+// does not hold: the line feed would end the name and leave a file that
+// never opens again, and the others no key types. No file name on disk
+// holds a NUL, which would cut a path short.
+const ControlNameCase ControlNameCases[] = {
+    {"line feed", "New\nLine", true},
+    {"carriage return", "New\rLine", true},
+    {"carriage return and line feed", "New\r\nLine", true},
+    {"tab", "New\tLine", true},
+    {"line feed at the end", "New\n", true},
+    {"escape", "New\x1bLine", true},
+    {"unit separator, the last control character", "New\x1fLine", true},
+    {"NUL", std::string("New\0Line", 8), false},
+};
+
+std::vector<ControlNameCase> ControlFileNameCases()
+{
+    std::vector<ControlNameCase> cases;
+    std::copy_if(std::begin(ControlNameCases), std::end(ControlNameCases), std::back_inserter(cases),
+                 [](const ControlNameCase &row) { return row.fileName; });
+    return cases;
+}
+
+class ControlNameTest : public UserFilesTest, public ::testing::WithParamInterface<ControlNameCase> {
+protected:
+    void ExpectRefused(const QDialog &dialog)
+    {
+        ASSERT_EQ(dialogs.Messages().size(), 1u) << ::testing::PrintToString(Texts());
+        EXPECT_EQ(Texts().back(), ControlCharacterName);
+        EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+        EXPECT_TRUE(dialog.isVisible());
+    }
+};
+
+// Typed into New: refused with the message, and the configuration keeps
+// its name.
+TEST_P(ControlNameTest, NewRefusesTheTypedName)
+{
+    ShowName("Before");
+    NewFileForm->show();
+    NewFileForm->ui->FileNameEdit->setText(FromAnsi(GetParam().name));
+    NewFileForm->OKToolButtonClick();
+    ExpectRefused(*NewFileForm);
+    EXPECT_EQ(Ui().FileNameEdit->text(), "Before");
+    NewFileForm->hide();
+}
+
+// Typed into Save As: refused with the message before anything is written.
+TEST_P(ControlNameTest, SaveAsRefusesTheTypedName)
+{
+    ShowName("Before");
+    SaveAsForm->show();
+    SaveAsForm->ui->SaveAsEdit->setText(FromAnsi(GetParam().name));
+    SaveAsForm->OKToolButtonClick();
+    ExpectRefused(*SaveAsForm);
+    EXPECT_TRUE(UserFilesEntries().empty());
+    EXPECT_EQ(Ui().FileNameEdit->text(), "Before");
+    SaveAsForm->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ControlNameTest, ::testing::ValuesIn(ControlNameCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+class ControlFileNameTest : public ControlNameTest {};
+
+// A file that another program named so: both lists show it, Open refuses
+// it with the message, Save As over it is refused before the overwrite
+// question, and a save by that name writes nothing; the file keeps its
+// bytes.
+TEST_P(ControlFileNameTest, ListedButNeverOpenedNorReplaced)
+{
+    const ControlNameCase &row = GetParam();
+    const std::string disk = UserFile(row.name);
+    ShowName("Before");
+    ASSERT_TRUE(Files().SaveConfigFile(disk));
+    const std::string original = ReadFile(disk);
+    const std::vector<std::string> entries{row.name + ".dat"};
+    ASSERT_EQ(UserFilesEntries(), entries);
+
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 1);
+    EXPECT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->item(0)->text(), FromAnsi(row.name));
+    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), FromAnsi(row.name));
+    OpenFileForm->OKToolButtonClick();
+    ExpectRefused(*OpenFileForm);
+    EXPECT_EQ(Ui().FileNameEdit->text(), "Before");
+    OpenFileForm->hide();
+
+    Ui().NotesMemo->setPlainText("changed");
+    SaveAsForm->show();
+    ASSERT_EQ(SaveAsForm->ui->ExistingFilesFileListBox->count(), 1);
+    PickEntry(*SaveAsForm->ui->ExistingFilesFileListBox, 0);
+    EXPECT_EQ(SaveAsForm->ui->SaveAsEdit->text(), FromAnsi(row.name));
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    EXPECT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(Texts().back(), ControlCharacterName);
+    EXPECT_TRUE(SaveAsForm->isVisible());
+    SaveAsForm->hide();
+
+    // No dialog gives the configuration such a name; should it have one all
+    // the same, Save refuses to write it.
+    ShowName(row.name);
+    Form().SaveFileToolButton->click();
+    EXPECT_EQ(Texts().back(), "Error in file saving.");
+
+    EXPECT_EQ(ReadFile(disk), original);
+    EXPECT_EQ(UserFilesEntries(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ControlFileNameTest, ::testing::ValuesIn(ControlFileNameCases()),
                          [](const auto &info) { return std::to_string(info.index); });
 
 struct SpellingCase {

@@ -264,6 +264,12 @@ bool IsValidConfigDate(const ConfigDate &date)
     return date.day <= days;
 }
 
+bool FileInfoHoldsName(const std::string &fileName)
+{
+    return std::none_of(fileName.begin(), fileName.end(),
+                        [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
+}
+
 std::string ConfigFileInfoText(const std::string &fileName, const ConfigDate &date,
                                const std::vector<std::string> &notes)
 {

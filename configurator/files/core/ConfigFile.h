@@ -49,6 +49,13 @@ struct ConfigFileContent {
     ADFSizes adfSizes;
 };
 
+// Whether a name may go into the File Info's "FileName=" line. A line feed
+// would end the line inside the name, and the file would never open again;
+// the other control characters (below 32) would read back, but no key types
+// one, a NUL would cut the file's path short and a carriage return or a tab
+// would hide in the name, so the line holds none of them.
+bool FileInfoHoldsName(const std::string &fileName);
+
 // The File Info text: "FileName=" name "\n" "Date=" day " " month " " year
 // "\n" "Notes=" and every notes line followed by the character 11.
 std::string ConfigFileInfoText(const std::string &fileName, const ConfigDate &date,
