@@ -245,11 +245,26 @@ void UseDialogFrame(QDialog &dialog)
     dialog.windowHandle()->setTransientParent(owner);
 }
 
+QMessageBox::StandardButton StandardButton(MessageAnswer answer)
+{
+    switch (answer) {
+    case MessageAnswer::OK:
+        return QMessageBox::Ok;
+    case MessageAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MessageAnswer::Yes:
+        return QMessageBox::Yes;
+    case MessageAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
 MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(FromAnsi(request.caption));
-    box.setText(FromAnsi(request.text));
+    box.setText(MessageBoxText(request));
     switch (request.icon) {
     case MessageIcon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -279,6 +294,10 @@ MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    // Left alone, Qt makes the first button the default, as the program's
+    // boxes always had it.
+    if (request.defaultAnswer)
+        box.setDefaultButton(StandardButton(*request.defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
@@ -323,11 +342,27 @@ std::string AnswerText(MessageAnswer answer)
     return "OK";
 }
 
+QString MessageBoxText(const MessageBoxRequest &request)
+{
+    if (request.textEncoding == MessageTextEncoding::Utf8)
+        return QString::fromStdString(request.text);
+    return FromAnsi(request.text);
+}
+
 MessageAnswer ShowMessageBox(const std::string &text, const std::string &caption, MessageButtons buttons,
                              MessageIcon icon)
 {
+    MessageBoxRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.buttons = buttons;
+    request.icon = icon;
+    return ShowMessageBox(request);
+}
+
+MessageAnswer ShowMessageBox(const MessageBoxRequest &request)
+{
     const OpenModal open;
-    MessageBoxRequest request{text, caption, buttons, icon};
     if (CurrentMessageBoxHandler())
         return CurrentMessageBoxHandler()(request);
     if (DialogScript::Instance().Active())

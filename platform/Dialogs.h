@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 class QDialog;
@@ -20,17 +23,30 @@ enum class MessageButtons { OK, YesNo, YesNoCancel };
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageAnswer { OK, Cancel, Yes, No };
 
+// The program's own texts are Windows-1252; a text that names files as the
+// file system gives them is UTF-8, so that a name outside the code page
+// shows as it is.
+enum class MessageTextEncoding { Windows1252, Utf8 };
+
 struct MessageBoxRequest {
-    std::string text;    // Windows-1252 bytes
+    std::string text;    // bytes in textEncoding
     std::string caption; // Windows-1252 bytes
     MessageButtons buttons = MessageButtons::OK;
     MessageIcon icon = MessageIcon::None;
+    // The button that Return presses; unset, the first one (OK or Yes).
+    std::optional<MessageAnswer> defaultAnswer;
+    MessageTextEncoding textEncoding = MessageTextEncoding::Windows1252;
 };
 
 // Shows a modal message box and returns the button pressed. Closing the box
 // without a button counts as Cancel where there is one, else No, else OK.
 MessageAnswer ShowMessageBox(const std::string &text, const std::string &caption,
                              MessageButtons buttons = MessageButtons::OK, MessageIcon icon = MessageIcon::None);
+// The same for a box that the request describes in full.
+MessageAnswer ShowMessageBox(const MessageBoxRequest &request);
+
+// The text of a box as the user reads it.
+QString MessageBoxText(const MessageBoxRequest &request);
 
 // Shows the dialog modally; returns QDialog::Accepted or QDialog::Rejected.
 int ExecModal(QDialog &dialog);

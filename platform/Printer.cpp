@@ -1,9 +1,9 @@
 #include "platform/Printer.h"
 
 #include "platform/Dialogs.h"
-#include "platform/Win1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -14,6 +14,9 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -27,6 +30,45 @@ constexpr double PdfUnprintableMarginInch = 1.0 / 6.0;
 const char ReplaceFilesCaption[] = "Print";
 const char ReplaceFilesText[] = "Every part is printed to a file of its own. These files exist already:";
 const char ReplaceFilesQuestion[] = "Do you want to replace them?";
+const char UnwritableFilesText[] = "Every part is printed to a file of its own. These files cannot be written:";
+const char UnwritableFilesEnd[] = "Nothing is printed. Please choose another file.";
+
+// Why a file of the print cannot be written, after its name.
+const char FileIsAFolder[] = "a folder";
+const char FileIsNotRegular[] = "not a regular file";
+const char FileIsReadOnly[] = "read-only";
+const char FolderIsReadOnly[] = "its folder is read-only";
+const char FolderIsMissing[] = "its folder does not exist";
+
+// Why the PDF cannot be written to the file, or null when it can. The PDF
+// writer opens the file for writing in place: an existing file must take
+// writing itself, whatever its folder allows, while a new one needs a
+// folder that takes new names. A folder or a device in the file's place
+// takes no PDF. Asked with the effective user's rights, as the writer opens
+// it.
+const char *WhyNotWritable(const QString &file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct stat status {};
+    if (::stat(path.constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return FileIsAFolder;
+        if (!S_ISREG(status.st_mode))
+            return FileIsNotRegular;
+        return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0 ? nullptr : FileIsReadOnly;
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return FolderIsMissing;
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? nullptr : FolderIsReadOnly;
+}
+
+// A file name in a box: as the file system gives it, in UTF-8, so that a
+// name outside Windows-1252 shows as it is.
+std::string ShownFileName(const QFileInfo &file)
+{
+    return file.fileName().toStdString();
+}
 
 // Whether the system print dialog has asked before it replaces the file
 // chosen in it. It asks about the file its output file field names read
@@ -116,7 +158,30 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
     // chosen file too when the dialog asked about another one.
     outputFile = printer->outputFileName().toStdString();
     documentNumber = 0;
-    return MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
+    return OutputFilesWritable(documents) &&
+           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
+}
+
+bool Printer::OutputFilesWritable(int documents) const
+{
+    if (outputFile.empty())
+        return true;
+    std::string unwritable;
+    for (int number = 1; number <= documents; ++number) {
+        const QString file = QString::fromStdString(NumberedOutputFile(outputFile, number));
+        if (const char *reason = WhyNotWritable(file))
+            unwritable += ShownFileName(QFileInfo(file)) + " (" + reason + ")\n";
+    }
+    if (unwritable.empty())
+        return true;
+    MessageBoxRequest request;
+    request.text = UnwritableFilesText + ("\n" + unwritable) + "\n" + UnwritableFilesEnd;
+    request.caption = ReplaceFilesCaption;
+    request.buttons = MessageButtons::OK;
+    request.icon = MessageIcon::Warning;
+    request.textEncoding = MessageTextEncoding::Utf8;
+    ShowMessageBox(request);
+    return false;
 }
 
 bool Printer::MayReplaceOutputFiles(int documents, bool chosenFileToo) const
@@ -127,12 +192,20 @@ bool Printer::MayReplaceOutputFiles(int documents, bool chosenFileToo) const
     for (int number = chosenFileToo ? 1 : 2; number <= documents; ++number) {
         const QFileInfo file(QString::fromStdString(NumberedOutputFile(outputFile, number)));
         if (file.exists())
-            existing += "\n" + ToAnsi(file.fileName());
+            existing += "\n" + ShownFileName(file);
     }
     if (existing.empty())
         return true;
-    const std::string text = ReplaceFilesText + existing + "\n\n" + ReplaceFilesQuestion;
-    return ShowMessageBox(text, ReplaceFilesCaption, MessageButtons::YesNo, MessageIcon::Warning) == MessageAnswer::Yes;
+    MessageBoxRequest request;
+    request.text = ReplaceFilesText + existing + "\n\n" + ReplaceFilesQuestion;
+    request.caption = ReplaceFilesCaption;
+    request.buttons = MessageButtons::YesNo;
+    request.icon = MessageIcon::Warning;
+    // Return keeps the files, as in the system print dialog's own question
+    // just before this one.
+    request.defaultAnswer = MessageAnswer::No;
+    request.textEncoding = MessageTextEncoding::Utf8;
+    return ShowMessageBox(request) == MessageAnswer::Yes;
 }
 
 void Printer::ShowSetupDialog(QWidget *parent)

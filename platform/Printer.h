@@ -39,10 +39,13 @@ public:
 
     // The system print dialog (through the modal seam): false when the user
     // cancels it. It gives the printer and the number of copies. documents
-    // is how many documents the print will begin: when they go to a file and
-    // numbered files of later documents exist already (or the chosen file,
-    // when the dialog asked about another one), the user is asked whether to
-    // replace them, and No is false too.
+    // is how many documents the print will begin. When they go to a file,
+    // every file they would write is checked first: if one cannot be
+    // written, a box names each such file and says why, and the answer is
+    // false, before anything is printed. Then, when numbered files of later
+    // documents exist already (or the chosen file, when the dialog asked
+    // about another one), the user is asked whether to replace them, and No
+    // is false too.
     bool ChoosePrinter(QWidget *parent, int documents);
     // The system printer set-up dialog (through the modal seam).
     void ShowSetupDialog(QWidget *parent);
@@ -64,6 +67,9 @@ public:
     const std::string &LastPdfFile() const { return lastPdfFile; }
 
 private:
+    // Names in one box every file of documents 1 to documents that cannot
+    // be written, with the reason; true when there is none.
+    bool OutputFilesWritable(int documents) const;
     // Asks whether to replace the numbered files of documents 2 to
     // documents that exist already, and the chosen file of document 1 as
     // well when chosenFileToo; true when there are none.

@@ -5,13 +5,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -173,6 +178,58 @@ TEST(DialogsTest, WaitingActionOfAContextGoneNeverRuns)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_FALSE(ran);
+}
+
+// A box shown for real: Return presses the default button the request
+// names, else the first one; a text in UTF-8 shows as it is, the program's
+// own Windows-1252 texts as before.
+TEST(DialogsTest, RealBoxTakesItsDefaultButtonAndShowsItsTextAsItIs)
+{
+    const struct {
+        const char *what;
+        Platform::MessageButtons buttons;
+        std::optional<Platform::MessageAnswer> defaultAnswer;
+        Platform::MessageTextEncoding encoding;
+        std::string text;
+        Platform::MessageAnswer returnAnswer;
+        QString shown;
+    } cases[] = {
+        {"Yes/No, No by default", Platform::MessageButtons::YesNo, Platform::MessageAnswer::No,
+         Platform::MessageTextEncoding::Utf8,
+         "\xC5\xBB\xC3\xB3"
+         "d\xC5\xBA \xE2\x82\xAC-2.pdf",
+         Platform::MessageAnswer::No,
+         QString::fromUtf8("\xC5\xBB\xC3\xB3"
+                           "d\xC5\xBA \xE2\x82\xAC-2.pdf")},
+        {"Yes/No, the first by default", Platform::MessageButtons::YesNo, std::nullopt,
+         Platform::MessageTextEncoding::Windows1252, "Caf\xE9 \x80", Platform::MessageAnswer::Yes,
+         QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC")},
+        {"Yes/No/Cancel, No by default", Platform::MessageButtons::YesNoCancel, Platform::MessageAnswer::No,
+         Platform::MessageTextEncoding::Windows1252, "Save?", Platform::MessageAnswer::No, "Save?"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        Platform::MessageBoxRequest request;
+        request.text = row.text;
+        request.caption = "Print";
+        request.buttons = row.buttons;
+        request.defaultAnswer = row.defaultAnswer;
+        request.textEncoding = row.encoding;
+        // Return is pressed in the box once it is open.
+        QString shown;
+        QTimer pressReturn;
+        QObject::connect(&pressReturn, &QTimer::timeout, [&]() {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            pressReturn.stop();
+            shown = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        pressReturn.start(0);
+        EXPECT_EQ(Platform::ShowMessageBox(request), row.returnAnswer);
+        EXPECT_EQ(shown.toStdString(), row.shown.toStdString());
+    }
 }
 
 TEST(DialogsTest, ButtonAndAnswerTexts)

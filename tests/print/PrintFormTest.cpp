@@ -40,8 +40,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -1074,6 +1076,174 @@ TEST_F(PrintToFileTest, AnExistingChosenFileTheDialogDidNotAskAboutIsAskedFor)
         EXPECT_EQ(form->isVisible(), !row.printed);
         EXPECT_EQ(Contents(chosen) == "kept", row.exists && !row.printed);
         EXPECT_EQ(std::filesystem::exists(Numbered(2)), row.printed);
+    }
+}
+
+// Every file and folder under the folder, with the length and a hash of
+// the bytes of each file: the same before and after a print that writes
+// nothing.
+std::map<std::string, std::string> FolderTree(const std::string &folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_directory()) {
+            tree[entry.path().string()] = "folder";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        tree[entry.path().string()] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+    }
+    return tree;
+}
+
+// Gives every file and folder under the folder back to its owner's hands,
+// so that the next case can clear it.
+void RemoveEverythingIn(const std::string &folder)
+{
+    using std::filesystem::perms;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+        std::filesystem::permissions(entry.path(), perms::owner_all, std::filesystem::perm_options::add);
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove_all(entry.path());
+}
+
+// Before a job prints, every file the print would write is checked. The PDF
+// is written into a file in place, so an existing file must itself take
+// writing, whatever its folder allows, and a new one needs a folder that
+// takes new files. The files that cannot be written are named in one box
+// with the reason; nothing is printed and the Print dialog stays open, so
+// that another file can be chosen, as after No to the replace question.
+TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
+{
+    using std::filesystem::perms;
+    // Also where the tests run as root, permissions hold as for any user.
+    const HeldToFilePermissions heldToPermissions;
+    const std::string probe = output.File("probe");
+    WriteFile(probe, "");
+    std::filesystem::permissions(probe, perms::owner_read);
+    ASSERT_FALSE(std::ofstream(probe, std::ios::app).is_open()) << "a read-only file takes writing here";
+    const struct {
+        const char *what;
+        std::string folder; // of the chosen file "Dir.pdf"
+        std::function<void(const std::string &folder)> prepare;
+        std::vector<std::string> named; // the lines of the box that name the files
+    } cases[] = {
+        {"a numbered file is a folder",
+         "out",
+         [](const std::string &folder) { std::filesystem::create_directories(folder + "/Dir-3.pdf"); },
+         {"Dir-3.pdf (a folder)"}},
+        {"a numbered file exists read-only",
+         "out",
+         [](const std::string &folder) {
+             WriteFile(folder + "/Dir-2.pdf", "kept");
+             std::filesystem::permissions(folder + "/Dir-2.pdf", perms::owner_read | perms::group_read);
+         },
+         {"Dir-2.pdf (read-only)"}},
+        // The chosen file itself can be written in place; the numbered ones
+        // would be new.
+        {"the folder is read-only and only the chosen file exists",
+         "out",
+         [](const std::string &folder) {
+             WriteFile(folder + "/Dir.pdf", "kept");
+             std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec);
+         },
+         {"Dir-2.pdf (its folder is read-only)", "Dir-3.pdf (its folder is read-only)",
+          "Dir-4.pdf (its folder is read-only)"}},
+        {"the folder is missing",
+         "missing",
+         [](const std::string &) {},
+         {"Dir.pdf (its folder does not exist)", "Dir-2.pdf (its folder does not exist)",
+          "Dir-3.pdf (its folder does not exist)", "Dir-4.pdf (its folder does not exist)"}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        const std::string folder = output.File(row.folder);
+        if (row.folder != "missing")
+            std::filesystem::create_directories(folder);
+        row.prepare(folder);
+        chosen = folder + "/Dir.pdf";
+        typed = chosen; // the system print dialog asked about the chosen file
+        const std::map<std::string, std::string> before = FolderTree(output.Path());
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(4);
+        form->show();
+        form->OKToolButtonClick();
+
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 1);
+        const ScriptedDialogs::Shown &box = dialogs.Messages().back();
+        EXPECT_EQ(box.caption, "Print");
+        EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
+        std::string named;
+        for (const std::string &line : row.named)
+            named += line + "\n";
+        EXPECT_EQ(box.text, "Every part is printed to a file of its own. These files cannot be written:\n" + named +
+                                "\nNothing is printed. Please choose another file.");
+        EXPECT_EQ(FolderTree(output.Path()), before);
+        EXPECT_TRUE(form->isVisible());
+
+        // The choice is made again: the system print dialog offers the file
+        // chosen, and another one prints every part.
+        const std::string offered = chosen;
+        std::filesystem::create_directories(output.File("another"));
+        chosen = typed = output.File("another/Dir.pdf");
+        form->OKToolButtonClick();
+        EXPECT_EQ(offeredFiles.back(), offered);
+        EXPECT_EQ(dialogs.Messages().size(), messagesBefore + 1);
+        EXPECT_EQ(form->PrintedFiles(), (std::vector<std::string>{chosen, Numbered(2), Numbered(3), Numbered(4)}));
+        EXPECT_FALSE(form->isVisible());
+    }
+    RemoveEverythingIn(output.Path());
+}
+
+// The question before files are replaced keeps them unless the user says
+// Yes: Return answers No, as the system print dialog's own question just
+// before it does. File names show as the file system gives them, those
+// outside Windows-1252 too, in the question and in the box of files that
+// cannot be written.
+TEST_F(PrintToFileTest, NamesShowAsTheyAreAndTheReplaceQuestionDefaultsToNo)
+{
+    const std::string outsideTheCodePage = "\xC5\xBB\xC3\xB3"
+                                           "d\xC5\xBA \xE2\x82\xAC"; // Z with dot, o acute, d, z acute, euro
+    const struct {
+        const char *what;
+        std::string stem;      // of the chosen file
+        bool folderInTheWay;   // the second file is a folder, else a file there already
+        std::string shownLine; // how the box names it, in UTF-8
+    } cases[] = {
+        {"plain name, file there", "Dir", false, "\nDir-2.pdf\n"},
+        {"name in Windows-1252, file there", "Caf\xC3\xA9", false, "\nCaf\xC3\xA9-2.pdf\n"},
+        {"name outside Windows-1252, file there", outsideTheCodePage, false, "\n" + outsideTheCodePage + "-2.pdf\n"},
+        {"name outside Windows-1252, folder in the way", outsideTheCodePage, true,
+         "\n" + outsideTheCodePage + "-2.pdf (a folder)\n"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        chosen = typed = output.File(row.stem + ".pdf");
+        if (row.folderInTheWay)
+            std::filesystem::create_directories(Numbered(2));
+        else
+            WriteFile(Numbered(2), "kept");
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick(); // the box is left unanswered: No, or OK
+
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 1);
+        const ScriptedDialogs::Shown &box = dialogs.Messages().back();
+        EXPECT_TRUE(box.shownText.contains(QString::fromStdString(row.shownLine))) << box.shownText.toStdString();
+        if (row.folderInTheWay) {
+            EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
+        } else {
+            EXPECT_EQ(box.buttons, Platform::MessageButtons::YesNo);
+            EXPECT_EQ(box.defaultAnswer, Platform::MessageAnswer::No);
+            EXPECT_EQ(Contents(Numbered(2)), "kept");
+        }
+        EXPECT_FALSE(std::filesystem::exists(chosen));
+        EXPECT_TRUE(form->isVisible());
     }
 }
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -34,7 +36,8 @@ unsigned short ReferenceCrc16(const std::string &bytes)
 ScriptedDialogs::ScriptedDialogs()
 {
     Platform::SetMessageBoxHandler([this](const Platform::MessageBoxRequest &request) {
-        messages.push_back({request.caption, request.text, request.buttons, request.icon});
+        messages.push_back({request.caption, request.text, request.buttons, request.icon, request.defaultAnswer,
+                            Platform::MessageBoxText(request)});
         if (messageAnswers.empty()) {
             switch (request.buttons) {
             case Platform::MessageButtons::OK:
@@ -128,6 +131,47 @@ FileSizeLimit::~FileSizeLimit()
     limit.rlim_cur = savedLimit;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, savedHandler);
+}
+
+namespace {
+
+// The capabilities of the calling thread, two words of each set.
+bool ThreadCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+void SetThreadCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    ::syscall(SYS_capset, &header, data);
+}
+
+} // namespace
+
+HeldToFilePermissions::HeldToFilePermissions()
+{
+    __user_cap_data_struct data[2] = {};
+    if (!ThreadCapabilities(data))
+        return;
+    savedEffective[0] = data[0].effective;
+    savedEffective[1] = data[1].effective;
+    // Writing, reading and searching past the permission bits, and acting
+    // as the owner of any file. All three lie in the first word.
+    const std::uint32_t passOver = (1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH) | (1U << CAP_FOWNER);
+    data[0].effective &= ~passOver;
+    SetThreadCapabilities(data);
+}
+
+HeldToFilePermissions::~HeldToFilePermissions()
+{
+    __user_cap_data_struct data[2] = {};
+    if (!ThreadCapabilities(data))
+        return;
+    data[0].effective = savedEffective[0];
+    data[1].effective = savedEffective[1];
+    SetThreadCapabilities(data);
 }
 
 void WriteFile(const std::string &path, const std::string &bytes)

@@ -2,9 +2,13 @@
 
 #include "platform/Dialogs.h"
 
+#include <QString>
+
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +30,8 @@ public:
         std::string text;
         Platform::MessageButtons buttons;
         Platform::MessageIcon icon;
+        std::optional<Platform::MessageAnswer> defaultAnswer;
+        QString shownText; // the text as the box shows it
     };
 
     ScriptedDialogs();
@@ -68,6 +74,21 @@ public:
 private:
     unsigned long savedLimit = 0;
     void (*savedHandler)(int) = nullptr;
+};
+
+// While it lives, the calling thread is held to the permissions of files and
+// folders as any user is, also where the tests run as root: the
+// capabilities that pass over them leave the thread's effective set, and
+// come back with the object's end.
+class HeldToFilePermissions {
+public:
+    HeldToFilePermissions();
+    ~HeldToFilePermissions();
+    HeldToFilePermissions(const HeldToFilePermissions &) = delete;
+    HeldToFilePermissions &operator=(const HeldToFilePermissions &) = delete;
+
+private:
+    std::uint32_t savedEffective[2] = {};
 };
 
 // The number of descriptors this process holds open: the same before and
