@@ -224,10 +224,15 @@ TEST_F(FileCommandsTest, SaveWritesTheNamedFileAndEnablesDelete)
 // copies of Work.dat either.
 TEST_F(FileCommandsTest, SaveRemovesItsOwnLeftoversOnly)
 {
-    const std::vector<std::string> own = {"Work.dat.saving-q3Rt9Z", "Work.dat.saving-000000"};
-    const std::vector<std::string> others = {"Other.dat.saving-q3Rt9Z", "Work.dat.saving-q3Rt9",
-                                             "Work.dat.saving-q3Rt9Z0", "Other.dat",
-                                             "Work.dat.backup",         "Work.dat.q3Rt9Z"};
+    const std::string leftover = LeftoverOfKilledWrite(UserFile("Work"));
+    const std::string otherLeftover = LeftoverOfKilledWrite(UserFile("Other"));
+    ASSERT_GT(leftover.size(), 6u);
+    ASSERT_FALSE(otherLeftover.empty());
+    // The leftover without mkstemp's six letters.
+    const std::string stem = leftover.substr(0, leftover.size() - 6);
+    const std::vector<std::string> own = {leftover, stem + "000000"};
+    const std::vector<std::string> others = {otherLeftover,     stem + "q3Rt9",    stem + "q3Rt9Z0",        "Other.dat",
+                                             "Work.dat.backup", "Work.dat.q3Rt9Z", "Work.dat.saving-q3Rt9Z"};
     for (const auto &name : own)
         WriteFile(folder.File("UserFiles/" + name), "stale");
     for (const auto &name : others)
@@ -838,6 +843,121 @@ TEST_F(FileCommandsTest, WorkingDirectoryWithALetterBeyondAscii)
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(Texts().back(), "File Kass\xE9.dat already exists! Do you want to overwrite?\n");
     EXPECT_NE(ReadFile(BaseDir + "/UserFiles/Kass\xC3\xA9.dat").find("FileName=Kass\xE9\n"), std::string::npos);
+}
+
+const char SaveError[] = "Error in file saving.";
+
+std::string OverwriteQuestion(const std::string &name)
+{
+    return "File " + name + ".dat already exists! Do you want to overwrite?\n";
+}
+
+struct LinkedFileCase {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> links; // name in the test folder, link text
+    const char *file;                                       // the file at the end of the links
+};
+
+void PrintTo(const LinkedFileCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+// A configuration in UserFiles that is a link to a file elsewhere, as a
+// shared folder or another disk is reached. Link texts are relative to the
+// link's own folder.
+const LinkedFileCase LinkedFileCases[] = {
+    {"link to a file elsewhere", {{"UserFiles/Shared.dat", "../elsewhere/Shared.dat"}}, "elsewhere/Shared.dat"},
+    {"chain of links",
+     {{"UserFiles/Shared.dat", "../middle/hop.dat"}, {"middle/hop.dat", "../elsewhere/real.dat"}},
+     "elsewhere/real.dat"},
+};
+
+class LinkedFileTest : public UserFilesTest, public ::testing::WithParamInterface<LinkedFileCase> {};
+
+// The link is listed and opens; Save and Save As over it write the file at
+// the end of the links, and every link stays as it was.
+TEST_P(LinkedFileTest, SaveWritesTheFileTheLinkLeadsTo)
+{
+    const LinkedFileCase &row = GetParam();
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    std::filesystem::create_directories(folder.File("middle"));
+    ShowName("Shared");
+    ASSERT_TRUE(Files().SaveConfigFile(folder.File(row.file)));
+    for (const auto &[name, text] : row.links)
+        std::filesystem::create_symlink(text, folder.File(name));
+    const auto linksStay = [&] {
+        for (const auto &[name, text] : row.links) {
+            ASSERT_TRUE(std::filesystem::is_symlink(folder.File(name))) << name;
+            EXPECT_EQ(std::filesystem::read_symlink(folder.File(name)).string(), text) << name;
+        }
+        EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{"Shared.dat"});
+    };
+    ShowName("Before");
+
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 1);
+    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), "Shared");
+    OpenFileForm->OKToolButtonClick();
+    ASSERT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_EQ(Ui().FileNameEdit->text(), "Shared");
+
+    Ui().NotesMemo->setPlainText("saved");
+    Form().SaveFileToolButton->click();
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_NE(ReadFile(folder.File(row.file)).find("Notes=saved\v\n"), std::string::npos);
+    linksStay();
+
+    SaveAsForm->show();
+    SaveAsForm->ui->SaveAsEdit->setText("Shared");
+    Ui().NotesMemo->setPlainText("saved as");
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    ASSERT_EQ(Texts(), std::vector<std::string>{OverwriteQuestion("Shared")});
+    EXPECT_FALSE(SaveAsForm->isVisible());
+    EXPECT_NE(ReadFile(folder.File(row.file)).find("Notes=saved as\v\n"), std::string::npos);
+    linksStay();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedFileTest, ::testing::ValuesIn(LinkedFileCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+QString Repeated(const char *utf8, int count)
+{
+    return QString::fromUtf8(utf8).repeated(count);
+}
+
+// A file that an older system named in a single-byte code page, 251 bytes
+// E9 and ".dat": listed and opened as 251 e acute, it saves back into that
+// very file under Save and Save As, though the name spelled in UTF-8 would
+// take 506 bytes.
+TEST_F(UserFilesTest, ALongSingleByteNameSavesBack)
+{
+    const std::string onDisk = std::string(251, '\xE9') + ".dat";
+    const QString name = Repeated("\xC3\xA9", 251);
+    ASSERT_TRUE(Files().SaveConfigFile(folder.File("UserFiles/Short.dat")));
+    std::filesystem::rename(folder.File("UserFiles/Short.dat"), folder.File("UserFiles/" + onDisk));
+    ShowName("Before");
+
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), name);
+    OpenFileForm->OKToolButtonClick();
+    ASSERT_TRUE(dialogs.Messages().empty()) << Texts().back();
+
+    Ui().NotesMemo->setPlainText("saved");
+    Form().SaveFileToolButton->click();
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_NE(ReadFile(folder.File("UserFiles/" + onDisk)).find("Notes=saved\v\n"), std::string::npos);
+
+    SaveAsForm->show();
+    PickEntry(*SaveAsForm->ui->ExistingFilesFileListBox, 0);
+    ASSERT_EQ(SaveAsForm->ui->SaveAsEdit->text(), name);
+    Ui().NotesMemo->setPlainText("saved as");
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    ASSERT_EQ(Texts(), std::vector<std::string>{OverwriteQuestion(std::string(251, '\xE9'))});
+    EXPECT_NE(ReadFile(folder.File("UserFiles/" + onDisk)).find("Notes=saved as\v\n"), std::string::npos);
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{onDisk});
 }
 
 } // namespace
