@@ -7,56 +7,86 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Platform {
 
 namespace {
 
-// A file's temporary is its name, ".saving-" and the six letters or digits
-// that mkstemp puts in place of the X's. The word in the middle keeps the
-// user's own copies apart: a.dat.backup or a.dat.202412 is no temporary.
+// A file's temporary is ".saving-", eight hexadecimal digits that stand for
+// the file's name, "-" and the six letters or digits that mkstemp puts in
+// place of the X's: 23 bytes whatever the name's length, so that a name as
+// long as the folder allows still has room for its temporary. The digits
+// tie a temporary to the name it was made for, so that a write removes the
+// leftovers of its own name only; the leading dot keeps it out of sight.
 constexpr char TemporaryMark[] = ".saving-";
 constexpr char TemporaryLetterTemplate[] = "XXXXXX";
-constexpr std::size_t TemporaryMarkLength = sizeof(TemporaryMark) - 1;
 constexpr std::size_t TemporaryLetters = sizeof(TemporaryLetterTemplate) - 1;
+
+// Linux follows at most 40 links in one path; a longer chain is a loop.
+constexpr int MaxLinkHops = 40;
 
 bool IsTemporaryLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool IsTemporaryOf(const std::string &entry, const std::string &fileName)
+// FNV-1a of the name's bytes: the same digits in every run of the program,
+// which a leftover must be found by.
+std::string TemporaryStem(const std::string &fileName)
 {
-    const std::size_t lettersAt = fileName.size() + TemporaryMarkLength;
-    if (entry.size() != lettersAt + TemporaryLetters || entry.compare(0, fileName.size(), fileName) != 0 ||
-        entry.compare(fileName.size(), TemporaryMarkLength, TemporaryMark) != 0)
+    std::uint32_t hash = 2166136261u;
+    for (const char c : fileName) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+    return TemporaryMark + std::string(digits) + "-";
+}
+
+bool IsTemporaryOf(const std::string &entry, const std::string &stem)
+{
+    if (entry.size() != stem.size() + TemporaryLetters || entry.compare(0, stem.size(), stem) != 0)
         return false;
-    for (std::size_t at = lettersAt; at < entry.size(); ++at)
+    for (std::size_t at = stem.size(); at < entry.size(); ++at)
         if (!IsTemporaryLetter(entry[at]))
             return false;
     return true;
+}
+
+struct FolderAndName {
+    std::string folder;
+    std::string fileName;
+};
+
+FolderAndName SplitPath(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // A write killed part-way leaves its temporary file behind, and nothing else
 // would ever remove it. Only regular files of this user that match the name
 // exactly go; folders, links and other users' files stay, whatever they are
 // called.
-void RemoveStaleTemporaries(const std::string &path)
+void RemoveStaleTemporaries(const FolderAndName &file)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (fileName.empty())
+    if (file.fileName.empty())
         return;
-    DIR *directory = ::opendir(folder.c_str());
+    DIR *directory = ::opendir(file.folder.c_str());
     if (!directory)
         return;
     const int folderDescriptor = ::dirfd(directory);
+    const std::string stem = TemporaryStem(file.fileName);
     // Names first, removals after: the listing is not disturbed under way.
     std::vector<std::string> stale;
     while (const dirent *entry = ::readdir(directory)) {
-        if (IsTemporaryOf(entry->d_name, fileName))
+        if (IsTemporaryOf(entry->d_name, stem))
             stale.emplace_back(entry->d_name);
     }
     for (const std::string &name : stale) {
@@ -66,6 +96,45 @@ void RemoveStaleTemporaries(const std::string &path)
             ::unlinkat(folderDescriptor, name.c_str(), 0);
     }
     ::closedir(directory);
+}
+
+bool ReadLink(const std::string &path, std::string &target)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return false;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(length));
+            target = std::move(buffer);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The file a write of the path replaces. A name that is a symbolic link (a
+// configuration kept on a shared folder or another disk) stands for the file
+// at the end of its chain of links: that file gets the new bytes and the
+// links stay as they are. A link that leads nowhere gets its file made, when
+// the folder it names exists, so that the link works again. False for a
+// folder at the end (no file to replace, as a folder of the name itself), a
+// loop of links or a link that cannot be read.
+bool ResolveWriteTarget(std::string &path)
+{
+    for (int hops = 0; hops <= MaxLinkHops; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(info.st_mode))
+            return !S_ISDIR(info.st_mode);
+        std::string target;
+        if (!ReadLink(path, target) || target.empty())
+            return false;
+        path = target.front() == '/' ? target : SplitPath(path).folder + "/" + target;
+    }
+    return false;
 }
 
 bool WriteAll(int descriptor, const std::string &bytes)
@@ -94,22 +163,42 @@ mode_t ModeFor(const std::string &path)
     return 0666 & ~mask;
 }
 
+// A rename is a change of the folder, which the disk holds only once the
+// folder itself is synced: until then a power cut may bring the old file
+// back, or no file at all. A folder that may be written but not read cannot
+// be opened to be synced, and a file system that cannot sync a folder says
+// EINVAL; the rename stands in both cases.
+bool SyncFolder(const std::string &folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return true;
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    ::close(descriptor);
+    return synced;
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string &path, const std::string &bytes)
 {
-    RemoveStaleTemporaries(path);
-    std::string temporary = path + TemporaryMark + TemporaryLetterTemplate;
+    std::string target = path;
+    if (!ResolveWriteTarget(target))
+        return false;
+    const FolderAndName file = SplitPath(target);
+    RemoveStaleTemporaries(file);
+    std::string temporary = file.folder + "/" + TemporaryStem(file.fileName) + TemporaryLetterTemplate;
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;
-    bool written = WriteAll(descriptor, bytes) && ::fchmod(descriptor, ModeFor(path)) == 0 && ::fsync(descriptor) == 0;
+    bool written =
+        WriteAll(descriptor, bytes) && ::fchmod(descriptor, ModeFor(target)) == 0 && ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    return true;
+    return SyncFolder(file.folder);
 }
 
 bool WriteFileBytes(const std::string &path, const std::string &bytes)
@@ -125,6 +214,12 @@ bool PathExists(const std::string &path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+bool NameInUse(const std::string &path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool RemoveFile(const std::string &path)

@@ -7,17 +7,26 @@ namespace Platform {
 
 // Replaces the file's whole content so that it is either the old file or
 // the new one, never a mixture: the bytes go to a temporary file in the same
-// folder, are flushed to the disk, and the temporary file is renamed over
-// the old one. False when any step fails; the old file is then untouched and
-// no temporary file is left behind. Temporary files of this path that an
-// earlier write left when it was killed are removed first.
+// folder, are flushed to the disk, the temporary file is renamed over the
+// old one and the folder is flushed too, so that the new file outlives a
+// power cut. A path that is a symbolic link writes the file at the end of
+// its links, beside which the temporary file is made; the links stay. False
+// when any step fails, or the path leads to a folder; a failure before the
+// rename leaves the old file untouched, and no temporary file is left
+// behind. Temporary files of that file that an earlier write left when it
+// was killed are removed first.
 bool WriteFileAtomically(const std::string &path, const std::string &bytes);
 
 // Writes the whole file in place (for files whose loss does no harm).
 bool WriteFileBytes(const std::string &path, const std::string &bytes);
 
-// True when something of that name exists (a file, a folder).
+// True when something of that name exists (a file, a folder), following
+// symbolic links.
 bool PathExists(const std::string &path);
+
+// True when the folder holds an entry of that name, whatever it is: a file,
+// a folder, a symbolic link even when it leads nowhere.
+bool NameInUse(const std::string &path);
 
 // Removes a file; false when it cannot (no such file, no right, a folder).
 bool RemoveFile(const std::string &path);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace Platform {
 
@@ -86,6 +87,14 @@ QString FileNameText(const std::string &name)
 std::string SystemFileName(const QString &text)
 {
     return QFile::encodeName(text).toStdString();
+}
+
+std::size_t FolderNameLimit(const std::string &folder)
+{
+    // A folder that cannot be asked (not there yet) is taken to have the
+    // system's own limit; a write there fails on its own.
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : static_cast<std::size_t>(NAME_MAX);
 }
 
 } // namespace Platform

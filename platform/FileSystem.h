@@ -35,4 +35,8 @@ QString FileNameText(const std::string &name);
 // The name this system gives a new file with that text.
 std::string SystemFileName(const QString &text);
 
+// The longest name in bytes that the folder's file system takes for one of
+// its entries (255 on the usual Linux file systems).
+std::size_t FolderNameLimit(const std::string &folder);
+
 } // namespace Platform

@@ -34,6 +34,9 @@ const std::string NotesLineTooLongSaveMessage = "Not able to save file. A line o
 namespace {
 
 const char ConfigFileExtension[] = ".dat";
+const char NameTooLongStart[] = "A file name may not take more than ";
+const char NameTooLongEnd[] =
+    " bytes on disk, \".dat\" included; a character other than A to Z, a to z and 0 to 9 may take two or three.";
 constexpr char Backspace = 8;
 constexpr char Enter = 13;
 constexpr char Escape = 27;
@@ -120,6 +123,11 @@ bool ConfigFileExists(const std::string &name)
     return Platform::PathExists(ConfigFilePath(name));
 }
 
+bool ConfigNameInUse(const std::string &name)
+{
+    return Platform::NameInUse(ConfigFilePath(name));
+}
+
 bool IsBareFileName(const std::string &name)
 {
     return name.find('/') == std::string::npos && name != "." && name != "..";
@@ -160,6 +168,20 @@ bool CheckNotesFitFile()
     if (!ParamsAndFilesInstance || ParamsAndFilesInstance->NotesFitFile())
         return true;
     Platform::ShowMessageBox(NotesLineTooLongSaveMessage, FileErrorCaption);
+    return false;
+}
+
+bool CheckNameFitsFolder(const std::string &name)
+{
+    // A name's bytes on disk are its UTF-8 spelling, in which a character
+    // beyond ASCII takes two or three bytes: a name that fits the edit may
+    // not fit the folder, and no file of that name could ever be written.
+    const std::string folder = BaseDir + UserFolder;
+    const std::string path = ConfigFilePath(name);
+    const std::size_t limit = Platform::FolderNameLimit(folder);
+    if (path.size() - path.rfind('/') - 1 <= limit)
+        return true;
+    Platform::ShowMessageBox(NameTooLongStart + std::to_string(limit) + NameTooLongEnd, FileErrorCaption);
     return false;
 }
 

@@ -28,6 +28,11 @@ extern const std::string NotesLineTooLongSaveMessage;
 std::string ConfigFilePath(const std::string &name);
 bool ConfigFileExists(const std::string &name);
 
+// Whether UserFiles holds an entry under the name, whatever it is: a name
+// that a save would write through (a link, also one that leads nowhere) is
+// taken as much as a file's.
+bool ConfigNameInUse(const std::string &name);
+
 // A name with a path separator, or "." or "..", would put a file outside
 // UserFiles or name no file of its own; such a name is refused.
 bool IsBareFileName(const std::string &name);
@@ -46,6 +51,10 @@ bool CheckNameFitsFileInfo(const std::string &name);
 // Whether the configuration's notes may be saved; false after a message
 // when one of their lines is longer than a file that opens may hold.
 bool CheckNotesFitFile();
+
+// Whether the name's file may be made in UserFiles; false after a message
+// when its name on disk, ".dat" included, is longer than the folder takes.
+bool CheckNameFitsFolder(const std::string &name);
 
 // Digits, letters A to Z and a to z, and backspace pass the name filter.
 bool NameKeyAllowed(char key);

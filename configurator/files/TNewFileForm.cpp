@@ -44,7 +44,7 @@ std::string TNewFileForm::NextNewFileName()
 {
     for (int number = 1;; ++number) {
         const std::string name = NewFileNameStem + std::to_string(number);
-        if (!ConfigFileExists(name))
+        if (!ConfigNameInUse(name))
             return name;
     }
 }
@@ -67,7 +67,9 @@ void TNewFileForm::OKToolButtonClick()
     if (!CheckDialogName(text))
         return;
     const std::string name = ToAnsi(text);
-    if (ConfigFileExists(name)) {
+    if (!CheckNameFitsFolder(name))
+        return;
+    if (ConfigNameInUse(name)) {
         Platform::ShowMessageBox(ExistsStart + name + ExistsEnd, FileErrorCaption);
         return;
     }

@@ -68,6 +68,8 @@ void TSaveAsForm::OKToolButtonClick()
     const QString text = ui->SaveAsEdit->text();
     if (!CheckDialogName(text))
         return;
+    if (!CheckNameFitsFolder(ToAnsi(text)))
+        return;
     // Before the overwrite question: the notes are mended in the main
     // window, not here.
     if (!CheckNotesFitFile()) {
@@ -75,7 +77,7 @@ void TSaveAsForm::OKToolButtonClick()
         return;
     }
     const std::string name = ToAnsi(text);
-    if (ConfigFileExists(name) &&
+    if (ConfigNameInUse(name) &&
         Platform::ShowMessageBox(OverwriteQuestionStart + name + OverwriteQuestionEnd, SaveAsCaption,
                                  Platform::MessageButtons::YesNo) != Platform::MessageAnswer::Yes)
         return;

@@ -226,10 +226,15 @@ TEST_F(FileCommandsTest, SaveWritesTheNamedFileAndEnablesDelete)
 // copies of Work.dat either.
 TEST_F(FileCommandsTest, SaveRemovesItsOwnLeftoversOnly)
 {
-    const std::vector<std::string> own = {"Work.dat.saving-q3Rt9Z", "Work.dat.saving-000000"};
-    const std::vector<std::string> others = {"Other.dat.saving-q3Rt9Z", "Work.dat.saving-q3Rt9",
-                                             "Work.dat.saving-q3Rt9Z0", "Other.dat",
-                                             "Work.dat.backup",         "Work.dat.q3Rt9Z"};
+    const std::string leftover = LeftoverOfKilledWrite(UserFile("Work"));
+    const std::string otherLeftover = LeftoverOfKilledWrite(UserFile("Other"));
+    ASSERT_GT(leftover.size(), 6u);
+    ASSERT_FALSE(otherLeftover.empty());
+    // The leftover without mkstemp's six letters.
+    const std::string stem = leftover.substr(0, leftover.size() - 6);
+    const std::vector<std::string> own = {leftover, stem + "000000"};
+    const std::vector<std::string> others = {otherLeftover,     stem + "q3Rt9",    stem + "q3Rt9Z0",        "Other.dat",
+                                             "Work.dat.backup", "Work.dat.q3Rt9Z", "Work.dat.saving-q3Rt9Z"};
     for (const auto &name : own)
         WriteFile(folder.File("UserFiles/" + name), "stale");
     for (const auto &name : others)
@@ -256,6 +261,9 @@ TEST_F(FileCommandsTest, NewFileNameProposal)
     WriteFile(UserFile("NewFile1"), "x");
     WriteFile(UserFile("NewFile3"), "x");
     EXPECT_EQ(TNewFileForm::NextNewFileName(), "NewFile2");
+    // A link that leads nowhere holds its name: a save would write through it.
+    std::filesystem::create_symlink("../elsewhere/NewFile2.dat", UserFile("NewFile2"));
+    EXPECT_EQ(TNewFileForm::NextNewFileName(), "NewFile4");
 }
 
 TEST_F(FileCommandsTest, NewStartsAnUnsavedConfigurationUnderItsName)
@@ -296,6 +304,7 @@ const char BadName[] = "A file name may not contain \"/\" and may not be \".\" o
 const NameCase NewNameCases[] = {
     {"empty", "", "File name missing!"},
     {"existing file", "Taken", "File Taken.dat already exists!"},
+    {"link that leads nowhere", "Lost", "File Lost.dat already exists!"},
     {"path separator", "../Escape", BadName},
     {"dot", ".", BadName},
     {"dot dot", "..", BadName},
@@ -304,6 +313,7 @@ const NameCase NewNameCases[] = {
 TEST_F(FileCommandsTest, NewRefusesNames)
 {
     WriteFile(UserFile("Taken"), "x");
+    std::filesystem::create_symlink("../elsewhere/Lost.dat", UserFile("Lost"));
     Form();
     NewFileForm->show();
     for (const NameCase &row : NewNameCases) {
@@ -966,6 +976,298 @@ TEST_F(FileCommandsTest, WorkingDirectoryWithALetterBeyondAscii)
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(Texts().back(), "File Kass\xE9.dat already exists! Do you want to overwrite?\n");
     EXPECT_NE(ReadFile(BaseDir + "/UserFiles/Kass\xC3\xA9.dat").find("FileName=Kass\xE9\n"), std::string::npos);
+}
+
+const char SaveError[] = "Error in file saving.";
+
+std::string OverwriteQuestion(const std::string &name)
+{
+    return "File " + name + ".dat already exists! Do you want to overwrite?\n";
+}
+
+struct LinkedFileCase {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> links; // name in the test folder, link text
+    const char *file;                                       // the file at the end of the links
+};
+
+void PrintTo(const LinkedFileCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+// A configuration in UserFiles that is a link to a file elsewhere, as a
+// shared folder or another disk is reached. Link texts are relative to the
+// link's own folder.
+const LinkedFileCase LinkedFileCases[] = {
+    {"link to a file elsewhere", {{"UserFiles/Shared.dat", "../elsewhere/Shared.dat"}}, "elsewhere/Shared.dat"},
+    {"chain of links",
+     {{"UserFiles/Shared.dat", "../middle/hop.dat"}, {"middle/hop.dat", "../elsewhere/real.dat"}},
+     "elsewhere/real.dat"},
+};
+
+class LinkedFileTest : public UserFilesTest, public ::testing::WithParamInterface<LinkedFileCase> {};
+
+// The link is listed and opens; Save and Save As over it write the file at
+// the end of the links, and every link stays as it was.
+TEST_P(LinkedFileTest, SaveWritesTheFileTheLinkLeadsTo)
+{
+    const LinkedFileCase &row = GetParam();
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    std::filesystem::create_directories(folder.File("middle"));
+    ShowName("Shared");
+    ASSERT_TRUE(Files().SaveConfigFile(folder.File(row.file)));
+    for (const auto &[name, text] : row.links)
+        std::filesystem::create_symlink(text, folder.File(name));
+    const auto linksStay = [&] {
+        for (const auto &[name, text] : row.links) {
+            ASSERT_TRUE(std::filesystem::is_symlink(folder.File(name))) << name;
+            EXPECT_EQ(std::filesystem::read_symlink(folder.File(name)).string(), text) << name;
+        }
+        EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{"Shared.dat"});
+    };
+    ShowName("Before");
+
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 1);
+    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), "Shared");
+    OpenFileForm->OKToolButtonClick();
+    ASSERT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_EQ(Ui().FileNameEdit->text(), "Shared");
+
+    Ui().NotesMemo->setPlainText("saved");
+    Form().SaveFileToolButton->click();
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_NE(ReadFile(folder.File(row.file)).find("Notes=saved\v\n"), std::string::npos);
+    linksStay();
+
+    SaveAsForm->show();
+    SaveAsForm->ui->SaveAsEdit->setText("Shared");
+    Ui().NotesMemo->setPlainText("saved as");
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    ASSERT_EQ(Texts(), std::vector<std::string>{OverwriteQuestion("Shared")});
+    EXPECT_FALSE(SaveAsForm->isVisible());
+    EXPECT_NE(ReadFile(folder.File(row.file)).find("Notes=saved as\v\n"), std::string::npos);
+    linksStay();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedFileTest, ::testing::ValuesIn(LinkedFileCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+enum class LostKind { Link, Folder };
+
+struct SaveAsOverCase {
+    const char *what;
+    LostKind kind;
+    const char *linkText; // for a link: what it holds
+    const char *written;  // the file the save makes; none when it fails
+};
+
+void PrintTo(const SaveAsOverCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+// Save As over a name that is taken by something other than a file. A link
+// that leads nowhere is an existing name: it gets the question, and Yes
+// makes the file it names when its folder exists, so that the link works
+// again. A link to a folder is refused as a folder of that name is: the
+// question, then "Error in file saving." with the folder and the link as
+// they were.
+const SaveAsOverCase SaveAsOverCases[] = {
+    {"link that leads nowhere, into a folder that exists", LostKind::Link, "../elsewhere/Lost.dat",
+     "elsewhere/Lost.dat"},
+    {"link that leads nowhere, into no folder", LostKind::Link, "../gone/Lost.dat", nullptr},
+    {"link to a folder", LostKind::Link, "../elsewhere", nullptr},
+    {"a folder of the name", LostKind::Folder, nullptr, nullptr},
+};
+
+class SaveAsOverTest : public UserFilesTest, public ::testing::WithParamInterface<SaveAsOverCase> {};
+
+TEST_P(SaveAsOverTest, AsksAsOverAnExistingName)
+{
+    const SaveAsOverCase &row = GetParam();
+    WriteFile(folder.File("elsewhere/inside"), "inside");
+    if (row.kind == LostKind::Link)
+        std::filesystem::create_symlink(row.linkText, UserFile("Lost"));
+    else
+        std::filesystem::create_directory(UserFile("Lost"));
+    std::map<std::string, std::string> expected = FolderTree(folder.Path());
+    Form();
+    SaveAsForm->show();
+    SaveAsForm->ui->SaveAsEdit->setText("Lost");
+
+    dialogs.Answer(Answer::No);
+    SaveAsForm->OKToolButtonClick();
+    ASSERT_EQ(Texts(), std::vector<std::string>{OverwriteQuestion("Lost")});
+    EXPECT_EQ(dialogs.Messages().back().caption, "Save As");
+    EXPECT_TRUE(SaveAsForm->isVisible());
+    EXPECT_EQ(FolderTree(folder.Path()), expected);
+
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    EXPECT_FALSE(SaveAsForm->isVisible());
+    std::map<std::string, std::string> after = FolderTree(folder.Path());
+    // Rewritten by every save, whatever becomes of the file.
+    after.erase("ADFHexSendTest.dat");
+    if (row.written) {
+        EXPECT_EQ(Texts(), (std::vector<std::string>{OverwriteQuestion("Lost"), OverwriteQuestion("Lost")}));
+        EXPECT_EQ(SaveAsForm->result(), QDialog::Accepted);
+        EXPECT_NE(after[row.written].find("FileName=Lost\n"), std::string::npos);
+        EXPECT_EQ(Ui().FileNameEdit->text(), "Lost");
+        expected[row.written] = after[row.written];
+    } else {
+        EXPECT_EQ(Texts(), (std::vector<std::string>{OverwriteQuestion("Lost"), OverwriteQuestion("Lost"), SaveError}));
+        EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+        EXPECT_EQ(Ui().FileNameEdit->text(), "");
+    }
+    // The link stays a link, and nothing else is written.
+    EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveAsOverTest, ::testing::ValuesIn(SaveAsOverCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+struct NameLengthCase {
+    const char *what;
+    QString name;         // as typed
+    std::string fileName; // its file's name on disk
+    bool fits;
+};
+
+void PrintTo(const NameLengthCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+QString Repeated(const char *utf8, int count)
+{
+    return QString::fromUtf8(utf8).repeated(count);
+}
+
+// Names by their length on disk in UTF-8, ".dat" included, against the
+// 255 bytes a Linux folder takes: e acute takes two bytes there, the euro
+// sign three, though Windows-1252 holds each in one.
+const NameLengthCase NameLengthCases[] = {
+    {"238 M's, 242 bytes", Repeated("M", 238), std::string(238, 'M') + ".dat", true},
+    {"251 M's, 255 bytes", Repeated("M", 251), std::string(251, 'M') + ".dat", true},
+    {"125 e acute, 254 bytes", Repeated("\xC3\xA9", 125), Repeated("\xC3\xA9", 125).toStdString() + ".dat", true},
+    {"83 euro signs, 253 bytes", Repeated("\xE2\x82\xAC", 83), Repeated("\xE2\x82\xAC", 83).toStdString() + ".dat",
+     true},
+    {"252 M's, 256 bytes", Repeated("M", 252), {}, false},
+    {"126 e acute, 256 bytes", Repeated("\xC3\xA9", 126), {}, false},
+    {"84 euro signs, 256 bytes", Repeated("\xE2\x82\xAC", 84), {}, false},
+};
+
+const char NameTooLong[] = "A file name may not take more than 255 bytes on disk, \".dat\" included; a character "
+                           "other than A to Z, a to z and 0 to 9 may take two or three.";
+
+class NameLengthTest : public UserFilesTest, public ::testing::WithParamInterface<NameLengthCase> {
+protected:
+    void SetUp() override
+    {
+        UserFilesTest::SetUp();
+        // The usual Linux file systems; the rows' lengths are chosen for it.
+        ASSERT_EQ(::pathconf(folder.File("UserFiles").c_str(), _PC_NAME_MAX), 255);
+    }
+
+    void ExpectRefused(QDialog &dialog)
+    {
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(Texts().back(), NameTooLong);
+        EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Ui().FileNameEdit->text(), "");
+        EXPECT_TRUE(UserFilesEntries().empty());
+        dialog.hide();
+    }
+};
+
+// New takes a name whose file fits the folder, and refuses one whose file
+// could never be written, saying why.
+TEST_P(NameLengthTest, NewTakesANameThatFits)
+{
+    const NameLengthCase &row = GetParam();
+    Form();
+    NewFileForm->show();
+    NewFileForm->ui->FileNameEdit->setText(row.name);
+    NewFileForm->OKToolButtonClick();
+    if (!row.fits) {
+        ExpectRefused(*NewFileForm);
+        return;
+    }
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_FALSE(NewFileForm->isVisible());
+    EXPECT_EQ(Ui().FileNameEdit->text(), row.name);
+    EXPECT_TRUE(UserFilesEntries().empty());
+
+    // What New took, Save writes.
+    Form().SaveFileToolButton->click();
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{row.fileName});
+}
+
+// Save As writes every name that fits, which then opens again; a name that
+// does not is refused before anything is written.
+TEST_P(NameLengthTest, SaveAsWritesANameThatFitsAndItOpens)
+{
+    const NameLengthCase &row = GetParam();
+    Form();
+    SaveAsForm->show();
+    SaveAsForm->ui->SaveAsEdit->setText(row.name);
+    SaveAsForm->OKToolButtonClick();
+    if (!row.fits) {
+        ExpectRefused(*SaveAsForm);
+        return;
+    }
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_EQ(SaveAsForm->result(), QDialog::Accepted);
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{row.fileName});
+
+    ShowName("Before");
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->ExistingFilesFileListBox->count(), 1);
+    EXPECT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), row.name);
+    OpenFileForm->OKToolButtonClick();
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_EQ(Ui().FileNameEdit->text(), row.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameLengthTest, ::testing::ValuesIn(NameLengthCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+// A file that an older system named in a single-byte code page, 251 bytes
+// E9 and ".dat": listed and opened as 251 e acute, it saves back into that
+// very file under Save and Save As, though the name spelled in UTF-8 would
+// take 506 bytes.
+TEST_F(UserFilesTest, ALongSingleByteNameSavesBack)
+{
+    const std::string onDisk = std::string(251, '\xE9') + ".dat";
+    const QString name = Repeated("\xC3\xA9", 251);
+    ASSERT_TRUE(Files().SaveConfigFile(folder.File("UserFiles/Short.dat")));
+    std::filesystem::rename(folder.File("UserFiles/Short.dat"), folder.File("UserFiles/" + onDisk));
+    ShowName("Before");
+
+    OpenFileForm->show();
+    ASSERT_EQ(OpenFileForm->ui->SelectedFileEdit->text(), name);
+    OpenFileForm->OKToolButtonClick();
+    ASSERT_TRUE(dialogs.Messages().empty()) << Texts().back();
+
+    Ui().NotesMemo->setPlainText("saved");
+    Form().SaveFileToolButton->click();
+    EXPECT_TRUE(dialogs.Messages().empty()) << Texts().back();
+    EXPECT_NE(ReadFile(folder.File("UserFiles/" + onDisk)).find("Notes=saved\v\n"), std::string::npos);
+
+    SaveAsForm->show();
+    PickEntry(*SaveAsForm->ui->ExistingFilesFileListBox, 0);
+    ASSERT_EQ(SaveAsForm->ui->SaveAsEdit->text(), name);
+    Ui().NotesMemo->setPlainText("saved as");
+    dialogs.Answer(Answer::Yes);
+    SaveAsForm->OKToolButtonClick();
+    ASSERT_EQ(Texts(), std::vector<std::string>{OverwriteQuestion(std::string(251, '\xE9'))});
+    EXPECT_NE(ReadFile(folder.File("UserFiles/" + onDisk)).find("Notes=saved as\v\n"), std::string::npos);
+    EXPECT_EQ(UserFilesEntries(), std::vector<std::string>{onDisk});
 }
 
 } // namespace

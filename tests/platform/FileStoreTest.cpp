@@ -4,11 +4,39 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// Sees each fsync of this test program before it is done, while set.
+std::function<void(int)> SyncWatch;
+
+} // namespace
+
+// Every fsync of this test program passes here, so that a test can see what
+// the code under test synced and in which order.
+extern "C" int fsync(int descriptor)
+{
+    using Fsync = int (*)(int);
+    static const Fsync systemFsync = [] {
+        Fsync found = nullptr;
+        void *symbol = ::dlsym(RTLD_NEXT, "fsync");
+        std::memcpy(&found, &symbol, sizeof found);
+        return found;
+    }();
+    if (SyncWatch)
+        SyncWatch(descriptor);
+    return systemFsync(descriptor);
+}
 
 namespace {
 
@@ -57,41 +85,48 @@ TEST(FileStoreTest, WriteFailingPartWayKeepsTheOldFile)
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
 
-// A write killed part-way leaves "a.dat.saving-" and six letters or digits
-// behind. The next write of a.dat removes exactly those of a.dat; the
-// user's own copies beside it (a.dat.backup, a.dat.202412), look-alikes of
-// other names, other lengths, folders and links stay as they are.
+// A write killed part-way leaves its temporary behind. The next write of
+// a.dat removes exactly those of a.dat: its real leftover and one that
+// differs only in mkstemp's six letters; the user's own copies beside it
+// (a.dat.backup, a.dat.saving-abc123), the leftover of b.dat, look-alikes
+// of other lengths or letters, folders and links stay as they are.
 TEST(FileStoreTest, WriteRemovesOnlyItsOwnStaleTemporaries)
 {
     enum class Kind { File, Folder, Link };
     struct Entry {
-        const char *name;
+        std::string name;
         Kind kind;
         bool removed;
-    };
-    const Entry entries[] = {
-        {"a.dat.saving-abc123", Kind::File, true},
-        {"a.dat.saving-Z9y8X7", Kind::File, true},
-        {"a.dat.backup", Kind::File, false},
-        {"a.dat.202412", Kind::File, false},
-        {"a.dat.abc123", Kind::File, false},
-        {"b.dat.saving-abc123", Kind::File, false},
-        {"xa.dat.saving-abc123", Kind::File, false},
-        {"A.dat.saving-abc123", Kind::File, false},
-        {"a.dat.saving-abc12", Kind::File, false},
-        {"a.dat.saving-abc1234", Kind::File, false},
-        {"a.dat.saving-ab_123", Kind::File, false},
-        {"a.dat.saving-ab.123", Kind::File, false},
-        {"a.dat.saving-ab*123", Kind::File, false},
-        {"a.datXsaving-abc123", Kind::File, false},
-        {"a.dat.saving-abc123.bak", Kind::File, false},
-        {"a.dat.saving-Fold01", Kind::Folder, false},
-        {"a.dat.saving-Link01", Kind::Link, false},
-        {"target", Kind::File, false},
     };
     TempDir folder;
     const std::string path = folder.File("a.dat");
     WriteFile(path, "old");
+    const std::string own = LeftoverOfKilledWrite(path);
+    const std::string ofB = LeftoverOfKilledWrite(folder.File("b.dat"));
+    ASSERT_GT(own.size(), 6u);
+    ASSERT_FALSE(ofB.empty());
+    ASSERT_NE(own, ofB);
+    // The leftover without mkstemp's six letters.
+    const std::string stem = own.substr(0, own.size() - 6);
+    const Entry entries[] = {
+        {own, Kind::File, true},
+        {stem + "Z9y8X7", Kind::File, true},
+        {stem + "000000", Kind::File, true},
+        {ofB, Kind::File, false},
+        {"a.dat.backup", Kind::File, false},
+        {"a.dat.202412", Kind::File, false},
+        {"a.dat.saving-abc123", Kind::File, false},
+        {"x" + stem + "abc123", Kind::File, false},
+        {stem + "abc12", Kind::File, false},
+        {stem + "abc1234", Kind::File, false},
+        {stem + "ab_123", Kind::File, false},
+        {stem + "ab.123", Kind::File, false},
+        {stem + "ab*123", Kind::File, false},
+        {stem + "abc123.bak", Kind::File, false},
+        {stem + "Fold01", Kind::Folder, false},
+        {stem + "Link01", Kind::Link, false},
+        {"target", Kind::File, false},
+    };
     for (const Entry &entry : entries) {
         const std::string file = folder.File(entry.name);
         switch (entry.kind) {
@@ -180,6 +215,140 @@ TEST(FileStoreTest, RemoveAndExists)
     EXPECT_FALSE(Platform::PathExists(path));
     // A folder is no file to remove.
     EXPECT_FALSE(Platform::RemoveFile(folder.Path()));
+}
+
+struct LinkCase {
+    const char *what;
+    std::vector<std::string> folders;                       // made first
+    std::vector<std::pair<std::string, std::string>> files; // name, bytes
+    std::vector<std::pair<std::string, std::string>> links; // name, text ("@" is the test folder)
+    const char *written;                                    // the file that gets the bytes; none when the write fails
+};
+
+// A save of user/a.dat when that name is a link: the file at the end of the
+// links gets the new bytes and every link stays as it was, or the write
+// fails and nothing changes. Link texts are relative to the link's own
+// folder, as the system reads them.
+const LinkCase LinkCases[] = {
+    {"relative link to a file elsewhere",
+     {"user", "shared"},
+     {{"shared/real.dat", "old"}},
+     {{"user/a.dat", "../shared/real.dat"}},
+     "shared/real.dat"},
+    {"absolute link to a file elsewhere",
+     {"user", "shared"},
+     {{"shared/real.dat", "old"}},
+     {{"user/a.dat", "@/shared/real.dat"}},
+     "shared/real.dat"},
+    {"chain of links, each relative to its own folder",
+     {"user", "middle", "shared"},
+     {{"shared/real.dat", "old"}},
+     {{"user/a.dat", "../middle/hop.dat"}, {"middle/hop.dat", "../shared/real.dat"}},
+     "shared/real.dat"},
+    {"link that leads nowhere, into a folder that exists",
+     {"user", "shared"},
+     {},
+     {{"user/a.dat", "../shared/new.dat"}},
+     "shared/new.dat"},
+    {"link that leads nowhere, into no folder", {"user"}, {}, {{"user/a.dat", "../gone/new.dat"}}, nullptr},
+    {"link to a folder", {"user", "shared"}, {{"shared/inside", "inside"}}, {{"user/a.dat", "../shared"}}, nullptr},
+    {"loop of links", {"user"}, {}, {{"user/a.dat", "b.dat"}, {"user/b.dat", "a.dat"}}, nullptr},
+    {"a folder of the name itself", {"user", "user/a.dat"}, {{"user/a.dat/inside", "inside"}}, {}, nullptr},
+};
+
+void PrintTo(const LinkCase &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+class LinkWriteTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkWriteTest, TheFileAtTheEndOfTheLinksGetsTheBytes)
+{
+    const LinkCase &row = GetParam();
+    TempDir folder;
+    for (const std::string &name : row.folders)
+        std::filesystem::create_directory(folder.File(name));
+    for (const auto &[name, bytes] : row.files)
+        WriteFile(folder.File(name), bytes);
+    for (const auto &[name, text] : row.links)
+        std::filesystem::create_symlink(text.front() == '@' ? folder.Path() + text.substr(1) : text, folder.File(name));
+    std::map<std::string, std::string> expected = FolderTree(folder.Path());
+    if (row.written)
+        expected[row.written] = "new";
+
+    EXPECT_EQ(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new"), row.written != nullptr);
+
+    // The links stay links, no temporary is left, and nothing else changes.
+    EXPECT_EQ(FolderTree(folder.Path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkWriteTest, ::testing::ValuesIn(LinkCases),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+// Where the file's name is as long as the folder allows, its temporary
+// still fits: the file is made, replaced, and a killed write's leftover of
+// it goes with the next write.
+TEST(FileStoreTest, NamesAsLongAsTheFolderAllows)
+{
+    const struct {
+        const char *what;
+        std::string name;
+    } rows[] = {
+        {"238 M's and .dat, 242 bytes", std::string(238, 'M') + ".dat"},
+        {"251 M's and .dat, 255 bytes", std::string(251, 'M') + ".dat"},
+        {"251 bytes E9 and .dat, as a single-byte code page names it", std::string(251, '\xE9') + ".dat"},
+    };
+    TempDir folder;
+    // The usual Linux file systems; the rows' lengths are chosen for it.
+    ASSERT_EQ(::pathconf(folder.Path().c_str(), _PC_NAME_MAX), 255);
+    for (const auto &row : rows) {
+        const std::string path = folder.File(row.name);
+        ASSERT_TRUE(Platform::WriteFileAtomically(path, "first")) << row.what;
+        EXPECT_FALSE(LeftoverOfKilledWrite(path).empty()) << row.what;
+        ASSERT_TRUE(Platform::WriteFileAtomically(path, "second")) << row.what;
+        EXPECT_EQ(ReadFile(path), "second") << row.what;
+        EXPECT_EQ(FilesIn(folder.Path()), 1u) << row.what;
+        std::filesystem::remove(path);
+    }
+}
+
+// The new bytes reach the disk before the rename makes them the file, and
+// the rename reaches it after: the temporary beside the file at the end of
+// the link is synced while that file still holds the old bytes, then its
+// folder once the file holds the new ones.
+TEST(FileStoreTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter)
+{
+    TempDir folder;
+    std::filesystem::create_directory(folder.File("user"));
+    std::filesystem::create_directory(folder.File("shared"));
+    const std::string real = folder.File("shared/real.dat");
+    WriteFile(real, "old");
+    std::filesystem::create_symlink("../shared/real.dat", folder.File("user/a.dat"));
+    const std::string shared = std::filesystem::canonical(folder.File("shared")).string();
+    const std::string root = std::filesystem::canonical(folder.Path()).string();
+    struct Sync {
+        std::string path;
+        std::string fileHolds;
+    };
+    std::vector<Sync> syncs;
+    SyncWatch = [&](int descriptor) {
+        std::error_code error;
+        const std::string path =
+            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
+        if (path.compare(0, root.size(), root) == 0)
+            syncs.push_back({path, ReadFile(real)});
+    };
+    const bool written = Platform::WriteFileAtomically(folder.File("user/a.dat"), "new");
+    SyncWatch = nullptr;
+
+    ASSERT_TRUE(written);
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(syncs[0].path).parent_path().string(), shared);
+    EXPECT_NE(syncs[0].path, shared + "/real.dat");
+    EXPECT_EQ(syncs[0].fileHolds, "old");
+    EXPECT_EQ(syncs[1].path, shared);
+    EXPECT_EQ(syncs[1].fileHolds, "new");
 }
 
 } // namespace

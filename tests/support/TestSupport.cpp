@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/FileStore.h"
+
 #include <QDialog>
 
 #include <chrono>
@@ -11,9 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <linux/capability.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -174,11 +178,59 @@ HeldToFilePermissions::~HeldToFilePermissions()
     SetThreadCapabilities(data);
 }
 
+std::string LeftoverOfKilledWrite(const std::string &path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const auto entries = [&folder] {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = entries();
+    const std::string bytes(4096, 'n');
+    const pid_t child = ::fork();
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Platform::WriteFileAtomically(path, bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status) || WTERMSIG(status) != SIGXFSZ)
+        return {};
+    std::string left;
+    for (const std::string &name : entries())
+        if (!before.count(name))
+            left = name;
+    return left;
+}
+
 void WriteFile(const std::string &path, const std::string &bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::map<std::string, std::string> FolderTree(const std::string &folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink())
+            tree[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            tree[name] = "folder";
+        else
+            tree[name] = ReadFile(entry.path().string());
+    }
+    return tree;
 }
 
 std::string ReadFile(const std::string &path)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,6 +92,13 @@ private:
     std::uint32_t savedEffective[2] = {};
 };
 
+// The temporary file that Platform::WriteFileAtomically leaves beside the
+// file at the path when it is killed part-way (here by the file-size
+// limit's signal, in a child process, as a power cut or a kill would stop
+// it): its name in the folder, empty when the write left none or was not
+// killed.
+std::string LeftoverOfKilledWrite(const std::string &path);
+
 // The number of descriptors this process holds open: the same before and
 // after a call that closes everything it opens.
 std::size_t OpenDescriptorCount();
@@ -116,6 +124,10 @@ private:
 };
 
 void WriteFile(const std::string &path, const std::string &bytes);
+
+// Everything under the folder by its path relative to it, links not
+// followed: a file's bytes, "link to " and a link's text, or "folder".
+std::map<std::string, std::string> FolderTree(const std::string &folder);
 std::string ReadFile(const std::string &path);
 
 // Appends the CRC trailer that makes the text a valid style sheet.
