@@ -4,9 +4,10 @@
 # UndefinedBehaviorSanitizer; set-up installs clang when it is missing), then
 # runs every target at once for SECONDS seconds each (60 unless given).
 # --no-build skips the build, for a caller that has just built them
-# (scripts/test.sh builds them before its tests start).
+# (scripts/test.sh builds them before its tests start), --build-only
+# builds them and runs nothing.
 #
-#   bash scripts/fuzz.sh [--no-build] [SECONDS]
+#   bash scripts/fuzz.sh [--no-build | --build-only] [SECONDS]
 #
 # Each target starts from its seeds (tests/fuzz/seeds/, samples/,
 # tests/data/) and the inputs earlier runs kept in build-fuzz/corpus/. Its
@@ -18,25 +19,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_first=true
-if [ "${1:-}" = "--no-build" ]; then
-  build_first=false
-  shift
-fi
+run=true
+case "${1:-}" in
+  --no-build)
+    build_first=false
+    shift
+    ;;
+  --build-only)
+    run=false
+    shift
+    ;;
+esac
 seconds=${1:-60}
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: bash scripts/fuzz.sh [--no-build] [SECONDS]" >&2
+  echo "usage: bash scripts/fuzz.sh [--no-build | --build-only] [SECONDS]" >&2
   exit 2
-fi
-
-build=build-fuzz
-mkdir -p "$build/logs"
-if $build_first; then
-  echo "fuzz.sh: building the fuzz targets in $build (log: $build/logs/build.log)"
-  if ! bash scripts/setup.sh --fuzz > "$build/logs/build.log" 2>&1; then
-    tail -n 40 "$build/logs/build.log"
-    echo "fuzz.sh: the build of the fuzz targets failed" >&2
-    exit 1
-  fi
 fi
 
 # Target, then its seed folders.
@@ -48,6 +45,28 @@ targets=(
   "StandardInterfacesFuzzer tests/fuzz/seeds/StandardInterfacesFuzzer"
   "Code128Fuzzer tests/fuzz/seeds/Code128Fuzzer"
 )
+
+build=build-fuzz
+mkdir -p "$build/logs"
+if $build_first; then
+  # The build takes minutes the first time; its output goes to the log, and
+  # only the packages installed and each part built show how far it is.
+  names=()
+  for entry in "${targets[@]}"; do
+    names+=("${entry%% *}")
+  done
+  echo "fuzz.sh: building the fuzz targets into $build/ with clang: ${names[*]}"
+  echo "fuzz.sh: a line for each part built; the whole output is in $build/logs/build.log"
+  if ! bash scripts/setup.sh --fuzz 2>&1 | tee "$build/logs/build.log" |
+    { grep --line-buffered -E '^(Installing: |setup\.sh: )|Built target ' || true; }; then
+    tail -n 40 "$build/logs/build.log"
+    echo "fuzz.sh: the build of the fuzz targets failed" >&2
+    exit 1
+  fi
+fi
+if ! $run; then
+  exit 0
+fi
 
 findings="$build/findings"
 mkdir -p "$findings"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those that
-# are missing), then configures and builds into build/: the targets named as
-# arguments, or everything. With --fuzz first, it installs clang and
-# libFuzzer too and builds the fuzz targets into build-fuzz/ instead.
+# are missing), then configures build/ where it needs it and builds there:
+# the targets named as arguments, or everything. With --fuzz first, it
+# installs clang and libFuzzer too and builds the fuzz targets into
+# build-fuzz/ instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -74,14 +75,42 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# Configures a build folder only when it needs it: when it has no build
+# system yet, or a CMakeLists.txt or .cmake file is newer than the one it
+# has (cmake --build itself configures again for a change it sees). What
+# cmake reports goes to configure.log in the folder: on a good run it is no
+# news (it lists, among others, the optional packages it looked for and did
+# not find); on a failure its errors and warnings are shown.
+configure() {
+  local folder=$1
+  shift
+  local generated=
+  for file in "$folder/Makefile" "$folder/build.ninja"; do
+    if [ -f "$file" ]; then
+      generated=$file
+    fi
+  done
+  if [ -n "$generated" ] && [ -z "$(find . -path './build*' -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) \
+    -newer "$generated" -print -quit)" ]; then
+    return 0
+  fi
+  mkdir -p "$folder"
+  echo "setup.sh: configuring $folder/ (log: $folder/configure.log)"
+  if ! cmake -S . -B "$folder" "$@" > "$folder/configure.log" 2>&1; then
+    grep -v '^-- ' "$folder/configure.log" >&2 || true
+    echo "setup.sh: the configuration of $folder/ failed (log: $folder/configure.log)" >&2
+    exit 1
+  fi
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
 if $fuzz; then
   # The core libraries and their fuzz targets alone, instrumented.
-  cmake -S . -B build-fuzz -DQUILLET_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+  configure build-fuzz -DQUILLET_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-fuzz -j "$jobs"
   exit 0
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The targets named on the command line, else everything, tests included.
 targets=()
 for target in "$@"; do

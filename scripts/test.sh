@@ -36,8 +36,7 @@ fi
 # The fuzz targets are built first, once, so that their build does not slow
 # the tests down; the report waits until the tests are done, so the two logs
 # do not mix.
-if ! bash scripts/setup.sh --fuzz > "$runtime/fuzz-build.txt" 2>&1; then
-  tail -n 40 "$runtime/fuzz-build.txt"
+if ! bash scripts/fuzz.sh --build-only; then
   echo "test.sh: the build of the fuzz targets failed" >&2
   exit 1
 fi

@@ -139,7 +139,7 @@ void TADFAction::FormCreate()
         const QSignalBlocker blocker(ui->ADFActionList);
         ui->ADFActionList->setCurrentRow(ADFKind::SkipAhead);
     }
-    ui->ADFActionLabelNoofChar->setText(CountCaption);
+    SetCountCaption(CountCaption);
     ui->ADFActionLabelNoofChar->setEnabled(true);
     ui->ADFActionEditNoOfChar->setEnabled(true);
     ui->ADFActionUpDown->setEnabled(true);
@@ -177,7 +177,7 @@ void TADFAction::FormActivate()
     ADFActionResult.clear();
     Refill(ui->ADFActionComboSpecialChar, SpecialCharCatalogue);
 
-    ui->ADFActionLabelNoofChar->setText(CountCaption);
+    SetCountCaption(CountCaption);
     ui->ADFActionLabelNoofChar->setEnabled(true);
     ui->ADFActionEditNoOfChar->setEnabled(true);
     ui->ADFActionUpDown->setEnabled(true);
@@ -205,9 +205,9 @@ void TADFAction::ADFActionListClick()
     const ActionRow row = RowOf(action);
 
     const bool countEnabled = row.countLabel != nullptr;
-    ui->ADFActionLabelNoofChar->setText(row.countLabel                 ? row.countLabel
-                                        : action == ADFKind::SendPause ? "Number of Seconds"
-                                                                       : CountCaption);
+    SetCountCaption(row.countLabel                 ? row.countLabel
+                    : action == ADFKind::SendPause ? "Number of Seconds"
+                                                   : CountCaption);
     ui->ADFActionLabelNoofChar->setEnabled(countEnabled);
     ui->ADFActionEditNoOfChar->setEnabled(countEnabled);
     ui->ADFActionUpDown->setEnabled(countEnabled);
@@ -317,6 +317,14 @@ void TADFAction::ADFActionEditNoOfCharChange()
 void TADFAction::ADFActionUpDownChangingEx()
 {
     ui->ADFActionEditNoOfChar->setText(QString::number(ui->ADFActionUpDown->Position()));
+}
+
+void TADFAction::SetCountCaption(const char *caption)
+{
+    ui->ADFActionLabelNoofChar->setText(caption);
+    // The label names the edit as its buddy; the arrows beside it are
+    // named after it too, so that a reader says what they step.
+    ui->ADFActionUpDown->SetSteppedName(caption);
 }
 
 void TADFAction::RestartCount(int maximum, int digits)

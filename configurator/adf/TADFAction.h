@@ -40,6 +40,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The caption over the count, which also names its up-down's arrows.
+    void SetCountCaption(const char *caption);
     // The count's range and digits of the chosen action, the edit showing 1.
     void RestartCount(int maximum, int digits);
     bool countRuleRunning = false;

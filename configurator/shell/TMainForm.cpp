@@ -788,3 +788,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+QMenu *TMainForm::createPopupMenu()
+{
+    return nullptr;
+}

@@ -129,6 +129,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // None: the window has no menu for its tool bar and menu bar, and Qt's
+    // own would offer to hide the tool bar with no way to bring it back.
+    QMenu *createPopupMenu() override;
 
 private:
     void CreateToolBar();

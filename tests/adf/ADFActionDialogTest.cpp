@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,11 @@ TEST_F(ADFActionDialogTest, ChoosingAnActionSetsUpItsParameterControls)
             EXPECT_EQ(ui.ADFActionLabelNoofChar->isEnabled(), row.count);
             EXPECT_EQ(ui.ADFActionEditNoOfChar->isEnabled(), row.count);
             EXPECT_EQ(ui.ADFActionUpDown->isEnabled(), row.count);
+            // A reader says what the arrows step, as the label beside the
+            // count calls it.
+            EXPECT_EQ(ToAnsi(ui.ADFActionUpDown->UpButton()->accessibleName()), std::string(row.countLabel) + " up");
+            EXPECT_EQ(ToAnsi(ui.ADFActionUpDown->DownButton()->accessibleName()),
+                      std::string(row.countLabel) + " down");
             EXPECT_EQ(ui.ADFActionUpDown->Min(), 1);
             EXPECT_EQ(ui.ADFActionUpDown->Max(), row.countMaximum);
             EXPECT_EQ(ui.ADFActionEditNoOfChar->maxLength(), row.countDigits);
@@ -244,6 +250,8 @@ TEST_F(ADFActionDialogTest, EveryShowingStartsAfresh)
         auto &ui = Ui();
         EXPECT_EQ(ui.ADFActionList->currentRow(), 0);
         EXPECT_EQ(ToAnsi(ui.ADFActionLabelNoofChar->text()), "Number of Characters");
+        EXPECT_EQ(ToAnsi(ui.ADFActionUpDown->UpButton()->accessibleName()), "Number of Characters up");
+        EXPECT_EQ(ToAnsi(ui.ADFActionUpDown->DownButton()->accessibleName()), "Number of Characters down");
         EXPECT_TRUE(ui.ADFActionEditNoOfChar->isEnabled());
         EXPECT_EQ(ui.ADFActionUpDown->Max(), 255);
         EXPECT_EQ(ui.ADFActionEditNoOfChar->maxLength(), 3);

@@ -222,19 +222,24 @@ TEST(AccessibilityCheckTest, RefusesAnUnnamedFocusableControlAndTwoButtonsOfOneN
              button(pages->widget(0), "Up");
          },
          "named \"Up\" as"},
-        {"a button called Up on each of two pages",
+        {"a button called Step up on each of two pages",
          [&](QWidget &window) {
              QTabWidget *pages = tabs(window, "Rules");
-             button(pages->widget(0), "Up");
-             button(pages->widget(1), "Up");
+             button(pages->widget(0), "Step up");
+             button(pages->widget(1), "Step up");
          },
          ""},
-        {"a button called Up in each of two titled boxes",
+        {"a button called Step up in each of two titled boxes",
          [&](QWidget &window) {
-             button(new QGroupBox("Length", &window), "Up");
-             button(new QGroupBox("Position", &window), "Up");
+             button(new QGroupBox("Length", &window), "Step up");
+             button(new QGroupBox("Position", &window), "Step up");
          },
          ""},
+        {"one button called Up", [&](QWidget &window) { button(&window, "Up"); }, "named \"Up\", not what it steps"},
+        {"one button called Down", [&](QWidget &window) { button(&window, "Down"); },
+         "named \"Down\", not what it steps"},
+        {"an up-down not told what it steps", [&](QWidget &window) { new UpDown(&window); },
+         "named \"Up\", not what it steps"},
         {"buttons that say what they step",
          [&](QWidget &window) {
              button(&window, "Length up");

@@ -20,11 +20,14 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -412,6 +415,52 @@ TEST_F(MainFormTest, ResizeIndentsTheToolBarAndCentresTheOutline)
     main.FormResize();
     EXPECT_EQ(main.ui->OutlinePanel->x(), 0);
     EXPECT_EQ(main.ui->OutlinePanel->y(), 0);
+}
+
+// A right click or the menu key on the tool bar or the menu bar opens no
+// menu: the window has none there, and Qt's own would offer to hide the tool
+// bar with nothing in the program to bring it back.
+TEST_F(MainFormTest, ToolBarAndMenuBarOpenNoMenuAndTheToolBarStays)
+{
+    TMainForm &main = Form();
+    main.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.FirstActivationDone());
+    QToolBar *toolBar = main.ui->MainToolBar;
+    QWidget *menuBar = main.menuBar();
+    struct Row {
+        const char *where;
+        QWidget *widget;
+        QPoint at;
+        QContextMenuEvent::Reason reason;
+    };
+    const Row rows[] = {
+        {"tool bar, in front of the buttons", toolBar, QPoint(3, toolBar->height() / 2), QContextMenuEvent::Mouse},
+        {"tool bar, by the keyboard", toolBar, QPoint(3, toolBar->height() / 2), QContextMenuEvent::Keyboard},
+        {"a tool button", main.NewFileToolButton, main.NewFileToolButton->rect().center(), QContextMenuEvent::Mouse},
+        {"menu bar, on a menu", menuBar, QPoint(5, menuBar->height() / 2), QContextMenuEvent::Mouse},
+        {"menu bar, after the menus", menuBar, QPoint(menuBar->width() - 3, menuBar->height() / 2),
+         QContextMenuEvent::Mouse},
+    };
+    for (const Row &row : rows) {
+        ASSERT_TRUE(row.widget->isVisible()) << row.where;
+        QContextMenuEvent event(row.reason, row.at, row.widget->mapToGlobal(row.at));
+        QApplication::sendEvent(row.widget, &event);
+        QApplication::processEvents();
+        QStringList shown;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMenu *>(window) && window->isVisible()) {
+                shown << window->objectName();
+                window->close();
+            }
+        }
+        EXPECT_TRUE(shown.isEmpty()) << row.where << ": " << shown.join(", ").toStdString();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << row.where;
+        EXPECT_TRUE(toolBar->isVisible()) << row.where;
+    }
+    // Nor is it dragged off or torn away.
+    EXPECT_FALSE(toolBar->isMovable());
+    EXPECT_FALSE(toolBar->isFloatable());
 }
 
 TEST_F(MainFormTest, HelpContextByActiveTab)

@@ -233,6 +233,11 @@ inline AccessibilityReport CheckWindowAccessibility(QWidget *window)
         // what.
         if (qobject_cast<QAbstractButton *>(widget)) {
             const QString name = SpokenName(accessible);
+            // An arrow called "Up" or "Down" says which way it steps but
+            // not what: even alone on its page it leaves the reader to guess.
+            if (name.compare("Up", Qt::CaseInsensitive) == 0 || name.compare("Down", Qt::CaseInsensitive) == 0)
+                report.failures.push_back(ControlName(widget) + ": named \"" + name.toStdString() +
+                                          "\", not what it steps");
             const auto key = std::make_pair(NameScopeOf(widget, window), name);
             if (!name.isEmpty() && namedButtons.contains(key))
                 report.failures.push_back(ControlName(widget) + ": named \"" + name.toStdString() + "\" as " +
