@@ -720,35 +720,49 @@ TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWr
     // 64-byte packets the image goes out as the byte and word records, then
     // the Standard Interfaces block in chunks of 48 and 32 bytes; in 20-byte
     // packets as three byte records, three more, the word record, then
-    // chunks of 4 bytes.
+    // twenty chunks of 4 bytes (packets 4 to 23), whose answers come in
+    // several packets from the second chunk on. The scanner answers a chunk
+    // with the record as it holds it so far, from offset 0, or with every
+    // chunk of it that it holds so far, each at its own offset.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     const Bytes image = ChangedImage();
     struct Row {
         int maxPacketSize;
         std::size_t packets;  // of the image
-        int answersBefore;    // the Capabilities reply and the Reply Revision
         int latePacket;       // whose answer comes late
         int retryAnswerAfter; // ms after the late answer
+        bool echoEveryChunk;
     };
     std::vector<Row> rows;
     for (const int retryAnswerAfter : {0, 300, 1000, 3000}) {
         for (const int latePacket : {1, 2}) {
-            // 64: both replies in one packet each. 20: the Capabilities reply
-            // as a header and three data packets.
-            rows.push_back({64, 3, 2, latePacket, retryAnswerAfter});
-            rows.push_back({20, 23, 5, latePacket, retryAnswerAfter});
+            rows.push_back({64, 3, latePacket, retryAnswerAfter, false});
+            rows.push_back({20, 23, latePacket, retryAnswerAfter, false});
+        }
+        // Chunk packets with chunks after them, whose answers come in several
+        // packets: the answer to the retry comes after the line was quiet.
+        if (retryAnswerAfter > SpciLink::InterCharacterTimeout) {
+            for (const int latePacket : {5, 14, 22}) {
+                for (const bool echoEveryChunk : {false, true})
+                    rows.push_back({20, 23, latePacket, retryAnswerAfter, echoEveryChunk});
+            }
         }
     }
     for (const Row &row : rows) {
         SCOPED_TRACE("packets of " + std::to_string(row.maxPacketSize) + ", packet " + std::to_string(row.latePacket) +
-                     " answered late, its retry " + std::to_string(row.retryAnswerAfter) + " ms after");
+                     " answered late, its retry " + std::to_string(row.retryAnswerAfter) + " ms after" +
+                     (row.echoEveryChunk ? ", every chunk held echoed" : ""));
         StartAfresh();
-        engine.Config().MaxPacketSize = row.maxPacketSize;
-        for (int i = 0; i < row.answersBefore + row.latePacket - 1; ++i)
-            engine.AddFault({});
-        engine.AddFault({sim::FaultKind::Late, 20600});
-        engine.AddFault({sim::FaultKind::AfterLast, row.retryAnswerAfter});
+        sim::Settings settings;
+        settings.MaxPacketSize = row.maxPacketSize;
+        settings.EchoEveryChunkHeld = row.echoEveryChunk;
+        settings.AnswersInOrder = true;
+        engine = sim::Engine(settings);
+        // The Capabilities reply and the Reply Revision are the first two
+        // answers.
+        engine.AddAnswerFault(2 + row.latePacket, {sim::FaultKind::Late, 20600});
+        engine.AddAnswerFault(3 + row.latePacket, {sim::FaultKind::AfterLast, row.retryAnswerAfter});
         ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
         EXPECT_EQ(engine.CurrentImage, image);
         EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
