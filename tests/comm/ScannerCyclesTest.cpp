@@ -787,4 +787,75 @@ TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWr
     }
 }
 
+TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteNoLongerThanOneThatFallsSilent)
+{
+    // The scanner answers the image's first packet and then no packet more,
+    // but sends that answer again every 19 s, each time within the response
+    // time-out of the packet the host waits for. Each attempt's wait ends
+    // its response time-out after its packet went out, whatever comes
+    // meanwhile, and a packet that has had an answer for every send takes
+    // none more, so the write fails no later than against a scanner that
+    // falls silent after the first packet. In 128-byte packets the image goes
+    // out in two packets, the byte and word records and the Standard
+    // Interfaces block; in 20-byte packets in twenty-eight.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = sim::DemoImage(100);
+    for (const int maxPacketSize : {128, 20}) {
+        SCOPED_TRACE("packets of " + std::to_string(maxPacketSize));
+        // How long the write took on the link's clock, falling silent and
+        // repeating.
+        std::int64_t took[2] = {};
+        for (const sim::ParamSendHabit habit :
+             {sim::ParamSendHabit::SilentAfterFirst, sim::ParamSendHabit::RepeatFirstAnswer}) {
+            const bool repeats = habit == sim::ParamSendHabit::RepeatFirstAnswer;
+            SCOPED_TRACE(repeats ? "repeating its answer" : "falling silent");
+            StartAfresh();
+            sim::Settings settings;
+            settings.MaxPacketSize = maxPacketSize;
+            settings.ParamSends = habit;
+            engine = sim::Engine(settings);
+            const std::int64_t start = clock.now;
+            EXPECT_FALSE(WriteCurrent(image, TransferChoice::ParametersOnly));
+            took[repeats] = clock.now - start;
+            EXPECT_EQ(host.statuses.back(), "Writing to Scanner failed!!");
+            // The answer to the first packet was taken once; every other time
+            // it was read it was discarded, with one line each.
+            const Bytes firstPacket = ReceivedOf(OpParamSend, SubParamSend).front();
+            const Bytes answer =
+                sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(firstPacket.begin() + 8, firstPacket.end() - 2));
+            const int discarded = Count(HexDumpLine(answer)) - 1;
+            EXPECT_EQ(discarded > 0, repeats);
+            EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), discarded);
+            // The repeats still to come go with the run.
+            port.DropPending();
+            clock.now += 100000;
+        }
+        EXPECT_LE(took[1], took[0]);
+    }
+}
+TEST_F(ScannerCyclesTest, TheSecondTryOfANewMultipacketingWriteTakesTheAnswersOfItsSends)
+{
+    // In 128-byte packets the image goes out in two packets. The scanner
+    // answers the first and not the three sends of the second, so the first
+    // try of the message fails; on the second try it answers both. Each of
+    // those answers is one for a send of its packet, and is taken.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = sim::DemoImage(100);
+    sim::Settings settings;
+    settings.MaxPacketSize = 128;
+    engine = sim::Engine(settings);
+    // The Capabilities reply and the Reply Revision are the first two
+    // answers, the first packet's the third.
+    for (int answer = 4; answer <= 6; ++answer)
+        engine.AddAnswerFault(answer, {sim::FaultKind::Silent});
+    ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    EXPECT_EQ(Count("Retrying Param Send message"), 1);
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 3);
+    EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 0);
+    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), 6u);
+    EXPECT_EQ(Payload(), cycles.SentImage);
+}
+
 } // namespace
