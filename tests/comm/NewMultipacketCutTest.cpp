@@ -148,10 +148,14 @@ TEST(NewMultipacketCutTest, AnAnswerPairsWithThePacketWhoseRecordsItLists)
     ASSERT_EQ(chunkCut.size(), 3u);
     const Bytes *packets[] = {&byteCut[0].bytes, &byteCut[1].bytes, &chunkCut[0].bytes, &chunkCut[1].bytes,
                               &chunkCut[2].bytes};
-    // The 0x2087 record as the scanner holds it after each chunk, from
-    // offset 0.
-    const Bytes firstChunkSoFar = {0x20, 0x87, 0x04, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3};
+    // The 0x2087 record as the scanner holds it after the second chunk,
+    // from offset 0.
     const Bytes secondChunkSoFar = {0x20, 0x87, 0x08, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+    // Each chunk as the packets carry it; the first is also the record as
+    // the scanner holds it after the first chunk.
+    const Bytes chunkAt0 = {0x20, 0x87, 0x04, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3};
+    const Bytes chunkAt4 = {0x20, 0x87, 0x04, 0x00, 0x04, 0x00, 0xA4, 0xA5, 0xA6, 0xA7};
+    const Bytes chunkAt8 = {0x20, 0x87, 0x02, 0x00, 0x08, 0x00, 0xA8, 0xA9};
     struct Row {
         const char *why;
         Bytes answer;
@@ -167,11 +171,22 @@ TEST(NewMultipacketCutTest, AnAnswerPairsWithThePacketWhoseRecordsItLists)
         {"no records: any packet", {}, {true, true, true, true, true}},
         {"a record of an invalid kind", Join({B1, {0x60, 0x10, 0x01}}), {false, false, false, false, false}},
         {"a record cut short", Join({B1, {0x00, 0x11}}), {false, false, false, false, false}},
-        {"the first chunk as stored", firstChunkSoFar, {false, false, true, false, false}},
+        {"the first chunk as stored", chunkAt0, {false, false, true, false, false}},
         {"the record so far after the second chunk", secondChunkSoFar, {false, false, true, true, false}},
-        {"the second chunk echoed at its offset",
-         {0x20, 0x87, 0x04, 0x00, 0x04, 0x00, 0xA4, 0xA5, 0xA6, 0xA7},
-         {false, false, false, true, false}},
+        {"the second chunk echoed at its offset", chunkAt4, {false, false, false, true, false}},
+        // A scanner that answers a chunk with every chunk of the record it
+        // holds so far: the chunks are taken together.
+        {"the first two chunks, each at its offset", Join({chunkAt0, chunkAt4}), {false, false, true, true, false}},
+        {"all three chunks, each at its offset",
+         Join({chunkAt0, chunkAt4, chunkAt8}),
+         {false, false, true, true, true}},
+        {"the second chunk echoed twice", Join({chunkAt4, chunkAt4}), {false, false, false, true, false}},
+        {"chunks of the record beside a byte record",
+         Join({chunkAt0, chunkAt4, B1}),
+         {false, false, false, false, false}},
+        {"the chunks of another number after them",
+         Join({chunkAt0, chunkAt4, {0x21, 0x88, 0x02, 0x00, 0x00, 0x00, 0xA0, 0xA1}}),
+         {false, false, false, false, false}},
         {"the whole record", A10, {false, false, true, true, true}},
         {"the record without data: any chunk", {0x20, 0x87, 0x00, 0x00, 0x00, 0x00}, {false, false, true, true, true}},
         {"an array record of another number",

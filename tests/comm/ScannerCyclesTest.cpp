@@ -720,35 +720,49 @@ TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWr
     // 64-byte packets the image goes out as the byte and word records, then
     // the Standard Interfaces block in chunks of 48 and 32 bytes; in 20-byte
     // packets as three byte records, three more, the word record, then
-    // chunks of 4 bytes.
+    // twenty chunks of 4 bytes (packets 4 to 23), whose answers come in
+    // several packets from the second chunk on. The scanner answers a chunk
+    // with the record as it holds it so far, from offset 0, or with every
+    // chunk of it that it holds so far, each at its own offset.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     const Bytes image = ChangedImage();
     struct Row {
         int maxPacketSize;
         std::size_t packets;  // of the image
-        int answersBefore;    // the Capabilities reply and the Reply Revision
         int latePacket;       // whose answer comes late
         int retryAnswerAfter; // ms after the late answer
+        bool echoEveryChunk;
     };
     std::vector<Row> rows;
     for (const int retryAnswerAfter : {0, 300, 1000, 3000}) {
         for (const int latePacket : {1, 2}) {
-            // 64: both replies in one packet each. 20: the Capabilities reply
-            // as a header and three data packets.
-            rows.push_back({64, 3, 2, latePacket, retryAnswerAfter});
-            rows.push_back({20, 23, 5, latePacket, retryAnswerAfter});
+            rows.push_back({64, 3, latePacket, retryAnswerAfter, false});
+            rows.push_back({20, 23, latePacket, retryAnswerAfter, false});
+        }
+        // Chunk packets with chunks after them, whose answers come in several
+        // packets: the answer to the retry comes after the line was quiet.
+        if (retryAnswerAfter > SpciLink::InterCharacterTimeout) {
+            for (const int latePacket : {5, 14, 22}) {
+                for (const bool echoEveryChunk : {false, true})
+                    rows.push_back({20, 23, latePacket, retryAnswerAfter, echoEveryChunk});
+            }
         }
     }
     for (const Row &row : rows) {
         SCOPED_TRACE("packets of " + std::to_string(row.maxPacketSize) + ", packet " + std::to_string(row.latePacket) +
-                     " answered late, its retry " + std::to_string(row.retryAnswerAfter) + " ms after");
+                     " answered late, its retry " + std::to_string(row.retryAnswerAfter) + " ms after" +
+                     (row.echoEveryChunk ? ", every chunk held echoed" : ""));
         StartAfresh();
-        engine.Config().MaxPacketSize = row.maxPacketSize;
-        for (int i = 0; i < row.answersBefore + row.latePacket - 1; ++i)
-            engine.AddFault({});
-        engine.AddFault({sim::FaultKind::Late, 20600});
-        engine.AddFault({sim::FaultKind::AfterLast, row.retryAnswerAfter});
+        sim::Settings settings;
+        settings.MaxPacketSize = row.maxPacketSize;
+        settings.EchoEveryChunkHeld = row.echoEveryChunk;
+        settings.AnswersInOrder = true;
+        engine = sim::Engine(settings);
+        // The Capabilities reply and the Reply Revision are the first two
+        // answers.
+        engine.AddAnswerFault(2 + row.latePacket, {sim::FaultKind::Late, 20600});
+        engine.AddAnswerFault(3 + row.latePacket, {sim::FaultKind::AfterLast, row.retryAnswerAfter});
         ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
         EXPECT_EQ(engine.CurrentImage, image);
         EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
@@ -771,6 +785,77 @@ TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWr
         EXPECT_EQ(WriteReportText(report), "");
         clock.now += 100000;
     }
+}
+
+TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteNoLongerThanOneThatFallsSilent)
+{
+    // The scanner answers the image's first packet and then no packet more,
+    // but sends that answer again every 19 s, each time within the response
+    // time-out of the packet the host waits for. Each attempt's wait ends
+    // its response time-out after its packet went out, whatever comes
+    // meanwhile, and a packet that has had an answer for every send takes
+    // none more, so the write fails no later than against a scanner that
+    // falls silent after the first packet. In 128-byte packets the image goes
+    // out in two packets, the byte and word records and the Standard
+    // Interfaces block; in 20-byte packets in twenty-eight.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = sim::DemoImage(100);
+    for (const int maxPacketSize : {128, 20}) {
+        SCOPED_TRACE("packets of " + std::to_string(maxPacketSize));
+        // How long the write took on the link's clock, falling silent and
+        // repeating.
+        std::int64_t took[2] = {};
+        for (const sim::ParamSendHabit habit :
+             {sim::ParamSendHabit::SilentAfterFirst, sim::ParamSendHabit::RepeatFirstAnswer}) {
+            const bool repeats = habit == sim::ParamSendHabit::RepeatFirstAnswer;
+            SCOPED_TRACE(repeats ? "repeating its answer" : "falling silent");
+            StartAfresh();
+            sim::Settings settings;
+            settings.MaxPacketSize = maxPacketSize;
+            settings.ParamSends = habit;
+            engine = sim::Engine(settings);
+            const std::int64_t start = clock.now;
+            EXPECT_FALSE(WriteCurrent(image, TransferChoice::ParametersOnly));
+            took[repeats] = clock.now - start;
+            EXPECT_EQ(host.statuses.back(), "Writing to Scanner failed!!");
+            // The answer to the first packet was taken once; every other time
+            // it was read it was discarded, with one line each.
+            const Bytes firstPacket = ReceivedOf(OpParamSend, SubParamSend).front();
+            const Bytes answer =
+                sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(firstPacket.begin() + 8, firstPacket.end() - 2));
+            const int discarded = Count(HexDumpLine(answer)) - 1;
+            EXPECT_EQ(discarded > 0, repeats);
+            EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), discarded);
+            // The repeats still to come go with the run.
+            port.DropPending();
+            clock.now += 100000;
+        }
+        EXPECT_LE(took[1], took[0]);
+    }
+}
+TEST_F(ScannerCyclesTest, TheSecondTryOfANewMultipacketingWriteTakesTheAnswersOfItsSends)
+{
+    // In 128-byte packets the image goes out in two packets. The scanner
+    // answers the first and not the three sends of the second, so the first
+    // try of the message fails; on the second try it answers both. Each of
+    // those answers is one for a send of its packet, and is taken.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = sim::DemoImage(100);
+    sim::Settings settings;
+    settings.MaxPacketSize = 128;
+    engine = sim::Engine(settings);
+    // The Capabilities reply and the Reply Revision are the first two
+    // answers, the first packet's the third.
+    for (int answer = 4; answer <= 6; ++answer)
+        engine.AddAnswerFault(answer, {sim::FaultKind::Silent});
+    ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    EXPECT_EQ(Count("Retrying Param Send message"), 1);
+    EXPECT_EQ(Count("Response Timeout has occured!!"), 3);
+    EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 0);
+    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), 6u);
+    EXPECT_EQ(Payload(), cycles.SentImage);
 }
 
 } // namespace

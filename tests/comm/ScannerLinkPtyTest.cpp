@@ -93,6 +93,10 @@ protected:
 
     Bytes Payload() const { return linktest::ReceivedPayload(link); }
 
+    // A write of the image by new multipacketing through the write cycle,
+    // whose answer must list every record sent.
+    void ExpectWriteStoresEveryRecord(const Bytes &image);
+
     bool Initialise()
     {
         Bytes request = InitSPCIMessage();
@@ -438,6 +442,45 @@ TEST_F(ScannerLinkPtyTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
     EXPECT_TRUE(host.boxes.empty());
 }
 
+// The scanner holds the image, and the write's report has nothing to say.
+void ScannerLinkPtyTest::ExpectWriteStoresEveryRecord(const Bytes &image)
+{
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    PtyCycleHost host;
+    bool readCycleActive = false;
+    ScannerCycles cycles(link, host, readCycleActive);
+    cycles.Settings.product = {false, "QV210", "A", "B", "C"};
+    cycles.Settings.operation = CommOperation::WriteCurrent;
+    cycles.Settings.choice = TransferChoice::ParametersOnly;
+    // Answers to data packets are late past 2 s.
+    cycles.Settings.longResponseTimeout = 2000;
+    const bool written = cycles.WriteToScanner(image, 1);
+    link.NewMultipacketing = nullptr;
+    ASSERT_TRUE(written) << lines.str();
+    EXPECT_EQ(simulator->WithEngine([](sim::Engine &engine) { return engine.CurrentImage; }), image);
+    EXPECT_EQ(Payload(), cycles.SentImage);
+    WriteReportInput report;
+    report.sent = cycles.SentImage.data();
+    report.sentLength = cycles.SentImage.size();
+    const Bytes answer = Payload();
+    report.answer = answer.data();
+    report.answerLength = answer.size();
+    report.standardInterfacesShown = true;
+    EXPECT_EQ(WriteReportText(report), "");
+}
+
+// The demo image with other values than the scanner holds: a byte record
+// and the Standard Interfaces block of the given length.
+Bytes ChangedImage(int standardInterfacesLength)
+{
+    Bytes image = sim::DemoImage(standardInterfacesLength);
+    image[2] = 0x09;
+    for (std::size_t i = 28; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(image[i] ^ 0x5A);
+    return image;
+}
+
 TEST_F(ScannerLinkPtyTest, ALateAnswerAndTheAnswerToItsRetryNeverShiftAWritesAnswers)
 {
     // In 64-byte packets by new multipacketing the image goes out as its byte
@@ -447,10 +490,6 @@ TEST_F(ScannerLinkPtyTest, ALateAnswerAndTheAnswerToItsRetryNeverShiftAWritesAns
     // while the host waits for the answer to the last chunk. Whatever the
     // machine's speed, the write stores every record and its answer says
     // so.
-    Bytes image = sim::DemoImage(80);
-    image[2] = 0x09;
-    for (std::size_t i = 28; i < image.size(); ++i)
-        image[i] = static_cast<std::uint8_t>(image[i] ^ 0x5A);
     for (const int baud : {0, 9600}) {
         SCOPED_TRACE(baud);
         lines.str("");
@@ -463,28 +502,36 @@ TEST_F(ScannerLinkPtyTest, ALateAnswerAndTheAnswerToItsRetryNeverShiftAWritesAns
             AddFault({});
         AddFault({sim::FaultKind::Late, 2600});
         AddFault({sim::FaultKind::AfterLast, 1000});
+        ExpectWriteStoresEveryRecord(ChangedImage(80));
+        simulator->Stop();
+    }
+}
 
-        const bool newScheme = true;
-        link.NewMultipacketing = &newScheme;
-        PtyCycleHost host;
-        bool readCycleActive = false;
-        ScannerCycles cycles(link, host, readCycleActive);
-        cycles.Settings.product = {false, "QV210", "A", "B", "C"};
-        cycles.Settings.operation = CommOperation::WriteCurrent;
-        cycles.Settings.choice = TransferChoice::ParametersOnly;
-        cycles.Settings.longResponseTimeout = 2000;
-        ASSERT_TRUE(cycles.WriteToScanner(image, 1)) << lines.str();
-        EXPECT_EQ(simulator->WithEngine([](sim::Engine &engine) { return engine.CurrentImage; }), image);
-        EXPECT_EQ(Payload(), cycles.SentImage);
-        WriteReportInput report;
-        report.sent = cycles.SentImage.data();
-        report.sentLength = cycles.SentImage.size();
-        const Bytes answer = Payload();
-        report.answer = answer.data();
-        report.answerLength = answer.size();
-        report.standardInterfacesShown = true;
-        EXPECT_EQ(WriteReportText(report), "");
-        link.NewMultipacketing = nullptr;
+TEST_F(ScannerLinkPtyTest, ALateAnswerOfAScannerThatEchoesEveryChunkNeverShiftsAWritesAnswers)
+{
+    // In 20-byte packets the image goes out as three byte records, three
+    // more, the word record, then the Standard Interfaces block in six
+    // chunks of 4 bytes. The scanner answers each chunk with every chunk of
+    // the block it holds so far, in several packets from the second chunk
+    // on, and answers in order: the third chunk's answer comes 2.6 s late,
+    // past the 2 s window, the answer to its retry 1 s after that, while the
+    // host waits for the answer to the fourth chunk.
+    for (const int baud : {0, 9600}) {
+        SCOPED_TRACE(baud);
+        lines.str("");
+        sim::Settings settings;
+        settings.MaxPacketSize = 20;
+        settings.EchoEveryChunkHeld = true;
+        settings.AnswersInOrder = true;
+        settings.PaceBaud = baud;
+        StartSimulator(settings);
+        // The Capabilities reply and the Reply Revision come first; the third
+        // chunk is the image's sixth packet.
+        simulator->WithEngine([](sim::Engine &engine) {
+            engine.AddAnswerFault(2 + 6, {sim::FaultKind::Late, 2600});
+            engine.AddAnswerFault(2 + 7, {sim::FaultKind::AfterLast, 1000});
+        });
+        ExpectWriteStoresEveryRecord(ChangedImage(24));
         simulator->Stop();
     }
 }

@@ -993,9 +993,9 @@ TEST_F(NewMultipacketTest, AScannerThatKeepsAnsweringAnotherPacketIsHeldToTheSen
 {
     // Once the second packet has gone out, the first packet's answer comes
     // again and again, two hundred times. Each of the two packets, sent at
-    // most three times, may bring an answer: six are discarded, the seventh
-    // gives the receive up, and the retry, after the line has been quiet, is
-    // answered.
+    // most three times, may bring an answer: six are discarded, each with
+    // its line, the seventh gives the receive up without one, and the retry,
+    // after the line has been quiet, is answered.
     const Bytes image = ByteRecords(5);
     engine.AddFault({});
     engine.AddFault({sim::FaultKind::Silent});
@@ -1008,7 +1008,7 @@ TEST_F(NewMultipacketTest, AScannerThatKeepsAnsweringAnotherPacketIsHeldToTheSen
     };
     ASSERT_TRUE(Send(image));
     EXPECT_EQ(repeats, 200);
-    EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 7);
+    EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 6);
     const auto packets = ReceivedOf(OpParamSend, SubParamSend);
     ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(packets[2][5], FlagHostData | FlagRetransmission);

@@ -169,14 +169,10 @@ CarriedRecords RecordsOf(const std::vector<std::uint8_t> &packet)
     return carried;
 }
 
-// Whether the packet carried the answer's record that starts at `record`.
-bool PacketCarried(const CarriedRecords &carried, const std::uint8_t *record, const RecordSpan &span)
+// Whether the packet carried a chunk of record `number` whose data those of
+// [start, end) reach into.
+bool ChunkCarried(const CarriedRecords &carried, int number, std::size_t start, std::size_t end)
 {
-    const int number = ReadRecordNumber(record);
-    if (span.kind != RecordKind::Array)
-        return std::binary_search(carried.numbers.begin(), carried.numbers.end(), number);
-    const std::size_t start = ReadWord(record + ArrayOffsetAt);
-    const std::size_t end = start + span.size - ArrayRecordHeadSize;
     // A packet carries at most one chunk.
     return std::any_of(carried.chunks.begin(), carried.chunks.end(), [&](const CarriedRecords::Chunk &chunk) {
         return chunk.number == number && DataReach(start, end, chunk.start, chunk.end);
@@ -193,11 +189,33 @@ bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::u
     const CarriedRecords carried = RecordsOf(packet);
     if (!carried.whole)
         return false;
+    // The chunks of one array record that follow one another in the answer
+    // are judged together, as the join takes them for one record: the
+    // packet carried them when its chunk is among the data of any of them.
+    // A scanner that answers a chunk with every chunk it holds so far lists
+    // the chunks of earlier packets beside the one it answers.
+    bool inRecord = false;
+    int recordNumber = 0;
+    bool recordCarried = false;
     for (std::size_t at = 0; at < answerLength;) {
         const RecordSpan record = NextRecord(answer, answerLength, at);
-        if (record.kind == RecordKind::Invalid || !record.whole || !PacketCarried(carried, answer + at, record))
+        if (record.kind == RecordKind::Invalid || !record.whole)
             return false;
+        const int number = ReadRecordNumber(answer + at);
+        const bool continues = inRecord && record.kind == RecordKind::Array && number == recordNumber;
+        if (inRecord && !continues && !recordCarried)
+            return false;
+        inRecord = record.kind == RecordKind::Array;
+        if (record.kind != RecordKind::Array) {
+            if (!std::binary_search(carried.numbers.begin(), carried.numbers.end(), number))
+                return false;
+        } else {
+            const std::size_t start = ReadWord(answer + at + ArrayOffsetAt);
+            const std::size_t end = start + record.size - ArrayRecordHeadSize;
+            recordNumber = number;
+            recordCarried = (continues && recordCarried) || ChunkCarried(carried, number, start, end);
+        }
         at += record.size;
     }
-    return true;
+    return !inRecord || recordCarried;
 }

@@ -54,10 +54,12 @@ NewMultipacketCut CutNewMultipackets(const std::vector<std::uint8_t> &message, s
 // scanner answers a packet with the records of it that it stored, so every
 // record of the answer is one the packet carried: a byte or word record one
 // of the same number; an array record a chunk of the same number whose data
-// its own reach into, as the scanner may answer a chunk with the chunk
-// alone or with the record as it holds it so far, from offset 0 (an array
-// record without data reaches into every chunk). An answer without records
-// pairs with every packet; one with a record of an invalid kind, or one cut
-// short, with none.
+// its own reach into. The array records of one number that follow one
+// another in the answer are taken together, as one record whose data are
+// all of theirs, since the scanner may answer a chunk with the chunk alone,
+// with the record as it holds it so far from offset 0, or with every chunk
+// of it that it holds so far (an array record without data reaches into
+// every chunk). An answer without records pairs with every packet; one with
+// a record of an invalid kind, or one cut short, with none.
 bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::uint8_t *answer,
                            std::size_t answerLength);

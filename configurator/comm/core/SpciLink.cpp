@@ -147,7 +147,12 @@ bool SpciLink::IsStrayDataPacket() const
 
 bool SpciLink::ReceiveSPCIMessage()
 {
-    if (!ReceivePacket())
+    return ReceiveSPCIMessage(clock_->NowMs());
+}
+
+bool SpciLink::ReceiveSPCIMessage(std::int64_t waitFrom)
+{
+    if (!ReceivePacket(waitFrom))
         return false;
     if (Received.Type() != PacketTypeMPCH) {
         if (IsStrayDataPacket())
@@ -252,4 +257,6 @@ void SpciLink::EndRun()
     Capabilities.ScannerCapabilities.clear();
     SentInPackets = false;
     brokenAnswer_ = {};
+    talliedMessage_.clear();
+    tally_.clear();
 }

@@ -132,6 +132,9 @@ public:
     // Waits for one message and leaves it in ReceiveBuffer, put back
     // together when it came in several packets.
     bool ReceiveSPCIMessage();
+    // The same, with the wait for the message's first packet counted from
+    // `waitFrom` (ReceivePacket).
+    bool ReceiveSPCIMessage(std::int64_t waitFrom);
     // Classifies the message in ReceiveBuffer against the expected one; logs
     // the line of a CMD_NAK that ends the request.
     ReplyClass ClassifyReply(std::uint8_t opcode, std::uint8_t subCode);
@@ -194,13 +197,18 @@ private:
     bool ReceiveClassicMultipacket();
     bool ReceiveNewMultipacket();
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
-    // Sends packet `index` of the message and takes its answer; answers to
-    // other packets of the message that come meanwhile are discarded, at
-    // most discardsLeft of them in the whole message.
+    // Sends packet `index` of the message and takes its answer; answers that
+    // come meanwhile to other packets of the message, or to this one beyond
+    // one for each time it was sent, are discarded, at most discardsLeft of
+    // them in the whole message. Each attempt waits the response time-out
+    // from the time its packet went out, however many are discarded.
     bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft);
-    // Whether the Param Send in ReceiveBuffer answers, by the records it
-    // lists, another packet of the message and not packet `index`.
-    bool AnswersAnotherPacket(const std::vector<NewMultipacket> &packets, std::size_t index) const;
+    // Whether the Param Send in ReceiveBuffer is taken as the answer to
+    // packet `index`, by the records it lists and the answers that packet
+    // has had: not when it answers another packet of the message, nor when
+    // the packet has had an answer for every time it was sent. Anything else
+    // than a Param Send is left to ClassifyReply.
+    bool TakesAnswer(const std::vector<NewMultipacket> &packets, std::size_t index);
     // Appends the payload of the packet in ReceiveBuffer to a message being
     // put back together.
     void AppendReceivedPayload(std::vector<std::uint8_t> &message) const;
@@ -223,4 +231,16 @@ private:
         bool unnumbered = false;
     };
     BrokenAnswer brokenAnswer_;
+
+    // How often each packet of the new-multipacketing message went out and
+    // how many answers were its own, over every try of the message (a try
+    // after the first carries the retransmission bit): the scanner answers
+    // each send of a packet once, so an answer beyond that is an old one
+    // repeated.
+    struct PacketTally {
+        std::size_t sends = 0;
+        std::size_t answers = 0;
+    };
+    std::vector<std::uint8_t> talliedMessage_;
+    std::vector<PacketTally> tally_;
 };

@@ -245,52 +245,88 @@ bool SpciLink::ReceiveNewMultipacket()
 
 bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft)
 {
+    // Each attempt waits for its answer the response time-out from the time
+    // its packet went out, whatever comes meanwhile: an answer discarded
+    // gives the packet no more time, so a scanner that keeps repeating an
+    // old answer holds the write no longer than one that falls silent.
+    std::int64_t sentAt = 0;
     AttemptHooks hooks;
-    // The message's send has flushed the input already.
-    hooks.send = [this](std::vector<std::uint8_t> &request) { return SendPacket(request); };
+    // The message's send has flushed the input already. A send that failed
+    // may still have reached the scanner, and counts.
+    hooks.send = [&](std::vector<std::uint8_t> &request) {
+        ++tally_[index].sends;
+        const bool sent = SendPacket(request);
+        sentAt = clock_->NowMs();
+        return sent;
+    };
     hooks.receive = [&] {
         for (;;) {
             if (Windows.LongForDataPackets)
                 ResponseTimeout = Windows.Long;
-            const bool received = ReceiveSPCIMessage();
+            const bool received = ReceiveSPCIMessage(sentAt);
             if (Windows.LongForDataPackets)
                 ResponseTimeout = Windows.Normal;
-            if (!received || !AnswersAnotherPacket(packets, index))
+            if (!received || TakesAnswer(packets, index))
                 return received;
             // A late answer to a packet sent twice, or one left from an earlier
             // send of the message: the answer to this packet is still to come.
-            Log(OtherPacketsAnswerLine);
+            // Past the answers the sends may bring, the scanner is not
+            // answering this packet: the attempt ends.
             if (discardsLeft == 0)
                 return FailReceive(ReceiveCause::Protocol, {});
             --discardsLeft;
+            Log(OtherPacketsAnswerLine);
         }
     };
     return RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
                        OpParamSend, SubParamSend, hooks);
 }
 
-bool SpciLink::AnswersAnotherPacket(const std::vector<NewMultipacket> &packets, std::size_t index) const
+bool SpciLink::TakesAnswer(const std::vector<NewMultipacket> &packets, std::size_t index)
 {
     if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
         Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend)
-        return false;
+        return true;
     const std::uint8_t *payload = ReceivedPayload();
     const std::size_t length = ReceivedPayloadLength();
-    if (AnswerPairsWithPacket(packets[index].bytes, payload, length))
-        return false;
-    for (std::size_t other = 0; other < packets.size(); ++other) {
-        if (other != index && AnswerPairsWithPacket(packets[other].bytes, payload, length))
-            return true;
+    if (!AnswerPairsWithPacket(packets[index].bytes, payload, length)) {
+        std::size_t others = 0;
+        std::size_t other = 0;
+        for (std::size_t packet = 0; packet < packets.size(); ++packet) {
+            if (packet != index && AnswerPairsWithPacket(packets[packet].bytes, payload, length)) {
+                ++others;
+                other = packet;
+            }
+        }
+        if (others > 0) {
+            // Counted as that packet's answer only when no other packet
+            // could have brought it.
+            if (others == 1)
+                ++tally_[other].answers;
+            return false;
+        }
+        // Records that no packet carried tell nothing of the packet
+        // answered: taken as this packet's answer, as every Param Send was,
+        // the write's report reads from it what the scanner stored.
     }
-    // Records that no packet carried tell nothing of the packet answered:
-    // taken as this packet's answer, as every Param Send was, the write's
-    // report reads from it what the scanner stored.
-    return false;
+    // An answer beyond one for each send is an old one repeated; it counts
+    // among the packet's answers all the same.
+    return ++tally_[index].answers <= tally_[index].sends;
 }
 
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
     NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(Capabilities.MaxPacketSize));
+    // A try of the message after the first goes on with the tally of the
+    // tries before it.
+    std::vector<std::uint8_t> unmarked(message.begin(), message.begin() + static_cast<long>(PacketLength(message)));
+    unmarked[SPCIPacket::FlagsOffset] &= static_cast<std::uint8_t>(~FlagRetransmission);
+    const bool anotherTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && unmarked == talliedMessage_ &&
+                            tally_.size() == cut.packets.size();
+    if (!anotherTry) {
+        talliedMessage_ = std::move(unmarked);
+        tally_.assign(cut.packets.size(), {});
+    }
 
     // The scanner answers every packet with a Param Send, once for each time
     // it receives it; the answers are paired with the packets by the records

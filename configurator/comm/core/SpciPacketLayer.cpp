@@ -129,12 +129,16 @@ bool SpciPacketLayer::FailReceive(ReceiveCause cause, std::string_view line)
 
 bool SpciPacketLayer::ReceivePacket()
 {
+    return ReceivePacket(clock_->NowMs());
+}
+
+bool SpciPacketLayer::ReceivePacket(std::int64_t waitFrom)
+{
     Received.LastCause = ReceiveCause::None;
     if (abandoned_)
         return FailReceive(ReceiveCause::Abandoned, {});
-    const std::int64_t start = clock_->NowMs();
     while (RxCount() < 1) {
-        if (clock_->NowMs() - start > ResponseTimeout || OutOfTime())
+        if (clock_->NowMs() - waitFrom > ResponseTimeout || OutOfTime())
             return FailReceive(ReceiveCause::ResponseTimeout, ResponseTimeoutLine);
         clock_->SleepMs(1);
     }

@@ -93,6 +93,10 @@ public:
     bool SendPacket(std::vector<std::uint8_t> &packet);
     // Waits for one packet, reads it into ReceiveBuffer and checks its CRC.
     bool ReceivePacket();
+    // The same, with the wait for the packet's first byte counted from
+    // `waitFrom`, a time of the link's clock at or before now: a wait that
+    // goes on after packets of no use has no more time than it had.
+    bool ReceivePacket(std::int64_t waitFrom);
     // The part of ReceivePacket that reads a packet once its first byte has
     // arrived. Each gap inside the packet may last the inter-character
     // time-out, the whole packet PacketReadLimit; either failure is an

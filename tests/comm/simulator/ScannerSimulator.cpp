@@ -158,7 +158,10 @@ std::vector<Output> Engine::Feed(const std::uint8_t *data, std::size_t length)
 void Engine::Emit(Bytes packet, std::vector<Output> &out)
 {
     Fault fault;
-    if (!faults_.empty()) {
+    if (answerFault_) {
+        fault = *answerFault_;
+        answerFault_.reset();
+    } else if (!faults_.empty()) {
         fault = faults_.front();
         faults_.pop_front();
     }
@@ -222,6 +225,8 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
 
 void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
 {
+    if (fallenSilent_)
+        return;
     const std::uint8_t type = packet[2];
     if (type == 2) {
         // The host announces a message in numbered data packets.
@@ -261,6 +266,7 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
         } else {
             DropAnswer();
         }
+        AnswerWaiting(out);
         return;
     }
     if (opcode == 0x02)
@@ -292,12 +298,30 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
         return;
     }
     receiving_ = false;
+    if (settings_.AnswersInOrder && awaitingAck_) {
+        waiting_.push_back({opcode, subCode, payload});
+        return;
+    }
     HandleMessage(opcode, subCode, payload, out);
+}
+
+void Engine::AnswerWaiting(std::vector<Output> &out)
+{
+    while (!awaitingAck_ && !waiting_.empty()) {
+        const Message message = waiting_.front();
+        waiting_.pop_front();
+        HandleMessage(message.opcode, message.subCode, message.payload, out);
+    }
 }
 
 void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out)
 {
     DropAnswer();
+    const auto fault = answerFaults_.find(++answered_);
+    if (fault != answerFaults_.end()) {
+        answerFault_ = fault->second;
+        answerFaults_.erase(fault);
+    }
     if (opcode == 0x03 && subCode == 0xFF) {
         Bytes capabilities(5, 0);
         auto word = [&capabilities](int value) {
@@ -323,6 +347,13 @@ void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Byte
         Answer(0x08, 0x01, defaults ? DefaultImage : CurrentImage, out);
     } else if (opcode == 0x08 && subCode == 0x01) {
         Answer(0x08, 0x01, StoreRecords(payload), out);
+        fallenSilent_ = settings_.ParamSends != ParamSendHabit::AnswerEvery;
+        if (settings_.ParamSends == ParamSendHabit::RepeatFirstAnswer && !out.empty() && settings_.RepeatPeriodMs > 0) {
+            // Three hours of repeats.
+            const Bytes answer = out.back().Data;
+            for (int repeat = 0; repeat < 3 * 3600 * 1000 / settings_.RepeatPeriodMs; ++repeat)
+                out.push_back({settings_.RepeatPeriodMs, true, answer});
+        }
     } else if (opcode == 0x03 && subCode == 0x11) {
         CurrentImage = DefaultImage;
         ImageChanged = true;
@@ -330,6 +361,8 @@ void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Byte
     } else {
         Emit(Frame(0x02, 0x02, 0, 1, {6}), out);
     }
+    // Kept for this answer alone, had it no packet.
+    answerFault_.reset();
 }
 
 Bytes Engine::StoreRecords(const Bytes &records)
@@ -359,6 +392,7 @@ Bytes Engine::StoreRecords(const Bytes &records)
             place += existing;
         }
         Bytes result = record;
+        Bytes answered;
         if ((record[0] >> 5) == 1) {
             // An array chunk lands at its offset; the answer is the whole
             // record as it now stands.
@@ -377,7 +411,27 @@ Bytes Engine::StoreRecords(const Bytes &records)
                       0,
                       0};
             result.insert(result.end(), data.begin(), data.end());
+            if (settings_.EchoEveryChunkHeld) {
+                // A chunk at offset 0 starts the record afresh.
+                std::map<std::size_t, std::size_t> &held = heldChunks_[number];
+                if (offset == 0)
+                    held.clear();
+                held[offset] = size - 6;
+                for (const auto &[chunkOffset, chunkLength] : held) {
+                    if (chunkOffset + chunkLength > data.size())
+                        continue;
+                    answered.insert(answered.end(),
+                                    {record[0], record[1], static_cast<std::uint8_t>(chunkLength & 0xFF),
+                                     static_cast<std::uint8_t>(chunkLength >> 8),
+                                     static_cast<std::uint8_t>(chunkOffset & 0xFF),
+                                     static_cast<std::uint8_t>(chunkOffset >> 8)});
+                    answered.insert(answered.end(), data.begin() + static_cast<long>(chunkOffset),
+                                    data.begin() + static_cast<long>(chunkOffset + chunkLength));
+                }
+            }
         }
+        if (answered.empty())
+            answered = result;
         if (found) {
             const std::size_t existing = RecordSize(CurrentImage, place);
             CurrentImage.erase(CurrentImage.begin() + static_cast<long>(place),
@@ -387,7 +441,7 @@ Bytes Engine::StoreRecords(const Bytes &records)
             CurrentImage.insert(CurrentImage.end(), result.begin(), result.end());
         }
         ImageChanged = true;
-        stored.insert(stored.end(), result.begin(), result.end());
+        stored.insert(stored.end(), answered.begin(), answered.end());
     }
     return stored;
 }

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,6 +28,8 @@ std::uint16_t BitwiseCrc16(const std::uint8_t *data, std::size_t length);
 Bytes Frame(std::uint8_t opcode, std::uint8_t subCode, std::uint8_t flags, std::uint16_t number, const Bytes &payload);
 Bytes ControlHeader(std::uint8_t flags, std::uint16_t count, std::uint32_t total);
 void Reseal(Bytes &frame); // recomputes the CRC after a change
+
+enum class ParamSendHabit { AnswerEvery, SilentAfterFirst, RepeatFirstAnswer };
 
 struct Settings {
     std::string Revision = "QV210";
@@ -49,6 +53,21 @@ struct Settings {
     // byte after its first byte, and each byte sent leaves one byte time
     // after the one before. 0: as fast as the pseudo-terminal goes.
     int PaceBaud = 0;
+    // Answers a chunk of an array record with every chunk of that record it
+    // holds so far, each with its own head at its own offset, instead of
+    // with the record as it now stands from offset 0.
+    bool EchoEveryChunkHeld = false;
+    // What the scanner does once it has answered its first Param Send: go
+    // on answering, answer no packet more, or answer no packet more but send
+    // that one answer again every RepeatPeriodMs, for longer than any write
+    // lasts.
+    ParamSendHabit ParamSends = ParamSendHabit::AnswerEvery;
+    int RepeatPeriodMs = 19000;
+    // Answers in order, however late: a message that comes while a
+    // multipacket answer waits for its acknowledgements is answered once
+    // that answer is done, instead of replacing it. A host that never
+    // acknowledges the answer (it threw the header away) holds the scanner.
+    bool AnswersInOrder = false;
 };
 
 // What the scanner does to the next packet it sends.
@@ -99,7 +118,15 @@ public:
     // Faults for the next packets the scanner sends, in order (a None keeps
     // a packet as it is).
     void AddFault(Fault fault) { faults_.push_back(fault); }
-    void ClearFaults() { faults_.clear(); }
+    void ClearFaults()
+    {
+        faults_.clear();
+        answerFaults_.clear();
+    }
+    // A fault for the first packet of the n-th message the scanner answers
+    // (from 1), in place of the next of the faults above; it counts every
+    // message answered from now on.
+    void AddAnswerFault(std::size_t answer, Fault fault) { answerFaults_[answered_ + answer] = fault; }
 
     Settings &Config() { return settings_; }
     Bytes CurrentImage;
@@ -143,6 +170,28 @@ private:
     int emptyPackets_ = 0;
     Bytes emptyPacket_;
     Bytes lastSent_;
+
+    // The chunks of each array record held so far, by record number: offset
+    // and data length.
+    std::map<unsigned, std::map<std::size_t, std::size_t>> heldChunks_;
+    // The first Param Send has been answered, and the scanner's habit says
+    // no packet more is.
+    bool fallenSilent_ = false;
+
+    // Messages answered so far, the faults for the first packet of later
+    // answers by their number, and the one for the answer under way.
+    std::size_t answered_ = 0;
+    std::map<std::size_t, Fault> answerFaults_;
+    std::optional<Fault> answerFault_;
+    // Messages that came while a multipacket answer was under way
+    // (AnswersInOrder).
+    struct Message {
+        std::uint8_t opcode;
+        std::uint8_t subCode;
+        Bytes payload;
+    };
+    std::deque<Message> waiting_;
+    void AnswerWaiting(std::vector<Output> &out);
 };
 
 // The engine on the master side of a pseudo-terminal, served by a thread.
