@@ -48,6 +48,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -1090,6 +1091,11 @@ std::map<std::string, std::string> FolderTree(const std::string &folder)
             tree[entry.path().string()] = "folder";
             continue;
         }
+        // A pipe is never opened: reading it would wait for a writer.
+        if (!entry.is_regular_file()) {
+            tree[entry.path().string()] = "not a regular file";
+            continue;
+        }
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
         tree[entry.path().string()] =
@@ -1134,6 +1140,11 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
          "out",
          [](const std::string &folder) { std::filesystem::create_directories(folder + "/Dir-3.pdf"); },
          {"Dir-3.pdf (a folder)"}},
+        // Opening a pipe to write the PDF would wait for a reader.
+        {"a numbered file is a pipe",
+         "out",
+         [](const std::string &folder) { ASSERT_EQ(::mkfifo((folder + "/Dir-4.pdf").c_str(), 0666), 0); },
+         {"Dir-4.pdf (not a regular file)"}},
         {"a numbered file exists read-only",
          "out",
          [](const std::string &folder) {
