@@ -264,6 +264,8 @@ MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(FromAnsi(request.caption));
+    // A file name is text, never markup: a name holding "<b>" shows as typed.
+    box.setTextFormat(Qt::PlainText);
     box.setText(MessageBoxText(request));
     switch (request.icon) {
     case MessageIcon::None:

@@ -182,7 +182,7 @@ TEST(DialogsTest, WaitingActionOfAContextGoneNeverRuns)
 
 // A box shown for real: Return presses the default button the request
 // names, else the first one; a text in UTF-8 shows as it is, the program's
-// own Windows-1252 texts as before.
+// own Windows-1252 texts as before, and never as markup.
 TEST(DialogsTest, RealBoxTakesItsDefaultButtonAndShowsItsTextAsItIs)
 {
     const struct {
@@ -206,6 +206,9 @@ TEST(DialogsTest, RealBoxTakesItsDefaultButtonAndShowsItsTextAsItIs)
          QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC")},
         {"Yes/No/Cancel, No by default", Platform::MessageButtons::YesNoCancel, Platform::MessageAnswer::No,
          Platform::MessageTextEncoding::Windows1252, "Save?", Platform::MessageAnswer::No, "Save?"},
+        // A name read from the disk may hold what looks like markup.
+        {"a name like markup", Platform::MessageButtons::OK, std::nullopt, Platform::MessageTextEncoding::Windows1252,
+         "File <b>Bold</b>.dat does not exist!", Platform::MessageAnswer::OK, "File <b>Bold</b>.dat does not exist!"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
@@ -217,6 +220,7 @@ TEST(DialogsTest, RealBoxTakesItsDefaultButtonAndShowsItsTextAsItIs)
         request.textEncoding = row.encoding;
         // Return is pressed in the box once it is open.
         QString shown;
+        bool plain = false;
         QTimer pressReturn;
         QObject::connect(&pressReturn, &QTimer::timeout, [&]() {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -224,11 +228,13 @@ TEST(DialogsTest, RealBoxTakesItsDefaultButtonAndShowsItsTextAsItIs)
                 return;
             pressReturn.stop();
             shown = box->text();
+            plain = box->textFormat() == Qt::PlainText;
             QTest::keyClick(box, Qt::Key_Return);
         });
         pressReturn.start(0);
         EXPECT_EQ(Platform::ShowMessageBox(request), row.returnAnswer);
         EXPECT_EQ(shown.toStdString(), row.shown.toStdString());
+        EXPECT_TRUE(plain) << "the text is shown as it stands, never as markup";
     }
 }
 
