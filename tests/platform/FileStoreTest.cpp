@@ -299,6 +299,35 @@ TEST_P(LinkWriteTest, TheFileAtTheEndOfTheLinksGetsTheBytes)
 INSTANTIATE_TEST_SUITE_P(Links, LinkWriteTest, ::testing::ValuesIn(LinkCases),
                          [](const auto &info) { return std::to_string(info.index); });
 
+// Only a regular file is replaced. A named pipe, or a device, at the end
+// of the links or under the name itself is no file to replace, as a folder
+// is not: the write fails and leaves it and the link as they were (a save
+// as root through a link to a device would otherwise put a file in its
+// place).
+TEST(FileStoreTest, ANamedPipeIsNoFileToReplace)
+{
+    const struct {
+        const char *what;
+        const char *linkText; // user/a.dat is a link holding this; none: a.dat is the pipe itself
+    } rows[] = {
+        {"link to a named pipe elsewhere", "../shared/pipe"},
+        {"a named pipe of the name itself", nullptr},
+    };
+    for (const auto &row : rows) {
+        TempDir folder;
+        std::filesystem::create_directory(folder.File("user"));
+        std::filesystem::create_directory(folder.File("shared"));
+        const std::string pipe = row.linkText ? folder.File("shared/pipe") : folder.File("user/a.dat");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << row.what;
+        if (row.linkText)
+            std::filesystem::create_symlink(row.linkText, folder.File("user/a.dat"));
+        const std::map<std::string, std::string> before = FolderTree(folder.Path());
+
+        EXPECT_FALSE(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new")) << row.what;
+        EXPECT_EQ(FolderTree(folder.Path()), before) << row.what;
+    }
+}
+
 // Where the file's name is as long as the folder allows, its temporary
 // still fits: the file is made, replaced, and a killed write's leftover of
 // it goes with the next write.
