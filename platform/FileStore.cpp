@@ -118,9 +118,10 @@ bool ReadLink(const std::string &path, std::string &target)
 // configuration kept on a shared folder or another disk) stands for the file
 // at the end of its chain of links: that file gets the new bytes and the
 // links stay as they are. A link that leads nowhere gets its file made, when
-// the folder it names exists, so that the link works again. False for a
-// folder at the end (no file to replace, as a folder of the name itself), a
-// loop of links or a link that cannot be read.
+// the folder it names exists, so that the link works again. False when
+// what is at the end is no regular file (a folder, a named pipe, a device:
+// nothing a configuration replaces, as a folder of the name itself is not),
+// for a loop of links or a link that cannot be read.
 bool ResolveWriteTarget(std::string &path)
 {
     for (int hops = 0; hops <= MaxLinkHops; ++hops) {
@@ -128,7 +129,7 @@ bool ResolveWriteTarget(std::string &path)
         if (::lstat(path.c_str(), &info) != 0)
             return errno == ENOENT;
         if (!S_ISLNK(info.st_mode))
-            return !S_ISDIR(info.st_mode);
+            return S_ISREG(info.st_mode);
         std::string target;
         if (!ReadLink(path, target) || target.empty())
             return false;

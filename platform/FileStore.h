@@ -11,7 +11,8 @@ namespace Platform {
 // old one and the folder is flushed too, so that the new file outlives a
 // power cut. A path that is a symbolic link writes the file at the end of
 // its links, beside which the temporary file is made; the links stay. False
-// when any step fails, or the path leads to a folder; a failure before the
+// when any step fails, or the path leads to something other than a regular
+// file (a folder, a named pipe, a device); a failure before the
 // rename leaves the old file untouched, and no temporary file is left
 // behind. Temporary files of that file that an earlier write left when it
 // was killed are removed first.

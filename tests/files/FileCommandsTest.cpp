@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -1072,14 +1073,15 @@ void PrintTo(const SaveAsOverCase &row, std::ostream *out)
 // Save As over a name that is taken by something other than a file. A link
 // that leads nowhere is an existing name: it gets the question, and Yes
 // makes the file it names when its folder exists, so that the link works
-// again. A link to a folder is refused as a folder of that name is: the
-// question, then "Error in file saving." with the folder and the link as
-// they were.
+// again. A link to a folder, or to a named pipe, is refused as a folder of
+// that name is: the question, then "Error in file saving." with the folder,
+// the pipe and the link as they were.
 const SaveAsOverCase SaveAsOverCases[] = {
     {"link that leads nowhere, into a folder that exists", LostKind::Link, "../elsewhere/Lost.dat",
      "elsewhere/Lost.dat"},
     {"link that leads nowhere, into no folder", LostKind::Link, "../gone/Lost.dat", nullptr},
     {"link to a folder", LostKind::Link, "../elsewhere", nullptr},
+    {"link to a named pipe", LostKind::Link, "../elsewhere/pipe", nullptr},
     {"a folder of the name", LostKind::Folder, nullptr, nullptr},
 };
 
@@ -1089,6 +1091,7 @@ TEST_P(SaveAsOverTest, AsksAsOverAnExistingName)
 {
     const SaveAsOverCase &row = GetParam();
     WriteFile(folder.File("elsewhere/inside"), "inside");
+    ASSERT_EQ(::mkfifo(folder.File("elsewhere/pipe").c_str(), 0600), 0);
     if (row.kind == LostKind::Link)
         std::filesystem::create_symlink(row.linkText, UserFile("Lost"));
     else

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -12,18 +13,21 @@
 #include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Sees each fsync of this test program before it is done, while set.
-std::function<void(int)> SyncWatch;
+// Sees each fsync of this test program before it is done, while set, and
+// says the error it fails with instead (0: it is done).
+std::function<int(int)> SyncWatch;
 
 } // namespace
 
 // Every fsync of this test program passes here, so that a test can see what
-// the code under test synced and in which order.
+// the code under test synced and in which order, and make a sync fail as a
+// failing disk would.
 extern "C" int fsync(int descriptor)
 {
     using Fsync = int (*)(int);
@@ -33,8 +37,12 @@ extern "C" int fsync(int descriptor)
         std::memcpy(&found, &symbol, sizeof found);
         return found;
     }();
-    if (SyncWatch)
-        SyncWatch(descriptor);
+    if (SyncWatch) {
+        if (const int error = SyncWatch(descriptor)) {
+            errno = error;
+            return -1;
+        }
+    }
     return systemFsync(descriptor);
 }
 
@@ -245,6 +253,11 @@ const LinkCase LinkCases[] = {
      {{"shared/real.dat", "old"}},
      {{"user/a.dat", "../middle/hop.dat"}, {"middle/hop.dat", "../shared/real.dat"}},
      "shared/real.dat"},
+    {"link through a linked folder and back up out of it",
+     {"user", "deep", "deep/er"},
+     {{"deep/real.dat", "old"}},
+     {{"dirlink", "deep/er"}, {"user/a.dat", "../dirlink/hop.dat"}, {"deep/er/hop.dat", "../real.dat"}},
+     "deep/real.dat"},
     {"link that leads nowhere, into a folder that exists",
      {"user", "shared"},
      {},
@@ -285,6 +298,35 @@ TEST_P(LinkWriteTest, TheFileAtTheEndOfTheLinksGetsTheBytes)
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkWriteTest, ::testing::ValuesIn(LinkCases),
                          [](const auto &info) { return std::to_string(info.index); });
+
+// Only a regular file is replaced. A named pipe, or a device, at the end
+// of the links or under the name itself is no file to replace, as a folder
+// is not: the write fails and leaves it and the link as they were (a save
+// as root through a link to a device would otherwise put a file in its
+// place).
+TEST(FileStoreTest, ANamedPipeIsNoFileToReplace)
+{
+    const struct {
+        const char *what;
+        const char *linkText; // user/a.dat is a link holding this; none: a.dat is the pipe itself
+    } rows[] = {
+        {"link to a named pipe elsewhere", "../shared/pipe"},
+        {"a named pipe of the name itself", nullptr},
+    };
+    for (const auto &row : rows) {
+        TempDir folder;
+        std::filesystem::create_directory(folder.File("user"));
+        std::filesystem::create_directory(folder.File("shared"));
+        const std::string pipe = row.linkText ? folder.File("shared/pipe") : folder.File("user/a.dat");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << row.what;
+        if (row.linkText)
+            std::filesystem::create_symlink(row.linkText, folder.File("user/a.dat"));
+        const std::map<std::string, std::string> before = FolderTree(folder.Path());
+
+        EXPECT_FALSE(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new")) << row.what;
+        EXPECT_EQ(FolderTree(folder.Path()), before) << row.what;
+    }
+}
 
 // Where the file's name is as long as the folder allows, its temporary
 // still fits: the file is made, replaced, and a killed write's leftover of
@@ -338,6 +380,7 @@ TEST(FileStoreTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter)
             std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
         if (path.compare(0, root.size(), root) == 0)
             syncs.push_back({path, ReadFile(real)});
+        return 0;
     };
     const bool written = Platform::WriteFileAtomically(folder.File("user/a.dat"), "new");
     SyncWatch = nullptr;
@@ -349,6 +392,43 @@ TEST(FileStoreTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter)
     EXPECT_EQ(syncs[0].fileHolds, "old");
     EXPECT_EQ(syncs[1].path, shared);
     EXPECT_EQ(syncs[1].fileHolds, "new");
+}
+
+// A sync that fails fails the write. Before the rename the old file stays
+// as it was; after it, when the folder will not sync, the file already
+// holds the new bytes, yet they are not known to outlive a power cut, so
+// the write still fails and the user, told so, saves again. A file system
+// that cannot sync a folder at all says EINVAL, and the rename stands.
+TEST(FileStoreTest, AFailingSyncFailsTheWrite)
+{
+    const struct {
+        const char *what;
+        bool folder; // the folder's sync fails, else the file's
+        int error;
+        bool written;
+        const char *fileHolds;
+    } rows[] = {
+        {"the file's sync fails", false, EIO, false, "old"},
+        {"the folder's sync fails", true, EIO, false, "new"},
+        {"the file system cannot sync a folder", true, EINVAL, true, "new"},
+    };
+    for (const auto &row : rows) {
+        TempDir folder;
+        const std::string path = folder.File("a.dat");
+        WriteFile(path, "old");
+        SyncWatch = [&row](int descriptor) {
+            struct stat info {};
+            const bool isFolder = ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode);
+            return isFolder == row.folder ? row.error : 0;
+        };
+        const bool written = Platform::WriteFileAtomically(path, "new");
+        SyncWatch = nullptr;
+
+        EXPECT_EQ(written, row.written) << row.what;
+        EXPECT_EQ(ReadFile(path), row.fileHolds) << row.what;
+        // No temporary is left.
+        EXPECT_EQ(FilesIn(folder.Path()), 1u) << row.what;
+    }
 }
 
 } // namespace

@@ -227,6 +227,8 @@ std::map<std::string, std::string> FolderTree(const std::string &folder)
             tree[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_directory())
             tree[name] = "folder";
+        else if (entry.is_fifo())
+            tree[name] = "pipe"; // reading it would wait for a writer
         else
             tree[name] = ReadFile(entry.path().string());
     }

@@ -126,7 +126,8 @@ private:
 void WriteFile(const std::string &path, const std::string &bytes);
 
 // Everything under the folder by its path relative to it, links not
-// followed: a file's bytes, "link to " and a link's text, or "folder".
+// followed: a file's bytes, "link to " and a link's text, "folder", or
+// "pipe" for a named pipe.
 std::map<std::string, std::string> FolderTree(const std::string &folder);
 std::string ReadFile(const std::string &path);
 
