@@ -1080,30 +1080,6 @@ TEST_F(PrintToFileTest, AnExistingChosenFileTheDialogDidNotAskAboutIsAskedFor)
     }
 }
 
-// Every file and folder under the folder, with the length and a hash of
-// the bytes of each file: the same before and after a print that writes
-// nothing.
-std::map<std::string, std::string> FolderTree(const std::string &folder)
-{
-    std::map<std::string, std::string> tree;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_directory()) {
-            tree[entry.path().string()] = "folder";
-            continue;
-        }
-        // A pipe is never opened: reading it would wait for a writer.
-        if (!entry.is_regular_file()) {
-            tree[entry.path().string()] = "not a regular file";
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes(std::istreambuf_iterator<char>(in), {});
-        tree[entry.path().string()] =
-            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
-    }
-    return tree;
-}
-
 // Gives every file and folder under the folder back to its owner's hands,
 // so that the next case can clear it.
 void RemoveEverythingIn(const std::string &folder)
