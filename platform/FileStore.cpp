@@ -186,6 +186,11 @@ bool WriteFileAtomically(const std::string &path, const std::string &bytes)
     std::string target = path;
     if (!ResolveWriteTarget(target))
         return false;
+    // The rename below needs only the folder's consent; a file the user may
+    // not write is kept as it is, as writing it in place would refuse.
+    if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
     const FolderAndName file = SplitPath(target);
     RemoveStaleTemporaries(file);
     std::string temporary = file.folder + "/" + TemporaryStem(file.fileName) + TemporaryLetterTemplate;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -324,6 +325,38 @@ TEST(FileStoreTest, ANamedPipeIsNoFileToReplace)
         const std::map<std::string, std::string> before = FolderTree(folder.Path());
 
         EXPECT_FALSE(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new")) << row.what;
+        EXPECT_EQ(FolderTree(folder.Path()), before) << row.what;
+    }
+}
+
+// A file the user may not write is not replaced, though its folder would
+// let a new file take its place: a read-only configuration stays as it is,
+// also when it is reached through a link.
+TEST(FileStoreTest, AFileTheUserMayNotWriteStays)
+{
+    const struct {
+        const char *what;
+        const char *linkText; // user/a.dat is a link holding this; none: a.dat is the file itself
+    } rows[] = {
+        {"the file itself", nullptr},
+        {"through a link", "../shared/a.dat"},
+    };
+    for (const auto &row : rows) {
+        TempDir folder;
+        std::filesystem::create_directory(folder.File("user"));
+        std::filesystem::create_directory(folder.File("shared"));
+        const std::string file = row.linkText ? folder.File("shared/a.dat") : folder.File("user/a.dat");
+        WriteFile(file, "old");
+        ::chmod(file.c_str(), 0444);
+        if (row.linkText)
+            std::filesystem::create_symlink(row.linkText, folder.File("user/a.dat"));
+        const std::map<std::string, std::string> before = FolderTree(folder.Path());
+        {
+            HeldToFilePermissions heldToPermissions;
+            ASSERT_NE(::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS), 0)
+                << "a read-only file takes writing here";
+            EXPECT_FALSE(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new")) << row.what;
+        }
         EXPECT_EQ(FolderTree(folder.Path()), before) << row.what;
     }
 }
