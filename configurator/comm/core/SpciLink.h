@@ -198,10 +198,11 @@ private:
     bool ReceiveNewMultipacket();
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
     // Sends packet `index` of the message and takes its answer; answers that
-    // come meanwhile to other packets of the message, or to this one beyond
-    // one for each time it was sent, are discarded, at most discardsLeft of
-    // them in the whole message. Each attempt waits the response time-out
-    // from the time its packet went out, however many are discarded.
+    // come meanwhile to other packets of the message, or that only this one
+    // could have brought beyond one for each time it was sent, are
+    // discarded, at most discardsLeft of them in the whole message. Each
+    // attempt waits the response time-out from the time its packet went
+    // out, however many are discarded.
     bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft);
     // Whether the Param Send in ReceiveBuffer is taken as the answer to
     // packet `index`, by the records it lists and the answers that packet
