@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -834,6 +835,7 @@ TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteNoLongerThanO
         EXPECT_LE(took[1], took[0]);
     }
 }
+
 TEST_F(ScannerCyclesTest, TheSecondTryOfANewMultipacketingWriteTakesTheAnswersOfItsSends)
 {
     // In 128-byte packets the image goes out in two packets. The scanner
@@ -856,6 +858,58 @@ TEST_F(ScannerCyclesTest, TheSecondTryOfANewMultipacketingWriteTakesTheAnswersOf
     EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 0);
     EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), 6u);
     EXPECT_EQ(Payload(), cycles.SentImage);
+}
+
+TEST_F(ScannerCyclesTest, AnAnswerTakenForTheWrongPacketNeverCostsThatPacketItsOwnOnALaterTry)
+{
+    // The scanner stores none of one packet's records and answers it with a
+    // Param Send that lists none, late; the answer to its retry follows after
+    // the line was quiet, while the host waits for the next packet, and an
+    // answer that lists nothing is taken for that packet. Its own answer,
+    // read while the host waits for the packet after it, is discarded. The
+    // three sends of the packet after that go unanswered, and the message is
+    // sent again: on that try the scanner answers every packet once, and
+    // each answer is taken. In 20-byte packets the image goes out as three
+    // byte records, three more, the word record and the Standard Interfaces
+    // block in 4-byte chunks; in 64-byte packets as the byte and word
+    // records, then chunks of 48 and 32 bytes, each answered with every
+    // chunk held.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = sim::DemoImage(80);
+    struct Row {
+        int maxPacketSize;
+        std::set<unsigned> refused; // the records of the packet answered late
+        int latePacket;             // from 1
+        std::size_t packets;        // of the image
+    };
+    const Row rows[] = {
+        {20, {0x0013, 0x0020, 0x0101}, 2, 23},
+        {64, {0x0010, 0x0011, 0x0012, 0x0013, 0x0020, 0x0101, 0x4005}, 1, 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE("packets of " + std::to_string(row.maxPacketSize));
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = row.maxPacketSize;
+        settings.RefusedParameters = row.refused;
+        settings.EchoEveryChunkHeld = true;
+        engine = sim::Engine(settings);
+        // The Capabilities reply and the Reply Revision are the first two
+        // answers, then one for each send.
+        const int late = 2 + row.latePacket;
+        engine.AddAnswerFault(late, {sim::FaultKind::Late, 20600});
+        engine.AddAnswerFault(late + 1, {sim::FaultKind::AfterLast, 1000});
+        for (int unanswered = late + 3; unanswered <= late + 5; ++unanswered)
+            engine.AddAnswerFault(unanswered, {sim::FaultKind::Silent});
+        ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        EXPECT_EQ(Count("Retrying Param Send message"), 1);
+        // The late packet and the unanswered one, then every packet once.
+        EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(),
+                  static_cast<std::size_t>(row.latePacket) + 5 + row.packets);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 4);
+        clock.now += 100000;
+    }
 }
 
 } // namespace

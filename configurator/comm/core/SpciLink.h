@@ -198,16 +198,18 @@ private:
     bool ReceiveNewMultipacket();
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
     // Sends packet `index` of the message and takes its answer; answers that
-    // come meanwhile to other packets of the message, or to this one beyond
-    // one for each time it was sent, are discarded, at most discardsLeft of
-    // them in the whole message. Each attempt waits the response time-out
-    // from the time its packet went out, however many are discarded.
+    // come meanwhile to other packets of the message, or that only this one
+    // could have brought beyond one for each time it was sent, are
+    // discarded, at most discardsLeft of them in the whole message. Each
+    // attempt waits the response time-out from the time its packet went
+    // out, however many are discarded.
     bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft);
     // Whether the Param Send in ReceiveBuffer is taken as the answer to
     // packet `index`, by the records it lists and the answers that packet
     // has had: not when it answers another packet of the message, nor when
-    // the packet has had an answer for every time it was sent. Anything else
-    // than a Param Send is left to ClassifyReply.
+    // it is one that only this packet could have brought and the packet has
+    // had such an answer for every time it was sent. Anything else than a
+    // Param Send is left to ClassifyReply.
     bool TakesAnswer(const std::vector<NewMultipacket> &packets, std::size_t index);
     // Appends the payload of the packet in ReceiveBuffer to a message being
     // put back together.
@@ -233,10 +235,12 @@ private:
     BrokenAnswer brokenAnswer_;
 
     // How often each packet of the new-multipacketing message went out and
-    // how many answers were its own, over every try of the message (a try
-    // after the first carries the retransmission bit): the scanner answers
-    // each send of a packet once, so an answer beyond that is an old one
-    // repeated.
+    // how many answers came that no other packet could have brought, over
+    // every try of the message (a try after the first carries the
+    // retransmission bit): the scanner answers each send of a packet once,
+    // so such an answer beyond that is an old one repeated. An answer that
+    // another packet could have brought is not counted: taken for the wrong
+    // packet, it would leave that packet's own answer beyond its sends.
     struct PacketTally {
         std::size_t sends = 0;
         std::size_t answers = 0;

@@ -289,28 +289,39 @@ bool SpciLink::TakesAnswer(const std::vector<NewMultipacket> &packets, std::size
         return true;
     const std::uint8_t *payload = ReceivedPayload();
     const std::size_t length = ReceivedPayloadLength();
-    if (!AnswerPairsWithPacket(packets[index].bytes, payload, length)) {
-        std::size_t others = 0;
-        std::size_t other = 0;
-        for (std::size_t packet = 0; packet < packets.size(); ++packet) {
-            if (packet != index && AnswerPairsWithPacket(packets[packet].bytes, payload, length)) {
-                ++others;
-                other = packet;
-            }
+    // Whether a packet other than `index` could have brought the answer, and
+    // which, as long as it is the only one.
+    std::size_t others = 0;
+    std::size_t other = 0;
+    const bool pairs = AnswerPairsWithPacket(packets[index].bytes, payload, length);
+    for (std::size_t packet = 0; packet < packets.size(); ++packet) {
+        if (packet != index && AnswerPairsWithPacket(packets[packet].bytes, payload, length)) {
+            ++others;
+            other = packet;
+            // This packet's answer or not, the answer is no one packet's.
+            if (pairs || others > 1)
+                break;
         }
-        if (others > 0) {
-            // Counted as that packet's answer only when no other packet
-            // could have brought it.
-            if (others == 1)
-                ++tally_[other].answers;
-            return false;
-        }
-        // Records that no packet carried tell nothing of the packet
-        // answered: taken as this packet's answer, as every Param Send was,
-        // the write's report reads from it what the scanner stored.
     }
-    // An answer beyond one for each send is an old one repeated; it counts
-    // among the packet's answers all the same.
+    if (!pairs && others > 0) {
+        // Counted as that packet's answer only when no other packet could
+        // have brought it.
+        if (others == 1)
+            ++tally_[other].answers;
+        return false;
+    }
+    // Records that no packet carried tell nothing of the packet answered, and
+    // records that other packets carried too (none at all, or the chunks of
+    // a record that several packets carried) may be another packet's answer:
+    // taken as this packet's answer, as every Param Send was, the write's
+    // report reads from it what the scanner stored. Counted among this
+    // packet's answers, such an answer could leave the packet's own answer to
+    // be counted again later, beyond its sends, and refused on a later try.
+    if (!pairs || others > 0)
+        return true;
+    // An answer only this packet could have brought, beyond one for each
+    // send, is an old one repeated; it counts among the packet's answers all
+    // the same.
     return ++tally_[index].answers <= tally_[index].sends;
 }
 
