@@ -6,16 +6,13 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -189,20 +186,7 @@ TEST(FileStoreTest, TheTemporaryOfAKilledWriteGoesWithTheNextWrite)
     WriteFile(path, old);
     WriteFile(folder.File("a.dat.backup"), "mine");
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        struct rlimit limit {};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1024;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        Platform::WriteFileAtomically(path, std::string(4096, 'n'));
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_FALSE(LeftoverOfKilledWrite(path).empty());
     EXPECT_EQ(ReadFile(path), old);
     ASSERT_EQ(FilesIn(folder.Path()), 3u);
 
