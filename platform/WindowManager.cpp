@@ -31,6 +31,8 @@ template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, Free>;
 
 // What a pager says of itself in the requests it sends a window manager.
 constexpr std::uint32_t SourcePager = 2;
+// The desktop of a window shown on every desktop.
+constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
 
 xcb_atom_t Atom(xcb_connection_t *connection, const char *name, bool onlyIfExists = false)
 {
@@ -137,11 +139,27 @@ void SendToWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_wi
                    reinterpret_cast<const char *>(&message));
 }
 
+// A window on another desktop than the one shown is moved to the one shown,
+// as a pager moves it: activated where it is, it would stay out of sight
+// (a manager may only mark it as asking for attention). A window shown on
+// every desktop is where the person is already.
+void MoveToCurrentDesktop(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window)
+{
+    const std::optional<std::uint32_t> current =
+        PropertyWord(connection, root, Atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+    const xcb_atom_t windowDesktop = Atom(connection, "_NET_WM_DESKTOP");
+    const std::optional<std::uint32_t> desktop = PropertyWord(connection, window, windowDesktop, XCB_ATOM_CARDINAL);
+    if (!current || !desktop || *desktop == *current || *desktop == AllDesktops)
+        return;
+    SendToWindowManager(connection, root, window, windowDesktop, {*current, SourcePager});
+}
+
 // Asks the window manager to activate the window, with the source of a
 // pager or taskbar and the time of the request: EWMH managers un-minimise,
-// raise and focus the window for it. The request is sent also where no
-// manager has announced itself: there it reaches nobody.
-void AskX11WindowManagerToActivate(xcb_window_t window)
+// raise and focus the window for it. The window and the boxes and dialogs
+// open over it are first moved to the desktop shown. The request is sent
+// also where no manager has announced itself: there it reaches nobody.
+void AskX11WindowManagerToActivate(xcb_window_t window, const std::vector<xcb_window_t> &modalWindows)
 {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
@@ -157,13 +175,17 @@ void AskX11WindowManagerToActivate(xcb_window_t window)
     if (screens.rem == 0 || !IsOwnWindow(connection, window))
         return;
     const xcb_window_t root = screens.data->root;
+    MoveToCurrentDesktop(connection, root, window);
+    for (xcb_window_t modal : modalWindows)
+        if (IsOwnWindow(connection, modal))
+            MoveToCurrentDesktop(connection, root, modal);
     const xcb_atom_t activeWindow = Atom(connection, "_NET_ACTIVE_WINDOW");
     if (activeWindow == XCB_ATOM_NONE)
         return;
     // A pager has no active window of its own.
     SendToWindowManager(connection, root, window, activeWindow,
                         {SourcePager, ServerTime(connection, root), XCB_WINDOW_NONE});
-    // A round trip: the server has passed the request on before the
+    // A round trip: the server has passed the requests on before the
     // connection closes.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
@@ -202,13 +224,14 @@ void BringToFront(QWidget &window)
     xcb_connection_t *own = OwnConnection();
     if (!own)
         return;
+    const std::vector<QWidget *> modals = ModalWindowsShown();
     if (!X11WindowManagerRuns(own, FirstRoot(own))) {
         // Nobody else stacks the windows here or gives the keyboard: the
         // boxes and dialogs open over the window go above it in the order
         // they were opened, and the last opened takes the keyboard, which
         // the window cannot use while they are open.
         QWidget *top = &window;
-        for (QWidget *modal : ModalWindowsShown()) {
+        for (QWidget *modal : modals) {
             modal->raise();
             top = modal;
         }
@@ -217,7 +240,10 @@ void BringToFront(QWidget &window)
     // The requests above leave first, so that a manager sees the window
     // mapped again before it is asked to activate it.
     xcb_flush(own);
-    AskX11WindowManagerToActivate(static_cast<xcb_window_t>(window.winId()));
+    std::vector<xcb_window_t> modalWindows;
+    for (QWidget *modal : modals)
+        modalWindows.push_back(static_cast<xcb_window_t>(modal->winId()));
+    AskX11WindowManagerToActivate(static_cast<xcb_window_t>(window.winId()), modalWindows);
 }
 
 void ReturnKeyboardFrom(QWidget &closedWindow)

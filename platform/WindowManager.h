@@ -20,9 +20,10 @@ bool WaitUntil(const std::function<bool()> &condition, int timeoutMs);
 // open over it comes up with it and takes the keyboard in its stead. Under
 // an X window manager the window is asked for as a taskbar or pager asks on
 // a click: a manager that keeps programs from taking the focus from the one
-// the person works in may refuse a program's own request, but not that one.
-// On an X server without a window manager the program stacks its windows
-// and gives the keyboard itself.
+// the person works in may refuse a program's own request, but not that one;
+// and a window on another desktop than the one shown is first moved to the
+// one shown. On an X server without a window manager the program stacks its
+// windows and gives the keyboard itself.
 void BringToFront(QWidget &window);
 
 // Once a message box or modal dialog has closed, gives the keyboard back to

@@ -3,7 +3,9 @@
 // running copy lies under the window the person clicked into last, or is
 // minimised besides; the second start is the real program's own. A running
 // copy of the other program of ours comes to the front for the same start,
-// and must end up below the copy of the program started again.
+// and must end up below the copy of the program started again. Under a
+// manager with two desktops, a running copy on the desktop not shown comes
+// to the one shown.
 //
 // On a bare X server, where no window manager stacks the windows or moves
 // the keyboard, the running copy comes to the front with the dialog it has
@@ -40,6 +42,10 @@ constexpr std::chrono::seconds HangGuard(60);
 
 // ICCCM window states.
 constexpr std::uint32_t NormalState = 1, IconicState = 3;
+
+// EWMH: the desktop of a window on every desktop; what a pager says of
+// itself in its requests. NoDesktop stands for a property not set.
+constexpr std::uint32_t AllDesktops = 0xFFFFFFFF, SourcePager = 2, NoDesktop = 0xFFFFFFFE;
 
 // The test's own connection to its X server: it reads what the window
 // manager publishes on the root window and on the programs' windows, or
@@ -254,6 +260,29 @@ public:
         xcb_flush(connection);
     }
 
+    // The desktop the window manager shows, and the one the window is on.
+    std::uint32_t CurrentDesktop()
+    {
+        const std::vector<std::uint32_t> desktop = Cardinals(root, "_NET_CURRENT_DESKTOP");
+        return desktop.empty() ? NoDesktop : desktop.front();
+    }
+    std::uint32_t Desktop(xcb_window_t window)
+    {
+        const std::vector<std::uint32_t> desktop = Cardinals(window, "_NET_WM_DESKTOP");
+        return desktop.empty() ? NoDesktop : desktop.front();
+    }
+    std::uint32_t DesktopCount()
+    {
+        const std::vector<std::uint32_t> count = Cardinals(root, "_NET_NUMBER_OF_DESKTOPS");
+        return count.empty() ? 0 : count.front();
+    }
+
+    // What a pager asks to move the window to a desktop.
+    void MoveToDesktop(xcb_window_t window, std::uint32_t desktop)
+    {
+        SendToRoot(window, "_NET_WM_DESKTOP", {desktop, SourcePager});
+    }
+
     bool IsManaged(xcb_window_t window)
     {
         for (std::uint32_t managed : Cardinals(root, "_NET_CLIENT_LIST"))
@@ -389,8 +418,9 @@ public:
     }
 
     // Empty when the server, and the window manager if asked for, came
-    // up; else what did not.
-    std::string Begin(bool windowManager, bool scriptedAnswers)
+    // up; else what did not. A number of desktops starts the manager with
+    // a configuration of the test's own that sets them up.
+    std::string Begin(bool windowManager, bool scriptedAnswers, int desktops = 0)
     {
         answersScripted = scriptedAnswers;
         std::filesystem::create_directories(work.File("StyleSheetFiles"));
@@ -408,7 +438,17 @@ public:
         manager.setProcessEnvironment(Environment());
         manager.setStandardOutputFile(QProcess::nullDevice());
         manager.setStandardErrorFile(QProcess::nullDevice());
-        manager.start(OPENBOX_PROGRAM, {"--sm-disable"});
+        QStringList arguments{"--sm-disable"};
+        if (desktops > 0) {
+            WriteFile(work.File("rc.xml"), "<?xml version=\"1.0\"?>\n"
+                                           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                                           "  <desktops><number>" +
+                                               std::to_string(desktops) +
+                                               "</number><firstdesk>1</firstdesk></desktops>\n"
+                                               "</openbox_config>\n");
+            arguments << "--config-file" << QString::fromStdString(work.File("rc.xml"));
+        }
+        manager.start(OPENBOX_PROGRAM, arguments);
         if (!manager.waitForStarted(WaitWithoutLimitMs))
             return "the window manager did not start";
         if (!session->WaitFor([this] { return session->WindowManagerRuns(); }))
@@ -762,5 +802,95 @@ TEST_P(X11BareDialogTest, DialogClosedWithEscapeLeavesTheKeyboardToItsWindow)
 
 INSTANTIATE_TEST_SUITE_P(OpenDialogs, X11BareDialogTest, ::testing::ValuesIn(DialogCases),
                          [](const ::testing::TestParamInfo<DialogCase> &info) { return info.param.name; });
+
+// A running copy on a desktop of its own while the window manager shows
+// another one, with a dialog open or not; or on every desktop.
+struct DesktopCase {
+    const char *name;
+    Program program;
+    bool aboutOpen;
+    bool onEveryDesktop;
+};
+
+void PrintTo(const DesktopCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const DesktopCase DesktopCases[] = {
+    {"TarvikOnTheOtherDesktop", Program::Tarvik, false, false},
+    {"TarvikWithItsAboutOnTheOtherDesktop", Program::Tarvik, true, false},
+    {"KestrovaOnTheOtherDesktop", Program::Kestrova, false, false},
+    // Shown wherever the person is: it stays on every desktop.
+    {"TarvikOnEveryDesktop", Program::Tarvik, false, true},
+};
+
+class X11DesktopFrontTest : public ::testing::TestWithParam<DesktopCase> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(true, missing))
+            GTEST_SKIP() << missing;
+        // Two desktops, the first one shown.
+        const std::string failed = run.Begin(true, false, 2);
+        ASSERT_TRUE(failed.empty()) << failed;
+        X11Session &session = run.Session();
+        ASSERT_TRUE(session.WaitFor([&] { return session.DesktopCount() == 2 && session.CurrentDesktop() == 0; }))
+            << session.DesktopCount() << " desktops, desktop " << session.CurrentDesktop() << " shown";
+    }
+
+    X11Programs run;
+};
+
+TEST_P(X11DesktopFrontTest, SecondStartBringsTheRunningCopyToTheDesktopShown)
+{
+    const DesktopCase &row = GetParam();
+    X11Session &session = run.Session();
+    const xcb_window_t window = run.StartShown(row.program);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the running copy's window did not come up";
+    const long processId = run.Programs().front()->processId();
+    xcb_window_t dialog = XCB_WINDOW_NONE;
+    if (row.aboutOpen) {
+        ASSERT_TRUE(session.WaitFor([&] { return session.ActiveWindow() == window; }));
+        session.Key("alt+h");
+        ASSERT_TRUE(session.WaitFor([&] { return session.PopupShown(processId); }));
+        session.Key("a");
+        ASSERT_TRUE(session.WaitFor([&] {
+            dialog = session.ProgramWindow(processId, "Quillet");
+            return dialog != XCB_WINDOW_NONE && session.ActiveWindow() == dialog;
+        }));
+        session.Watch(dialog);
+    }
+    std::vector<xcb_window_t> windows{window};
+    if (dialog != XCB_WINDOW_NONE)
+        windows.push_back(dialog);
+    const std::uint32_t away = row.onEveryDesktop ? AllDesktops : 1;
+    for (xcb_window_t shown : windows)
+        session.MoveToDesktop(shown, away);
+    ASSERT_TRUE(session.WaitFor([&] {
+        for (xcb_window_t shown : windows)
+            if (session.Desktop(shown) != away || session.IsShown(shown) != row.onEveryDesktop)
+                return false;
+        return true;
+    })) << "the running copy did not go to desktop "
+        << away;
+
+    run.StartAgain(row.program);
+    const xcb_window_t active = dialog != XCB_WINDOW_NONE ? dialog : window;
+    EXPECT_TRUE(session.WaitFor([&] {
+        for (xcb_window_t shown : windows) {
+            const std::uint32_t desktop = session.Desktop(shown);
+            if (!session.IsShown(shown) || desktop != (row.onEveryDesktop ? AllDesktops : session.CurrentDesktop()))
+                return false;
+        }
+        return session.ActiveWindow() == active;
+    })) << "shown desktop "
+        << session.CurrentDesktop() << ", the window's " << session.Desktop(window) << ", active "
+        << session.ActiveWindow() << ", running copy " << window << ", its dialog " << dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningCopies, X11DesktopFrontTest, ::testing::ValuesIn(DesktopCases),
+                         [](const ::testing::TestParamInfo<DesktopCase> &info) { return info.param.name; });
 
 } // namespace
