@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Win1252.h"
+#include "platform/WindowManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -84,6 +85,30 @@ public:
     }
     OpenModal(const OpenModal &) = delete;
     OpenModal &operator=(const OpenModal &) = delete;
+};
+
+std::vector<QPointer<QWidget>> &WindowsShown()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// A box or dialog on the screen, for as long as it is shown there. When it
+// has closed, the keyboard goes back to the window it was opened from.
+class ShownOnScreen {
+public:
+    explicit ShownOnScreen(QWidget &window) : window(&window) { WindowsShown().push_back(this->window); }
+    ~ShownOnScreen()
+    {
+        std::erase_if(WindowsShown(), [this](const QPointer<QWidget> &shown) { return !shown || shown == window; });
+        if (window)
+            ReturnKeyboardFrom(*window);
+    }
+    ShownOnScreen(const ShownOnScreen &) = delete;
+    ShownOnScreen &operator=(const ShownOnScreen &) = delete;
+
+private:
+    QPointer<QWidget> window;
 };
 
 // The answers of QUILLET_DIALOG_SCRIPT, read once, consumed in order.
@@ -300,7 +325,12 @@ MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
     // boxes always had it.
     if (request.defaultAnswer)
         box.setDefaultButton(StandardButton(*request.defaultAnswer));
-    switch (box.exec()) {
+    int pressed = 0;
+    {
+        const ShownOnScreen shown(box);
+        pressed = box.exec();
+    }
+    switch (pressed) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
     case QMessageBox::No:
@@ -410,14 +440,25 @@ int ExecModal(QDialog &dialog)
     if (DialogScript::Instance().Active()) {
         WriteScriptLine(ToAnsi(dialog.windowTitle()), ToAnsi(dialog.objectName()), "OK/Cancel");
         std::string answer = DialogScript::Instance().NextAnswer();
+        const ShownOnScreen shown(dialog);
         return AnswerModal(dialog, answer == "OK");
     }
+    const ShownOnScreen shown(dialog);
     return dialog.exec();
 }
 
 int OpenModalCount()
 {
     return OpenModals();
+}
+
+std::vector<QWidget *> ModalWindowsShown()
+{
+    std::vector<QWidget *> windows;
+    for (const QPointer<QWidget> &window : WindowsShown())
+        if (window && window->isVisible())
+            windows.push_back(window.data());
+    return windows;
 }
 
 void WhenNoModalOpen(QObject *context, std::function<void()> action)

@@ -5,9 +5,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QObject;
+class QWidget;
 
 // Every message box and every modal show of the program goes through here,
 // so that nothing waits for a person when the program runs under a test.
@@ -54,6 +56,11 @@ int ExecModal(QDialog &dialog);
 // The message boxes and modal dialogs shown through here that are open now;
 // a box shown from an open dialog counts on top of it.
 int OpenModalCount();
+
+// The message boxes and modal dialogs on the screen now, the first opened
+// first: each belongs above the window it was opened from and above those
+// opened before it.
+std::vector<QWidget *> ModalWindowsShown();
 
 // Runs the action from the event loop once no message box or modal dialog
 // shown through here is open: on the loop's next turn when none is, else

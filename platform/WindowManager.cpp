@@ -1,59 +1,91 @@
 #include "platform/WindowManager.h"
 
+#include "platform/Dialogs.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace Platform {
 
 namespace {
 
-// An EWMH window manager names its check window in this property of the
-// root window while it runs.
-bool X11WindowManagerRuns(xcb_connection_t *connection)
-{
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    if (screens.rem == 0)
-        return false;
-    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
-    bool runs = false;
-    if (atom->atom != XCB_ATOM_NONE) {
-        xcb_get_property_reply_t *property = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, screens.data->root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-            nullptr);
-        if (property) {
-            runs = xcb_get_property_value_length(property) >= 4;
-            std::free(property);
-        }
-    }
-    std::free(atom);
-    return runs;
-}
-
 struct Free {
     void operator()(void *reply) const { std::free(reply); }
 };
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, Free>;
 
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
+// What a pager says of itself in the requests it sends a window manager.
+constexpr std::uint32_t SourcePager = 2;
+// The desktop of a window shown on every desktop.
+constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
+
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name, bool onlyIfExists = false)
 {
     ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        connection,
+        xcb_intern_atom(connection, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The first 32-bit word of a window's property; none where the window, the
+// property or a value of that type is missing.
+std::optional<std::uint32_t> PropertyWord(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+                                          xcb_atom_t type)
+{
+    if (property == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_generic_error_t *error = nullptr;
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1), &error));
+    std::free(error);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+}
+
+// The root window of the connection's first screen; none without a screen.
+xcb_window_t FirstRoot(xcb_connection_t *connection)
+{
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    return screens.rem ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// An EWMH window manager names a check window of its own in this property
+// of the root window while it runs, and names the window again in the same
+// property of the window itself. A manager that ended without clearing the
+// root's property leaves it naming a window that is gone.
+bool X11WindowManagerRuns(xcb_connection_t *connection, xcb_window_t root)
+{
+    if (root == XCB_WINDOW_NONE)
+        return false;
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK", true);
+    const std::optional<std::uint32_t> named = PropertyWord(connection, root, check, XCB_ATOM_WINDOW);
+    return named && *named != XCB_WINDOW_NONE && PropertyWord(connection, *named, check, XCB_ATOM_WINDOW) == named;
+}
+
+// The connection Qt draws this program's windows on; none off X.
+xcb_connection_t *OwnConnection()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
 // Whether the window on this connection's server is one of this process's
@@ -61,14 +93,7 @@ xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
 // server the program draws on.
 bool IsOwnWindow(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_atom_t processId = Atom(connection, "_NET_WM_PID");
-    if (processId == XCB_ATOM_NONE)
-        return false;
-    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, processId, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-        return false;
-    return *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get())) ==
+    return PropertyWord(connection, window, Atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL) ==
            static_cast<std::uint32_t>(::getpid());
 }
 
@@ -99,10 +124,42 @@ xcb_timestamp_t ServerTime(xcb_connection_t *connection, xcb_window_t root)
     return time;
 }
 
+// A request to the window manager about one window, sent as EWMH has it:
+// to the root window, for whoever manages the root's children.
+void SendToWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                         std::initializer_list<std::uint32_t> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+}
+
+// A window on another desktop than the one shown is moved to the one shown,
+// as a pager moves it: activated where it is, it would stay out of sight
+// (a manager may only mark it as asking for attention). A window shown on
+// every desktop is where the person is already.
+void MoveToCurrentDesktop(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window)
+{
+    const std::optional<std::uint32_t> current =
+        PropertyWord(connection, root, Atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+    const xcb_atom_t windowDesktop = Atom(connection, "_NET_WM_DESKTOP");
+    const std::optional<std::uint32_t> desktop = PropertyWord(connection, window, windowDesktop, XCB_ATOM_CARDINAL);
+    if (!current || !desktop || *desktop == *current || *desktop == AllDesktops)
+        return;
+    SendToWindowManager(connection, root, window, windowDesktop, {*current, SourcePager});
+}
+
 // Asks the window manager to activate the window, with the source of a
-// pager or taskbar (2) and the time of the request: EWMH managers un-minimise,
-// raise and focus the window for it.
-void AskX11WindowManagerToActivate(xcb_window_t window)
+// pager or taskbar and the time of the request: EWMH managers un-minimise,
+// raise and focus the window for it. The window and the boxes and dialogs
+// open over it are first moved to the desktop shown. The request is sent
+// also where no manager has announced itself: there it reaches nobody.
+void AskX11WindowManagerToActivate(xcb_window_t window, const std::vector<xcb_window_t> &modalWindows)
 {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
@@ -118,23 +175,30 @@ void AskX11WindowManagerToActivate(xcb_window_t window)
     if (screens.rem == 0 || !IsOwnWindow(connection, window))
         return;
     const xcb_window_t root = screens.data->root;
+    MoveToCurrentDesktop(connection, root, window);
+    for (xcb_window_t modal : modalWindows)
+        if (IsOwnWindow(connection, modal))
+            MoveToCurrentDesktop(connection, root, modal);
     const xcb_atom_t activeWindow = Atom(connection, "_NET_ACTIVE_WINDOW");
     if (activeWindow == XCB_ATOM_NONE)
         return;
-    constexpr std::uint32_t SourcePager = 2;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = activeWindow;
-    message.data.data32[0] = SourcePager;
-    message.data.data32[1] = ServerTime(connection, root);
-    message.data.data32[2] = XCB_WINDOW_NONE; // a pager has no active window of its own
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
-    // A round trip: the server has passed the request on before the
+    // A pager has no active window of its own.
+    SendToWindowManager(connection, root, window, activeWindow,
+                        {SourcePager, ServerTime(connection, root), XCB_WINDOW_NONE});
+    // A round trip: the server has passed the requests on before the
     // connection closes.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// Gives the window the keyboard where no window manager does. The time is
+// the server's own as it carries the request out: the last event this
+// program saw may be older than the last move of the focus (to the window
+// the person works in, or to the root window as a dialog closed), and the
+// server ignores a request older than that.
+void GiveKeyboard(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection);
 }
 
 } // namespace
@@ -143,8 +207,8 @@ bool HasWindowManager()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform == "xcb") {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        return x11 && x11->connection() && X11WindowManagerRuns(x11->connection());
+        xcb_connection_t *connection = OwnConnection();
+        return connection && X11WindowManagerRuns(connection, FirstRoot(connection));
     }
     // A Wayland compositor is the window manager; these draw on their own.
     return platform != "offscreen" && platform != "minimal" && platform != "vnc" && platform != "linuxfb" &&
@@ -157,13 +221,55 @@ void BringToFront(QWidget &window)
     window.show();
     window.raise();
     window.activateWindow();
-    if (QGuiApplication::platformName() != "xcb")
+    xcb_connection_t *own = OwnConnection();
+    if (!own)
         return;
-    // The requests above leave first, so that the manager sees the window
+    const std::vector<QWidget *> modals = ModalWindowsShown();
+    if (!X11WindowManagerRuns(own, FirstRoot(own))) {
+        // Nobody else stacks the windows here or gives the keyboard: the
+        // boxes and dialogs open over the window go above it in the order
+        // they were opened, and the last opened takes the keyboard, which
+        // the window cannot use while they are open.
+        QWidget *top = &window;
+        for (QWidget *modal : modals) {
+            modal->raise();
+            top = modal;
+        }
+        GiveKeyboard(own, static_cast<xcb_window_t>(top->winId()));
+    }
+    // The requests above leave first, so that a manager sees the window
     // mapped again before it is asked to activate it.
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection())
-        xcb_flush(x11->connection());
-    AskX11WindowManagerToActivate(static_cast<xcb_window_t>(window.winId()));
+    xcb_flush(own);
+    std::vector<xcb_window_t> modalWindows;
+    for (QWidget *modal : modals)
+        modalWindows.push_back(static_cast<xcb_window_t>(modal->winId()));
+    AskX11WindowManagerToActivate(static_cast<xcb_window_t>(window.winId()), modalWindows);
+}
+
+void ReturnKeyboardFrom(QWidget &closedWindow)
+{
+    xcb_connection_t *own = OwnConnection();
+    const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
+    if (!own || X11WindowManagerRuns(own, root))
+        return;
+    QWindow *closed = closedWindow.windowHandle();
+    QWindow *opener = closed ? closed->transientParent() : nullptr;
+    if (!opener && closedWindow.parentWidget())
+        opener = closedWindow.parentWidget()->window()->windowHandle();
+    if (!opener || !opener->isVisible())
+        return;
+    // Only the keyboard that fell with the closed window: where the person
+    // has since given it to another program's window, it stays there. The
+    // answer comes after the window's unmapping, asked on the same
+    // connection.
+    ReplyPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    if (!focus)
+        return;
+    const xcb_window_t focused = focus->focus;
+    if (focused != root && focused != XCB_WINDOW_NONE && focused != XCB_INPUT_FOCUS_POINTER_ROOT &&
+        !(closed && focused == static_cast<xcb_window_t>(closed->winId())))
+        return;
+    GiveKeyboard(own, static_cast<xcb_window_t>(opener->winId()));
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)

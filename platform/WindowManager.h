@@ -16,10 +16,20 @@ bool HasWindowManager();
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs);
 
 // Brings a top-level window of this program to the front and gives it the
-// keyboard, also out of the minimised state. Under an X window manager the
-// window is also asked for as a taskbar or pager asks on a click: a manager
-// that keeps programs from taking the focus from the one the person works
-// in may refuse a program's own request, but not that one.
+// keyboard, also out of the minimised state; a message box or modal dialog
+// open over it comes up with it and takes the keyboard in its stead. Under
+// an X window manager the window is asked for as a taskbar or pager asks on
+// a click: a manager that keeps programs from taking the focus from the one
+// the person works in may refuse a program's own request, but not that one;
+// and a window on another desktop than the one shown is first moved to the
+// one shown. On an X server without a window manager the program stacks its
+// windows and gives the keyboard itself.
 void BringToFront(QWidget &window);
+
+// Once a message box or modal dialog has closed, gives the keyboard back to
+// the window it was opened from, where the keyboard fell with it. A window
+// manager does that itself; on an X server without one the keyboard would
+// fall to the root window, where every key goes nowhere.
+void ReturnKeyboardFrom(QWidget &closedWindow);
 
 } // namespace Platform

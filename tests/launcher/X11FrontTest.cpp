@@ -3,7 +3,14 @@
 // running copy lies under the window the person clicked into last, or is
 // minimised besides; the second start is the real program's own. A running
 // copy of the other program of ours comes to the front for the same start,
-// and must end up below the copy of the program started again.
+// and must end up below the copy of the program started again. Under a
+// manager with two desktops, a running copy on the desktop not shown comes
+// to the one shown.
+//
+// On a bare X server, where no window manager stacks the windows or moves
+// the keyboard, the running copy comes to the front with the dialog it has
+// open above it, and the keyboard goes to the dialog, or to the window when
+// none is open; a dialog that closes leaves the keyboard to its window.
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
 #include "XAtom.h"
@@ -36,9 +43,15 @@ constexpr std::chrono::seconds HangGuard(60);
 // ICCCM window states.
 constexpr std::uint32_t NormalState = 1, IconicState = 3;
 
+// EWMH: the desktop of a window on every desktop; what a pager says of
+// itself in its requests. NoDesktop stands for a property not set.
+constexpr std::uint32_t AllDesktops = 0xFFFFFFFF, SourcePager = 2, NoDesktop = 0xFFFFFFFE;
+
 // The test's own connection to its X server: it reads what the window
-// manager publishes on the root window and on the programs' windows, and
-// asks the manager for what a person would do with the mouse.
+// manager publishes on the root window and on the programs' windows, or
+// without a manager what the server itself shows, asks the manager for
+// what a person would do with the mouse, and plays the person at the mouse
+// and the keyboard.
 class X11Session {
 public:
     X11Session() : connection(xcb_connect(nullptr, nullptr))
@@ -46,7 +59,9 @@ public:
         if (xcb_connection_has_error(connection))
             return;
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        Watch(root);
+        // Without a window manager, the top-level windows' mapping,
+        // unmapping and restacking are what wake the waits.
+        Watch(root, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     }
 
     ~X11Session() { xcb_disconnect(connection); }
@@ -56,12 +71,18 @@ public:
 
     bool Connected() const { return root != XCB_WINDOW_NONE; }
 
-    // Property changes of the window wake the waits.
-    void Watch(xcb_window_t window)
+    // Property changes of the window wake the waits, and whatever else
+    // is asked for.
+    void Watch(xcb_window_t window, std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE)
     {
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &events);
         xcb_flush(connection);
+    }
+
+    // The keyboard's moves to and from the window wake the waits as well.
+    void WatchFocus(xcb_window_t window)
+    {
+        Watch(window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }
 
     std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char *property)
@@ -142,6 +163,126 @@ public:
         return XCB_WINDOW_NONE;
     }
 
+    // The window that has the keyboard.
+    xcb_window_t Focus()
+    {
+        xcb_get_input_focus_reply_t *reply =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return focus;
+    }
+
+    // Whether the X server shows the window: it and every window it lies in
+    // are mapped.
+    bool IsShown(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t *reply =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return shown;
+    }
+
+    // The top-level windows the X server shows, the lowest first; without a
+    // window manager these are the windows of the programs themselves.
+    std::vector<xcb_window_t> ShownStacking()
+    {
+        std::vector<xcb_window_t> shown;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        if (!tree)
+            return shown;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            if (IsShown(children[i]))
+                shown.push_back(children[i]);
+        std::free(tree);
+        return shown;
+    }
+
+    // Where a shown top-level window stands among those shown, from the
+    // bottom; -1 for one not shown.
+    int StackingIndex(xcb_window_t window)
+    {
+        const std::vector<xcb_window_t> shown = ShownStacking();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] == window)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // The shown top-level window of the process with this title, found
+    // without a window manager's list; none while there is none.
+    xcb_window_t ShownTopLevel(long processId, const std::string &title)
+    {
+        for (xcb_window_t window : ShownStacking()) {
+            const std::vector<std::uint32_t> owner = Cardinals(window, "_NET_WM_PID");
+            if (!owner.empty() && owner.front() == static_cast<std::uint32_t>(processId) &&
+                Text(window, "_NET_WM_NAME") == title)
+                return window;
+        }
+        return XCB_WINDOW_NONE;
+    }
+
+    // Whether a pop-up menu of the process is open: a shown top-level
+    // window that no window manager frames.
+    bool PopupShown(long processId)
+    {
+        for (xcb_window_t window : ShownStacking()) {
+            xcb_get_window_attributes_reply_t *attributes =
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+            const bool unframed = attributes && attributes->override_redirect;
+            std::free(attributes);
+            const std::vector<std::uint32_t> owner = Cardinals(window, "_NET_WM_PID");
+            if (unframed && !owner.empty() && owner.front() == static_cast<std::uint32_t>(processId))
+                return true;
+        }
+        return false;
+    }
+
+    // The width of the window.
+    int Width(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        const int width = geometry ? geometry->width : 0;
+        std::free(geometry);
+        return width;
+    }
+
+    int ScreenWidth() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->width_in_pixels; }
+
+    // Gives the window the keyboard, as a click into it does where a window
+    // manager runs.
+    void GiveKeyboard(xcb_window_t window)
+    {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+
+    // The desktop the window manager shows, and the one the window is on.
+    std::uint32_t CurrentDesktop()
+    {
+        const std::vector<std::uint32_t> desktop = Cardinals(root, "_NET_CURRENT_DESKTOP");
+        return desktop.empty() ? NoDesktop : desktop.front();
+    }
+    std::uint32_t Desktop(xcb_window_t window)
+    {
+        const std::vector<std::uint32_t> desktop = Cardinals(window, "_NET_WM_DESKTOP");
+        return desktop.empty() ? NoDesktop : desktop.front();
+    }
+    std::uint32_t DesktopCount()
+    {
+        const std::vector<std::uint32_t> count = Cardinals(root, "_NET_NUMBER_OF_DESKTOPS");
+        return count.empty() ? 0 : count.front();
+    }
+
+    // What a pager asks to move the window to a desktop.
+    void MoveToDesktop(xcb_window_t window, std::uint32_t desktop)
+    {
+        SendToRoot(window, "_NET_WM_DESKTOP", {desktop, SourcePager});
+    }
+
     bool IsManaged(xcb_window_t window)
     {
         for (std::uint32_t managed : Cardinals(root, "_NET_CLIENT_LIST"))
@@ -177,11 +318,19 @@ public:
             xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
         const int x = geometry ? geometry->width / 2 : 0, y = geometry ? geometry->height - 4 : 0;
         std::free(geometry);
-        QProcess tool;
-        tool.start(XDOTOOL_PROGRAM, {"mousemove", "--sync", "--window", QString::number(window), QString::number(x),
-                                     QString::number(y), "click", "1"});
-        tool.waitForFinished(WaitWithoutLimitMs);
+        ClickAt(window, x, y);
     }
+
+    // The person clicks at this point of the window.
+    void ClickAt(xcb_window_t window, int x, int y)
+    {
+        RunTool({"mousemove", "--sync", "--window", QString::number(window), QString::number(x), QString::number(y),
+                 "click", "1"});
+    }
+
+    // The person presses the key (xdotool's name, such as "alt+h"), which
+    // goes to the window that has the keyboard.
+    void Key(const char *key) { RunTool({"key", key}); }
 
     // What the minimise button of the window's title bar asks.
     void Minimise(xcb_window_t window) { SendToRoot(window, "WM_CHANGE_STATE", {IconicState, 0, 0}); }
@@ -220,6 +369,13 @@ private:
         return event;
     }
 
+    static void RunTool(const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.start(XDOTOOL_PROGRAM, arguments);
+        tool.waitForFinished(WaitWithoutLimitMs);
+    }
+
     void SendToRoot(xcb_window_t window, const char *type, const std::vector<std::uint32_t> &data)
     {
         xcb_client_message_event_t message{};
@@ -240,48 +396,67 @@ private:
 
 enum class Program { Tarvik, Kestrova, Another };
 
-// The running program, the window that covers it and has the focus (a
-// window of the other program, which comes to the front for the broadcast
-// as well, or a window of a program that is not one of ours), and whether
-// the running program's window is minimised besides.
-struct FrontCase {
-    const char *name;
-    Program program;
-    Program cover;
-    bool minimised;
-};
-
-void PrintTo(const FrontCase &row, std::ostream *out)
+const char *Title(Program program)
 {
-    *out << row.name;
+    return program == Program::Tarvik ? "Quillet Demo Scanner" : "Quillet";
 }
 
-class X11FrontTest : public ::testing::TestWithParam<FrontCase> {
-protected:
-    void SetUp() override
+// The real programs on an X server of the test's own, in a scratch working
+// directory, under openbox or on the bare server. With scripted answers, no
+// dialog waits for a person; without them, a dialog shows as it would to
+// one.
+class X11Programs {
+public:
+    // False with the reason where a tool the run needs is missing.
+    static bool ToolsInstalled(bool windowManager, std::string &missing)
     {
-        if (std::string(OPENBOX_PROGRAM).empty())
-            GTEST_SKIP() << "openbox is not installed";
-        if (std::string(XDOTOOL_PROGRAM).empty())
-            GTEST_SKIP() << "xdotool is not installed";
+        if (windowManager && std::string(OPENBOX_PROGRAM).empty())
+            missing = "openbox is not installed";
+        else if (std::string(XDOTOOL_PROGRAM).empty())
+            missing = "xdotool is not installed";
+        return missing.empty();
+    }
+
+    // Empty when the server, and the window manager if asked for, came
+    // up; else what did not. A number of desktops starts the manager with
+    // a configuration of the test's own that sets them up.
+    std::string Begin(bool windowManager, bool scriptedAnswers, int desktops = 0)
+    {
+        answersScripted = scriptedAnswers;
         std::filesystem::create_directories(work.File("StyleSheetFiles"));
         std::filesystem::create_directories(work.File("UserFiles"));
         WriteFile(work.File("StyleSheetFiles/Demo.sss"), WithTrailer("; demo product\r\ncorvaneenbld=1\r\n"));
         WriteFile(work.File("StyleSheetFiles/Wrapper.wdf"), "Demo Scanner|Demo|0\r\n");
         display = std::make_unique<VirtualDisplay>(XVFB_PROGRAM);
-        ASSERT_TRUE(display->Started()) << "the X server did not start";
+        if (!display->Started())
+            return "the X server did not start";
         session = std::make_unique<X11Session>();
-        ASSERT_TRUE(session->Connected());
-        windowManager.setProcessEnvironment(Environment());
-        windowManager.setStandardOutputFile(QProcess::nullDevice());
-        windowManager.setStandardErrorFile(QProcess::nullDevice());
-        windowManager.start(OPENBOX_PROGRAM, {"--sm-disable"});
-        ASSERT_TRUE(windowManager.waitForStarted(WaitWithoutLimitMs));
-        ASSERT_TRUE(session->WaitFor([this] { return session->WindowManagerRuns(); }))
-            << "the window manager did not come up";
+        if (!session->Connected())
+            return "no connection to the X server";
+        if (!windowManager)
+            return {};
+        manager.setProcessEnvironment(Environment());
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.setStandardErrorFile(QProcess::nullDevice());
+        QStringList arguments{"--sm-disable"};
+        if (desktops > 0) {
+            WriteFile(work.File("rc.xml"), "<?xml version=\"1.0\"?>\n"
+                                           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                                           "  <desktops><number>" +
+                                               std::to_string(desktops) +
+                                               "</number><firstdesk>1</firstdesk></desktops>\n"
+                                               "</openbox_config>\n");
+            arguments << "--config-file" << QString::fromStdString(work.File("rc.xml"));
+        }
+        manager.start(OPENBOX_PROGRAM, arguments);
+        if (!manager.waitForStarted(WaitWithoutLimitMs))
+            return "the window manager did not start";
+        if (!session->WaitFor([this] { return session->WindowManagerRuns(); }))
+            return "the window manager did not come up";
+        return {};
     }
 
-    void TearDown() override
+    ~X11Programs()
     {
         for (QProcess *process : programs) {
             process->kill();
@@ -289,25 +464,23 @@ protected:
             delete process;
         }
         session.reset();
-        if (windowManager.state() != QProcess::NotRunning) {
-            windowManager.terminate();
-            windowManager.waitForFinished(WaitWithoutLimitMs);
+        if (manager.state() != QProcess::NotRunning) {
+            manager.terminate();
+            manager.waitForFinished(WaitWithoutLimitMs);
         }
         display.reset();
     }
 
-    // The programs run on the test's X server, in the scratch working
-    // directory, with the runtime folder for their locks and sockets.
-    QProcessEnvironment Environment() const
+    // Ends the window manager as a crash would, without a word to the X
+    // server.
+    void KillWindowManager()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", QString::fromStdString(display->Display()));
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
-        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(work.File("config")));
-        environment.insert("QUILLET_DIALOG_SCRIPT", QString::fromStdString(work.File("answers.txt")));
-        return environment;
+        manager.kill();
+        manager.waitForFinished(WaitWithoutLimitMs);
     }
+
+    X11Session &Session() { return *session; }
+    const std::vector<QProcess *> &Programs() const { return programs; }
 
     QProcess *Start(Program program)
     {
@@ -330,10 +503,9 @@ protected:
     xcb_window_t StartShown(Program program)
     {
         const QProcess *process = Start(program);
-        const std::string title = program == Program::Tarvik ? "Quillet Demo Scanner" : "Quillet";
         xcb_window_t window = XCB_WINDOW_NONE;
         if (!session->WaitFor([&] {
-                window = session->ProgramWindow(process->processId(), title);
+                window = session->ProgramWindow(process->processId(), Title(program));
                 return window != XCB_WINDOW_NONE;
             }))
             return XCB_WINDOW_NONE;
@@ -343,12 +515,87 @@ protected:
         return window;
     }
 
+    // The same on the bare server, where the configuration program
+    // maximises its window itself.
+    xcb_window_t StartShownWithoutWindowManager(Program program)
+    {
+        const QProcess *process = Start(program);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (!session->WaitFor([&] {
+                window = session->ShownTopLevel(process->processId(), Title(program));
+                return window != XCB_WINDOW_NONE &&
+                       (program != Program::Tarvik || session->Width(window) >= session->ScreenWidth());
+            }))
+            return XCB_WINDOW_NONE;
+        session->WatchFocus(window);
+        return window;
+    }
+
+    // The second start of the running program, which asks and ends.
+    void StartAgain(Program program)
+    {
+        QProcess *second = Start(program);
+        ASSERT_TRUE(second->waitForFinished(WaitWithoutLimitMs));
+        EXPECT_EQ(second->exitCode(), 0);
+        // Only the second start has ended.
+        for (const QProcess *running : programs)
+            EXPECT_EQ(running->state() == QProcess::NotRunning, running == second);
+    }
+
+private:
+    // The programs run on the test's X server, in the scratch working
+    // directory, with the runtime folder for their locks and sockets.
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", QString::fromStdString(display->Display()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(work.File("config")));
+        if (answersScripted)
+            environment.insert("QUILLET_DIALOG_SCRIPT", QString::fromStdString(work.File("answers.txt")));
+        else
+            environment.remove("QUILLET_DIALOG_SCRIPT");
+        return environment;
+    }
+
     TempDir work;
     TempDir runtime;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<X11Session> session;
-    QProcess windowManager;
+    QProcess manager;
     std::vector<QProcess *> programs;
+    bool answersScripted = true;
+};
+
+// The running program, the window that covers it and has the focus (a
+// window of the other program, which comes to the front for the broadcast
+// as well, or a window of a program that is not one of ours), and whether
+// the running program's window is minimised besides.
+struct FrontCase {
+    const char *name;
+    Program program;
+    Program cover;
+    bool minimised;
+};
+
+void PrintTo(const FrontCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class X11FrontTest : public ::testing::TestWithParam<FrontCase> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(true, missing))
+            GTEST_SKIP() << missing;
+        const std::string failed = run.Begin(true, true);
+        ASSERT_TRUE(failed.empty()) << failed;
+    }
+
+    X11Programs run;
 };
 
 const FrontCase FrontCases[] = {
@@ -365,39 +612,285 @@ const FrontCase FrontCases[] = {
 TEST_P(X11FrontTest, SecondStartBringsTheRunningCopyToTheFront)
 {
     const FrontCase &row = GetParam();
-    const xcb_window_t window = StartShown(row.program);
+    X11Session &session = run.Session();
+    const xcb_window_t window = run.StartShown(row.program);
     ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the running copy's window did not come up";
     xcb_window_t cover = XCB_WINDOW_NONE;
     if (row.cover == Program::Another) {
-        cover = session->ShowCover();
-        ASSERT_TRUE(session->WaitFor([&] { return session->IsManaged(cover); }));
+        cover = session.ShowCover();
+        ASSERT_TRUE(session.WaitFor([&] { return session.IsManaged(cover); }));
     } else {
-        cover = StartShown(row.cover);
+        cover = run.StartShown(row.cover);
         ASSERT_NE(cover, xcb_window_t(XCB_WINDOW_NONE)) << "the covering window did not come up";
     }
     // The person clicks into the covering window and so works there.
-    session->Click(cover);
-    ASSERT_TRUE(session->WaitFor([&] { return session->ActiveWindow() == cover && session->TopWindow() == cover; }));
+    session.Click(cover);
+    ASSERT_TRUE(session.WaitFor([&] { return session.ActiveWindow() == cover && session.TopWindow() == cover; }));
     if (row.minimised) {
-        session->Minimise(window);
-        ASSERT_TRUE(session->WaitFor([&] { return session->WindowState(window) == IconicState; }));
+        session.Minimise(window);
+        ASSERT_TRUE(session.WaitFor([&] { return session.WindowState(window) == IconicState; }));
     }
 
-    // The second start of the running program, which asks and ends.
-    QProcess *second = Start(row.program);
-    ASSERT_TRUE(second->waitForFinished(WaitWithoutLimitMs));
-    EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_TRUE(session->WaitFor([&] {
-        return session->ActiveWindow() == window && session->TopWindow() == window &&
-               session->WindowState(window) == NormalState;
+    run.StartAgain(row.program);
+    EXPECT_TRUE(session.WaitFor([&] {
+        return session.ActiveWindow() == window && session.TopWindow() == window &&
+               session.WindowState(window) == NormalState;
     })) << "active "
-        << session->ActiveWindow() << ", on top " << session->TopWindow() << ", running copy " << window;
-    // Only the second start has ended.
-    for (const QProcess *program : programs)
-        EXPECT_EQ(program->state() == QProcess::NotRunning, program == second);
+        << session.ActiveWindow() << ", on top " << session.TopWindow() << ", running copy " << window;
 }
 
 INSTANTIATE_TEST_SUITE_P(RunningCopies, X11FrontTest, ::testing::ValuesIn(FrontCases),
                          [](const ::testing::TestParamInfo<FrontCase> &info) { return info.param.name; });
+
+// A modal dialog of a running program, and how the person opens it: a key
+// or a click that opens the menu, then the item's key; once the dialog has
+// closed, the key that opens the menu again from where the keyboard is in
+// the window. The server may have had a window manager that has gone
+// without a word, leaving the root window naming its check window.
+struct DialogCase {
+    const char *name;
+    Program program;
+    const char *dialogTitle; // none: no dialog open
+    const char *menuKey;     // none: a click at menuClickX, menuClickY
+    int menuClickX, menuClickY;
+    const char *itemKey;
+    const char *menuKeyAgain;
+    bool windowManagerGone;
+};
+
+void PrintTo(const DialogCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// The configuration program's Help > About and Tools > Communicate, and
+// the launcher's About box from its Info button (at 447, 368, 79 by 27),
+// which keeps the keyboard in the window once the box has closed.
+const DialogCase DialogCases[] = {
+    {"TarvikAbout", Program::Tarvik, "Quillet", "alt+h", 0, 0, "a", "alt+h", false},
+    {"TarvikCommunicate", Program::Tarvik, "Communicate", "alt+t", 0, 0, "m", "alt+t", false},
+    {"KestrovaAbout", Program::Kestrova, "About Quillet", nullptr, 486, 381, "a", "space", false},
+};
+
+const DialogCase AloneCases[] = {
+    {"TarvikAlone", Program::Tarvik, nullptr, nullptr, 0, 0, nullptr, nullptr, false},
+    {"KestrovaAlone", Program::Kestrova, nullptr, nullptr, 0, 0, nullptr, nullptr, false},
+    {"TarvikAloneAfterAWindowManager", Program::Tarvik, nullptr, nullptr, 0, 0, nullptr, nullptr, true},
+};
+
+// The programs on an X server without a window manager.
+class X11BareDisplayTest : public ::testing::TestWithParam<DialogCase> {
+protected:
+    void SetUp() override
+    {
+        const bool windowManagerGone = GetParam().windowManagerGone;
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(windowManagerGone, missing))
+            GTEST_SKIP() << missing;
+        const std::string failed = run.Begin(windowManagerGone, false);
+        ASSERT_TRUE(failed.empty()) << failed;
+        if (windowManagerGone) {
+            run.KillWindowManager();
+            ASSERT_TRUE(run.Session().WindowManagerRuns()) << "the root window no longer names a check window";
+        }
+    }
+
+    // The running program's main window with the keyboard, as the person
+    // left it; none when it did not come up.
+    xcb_window_t StartWithKeyboard(Program program)
+    {
+        const xcb_window_t window = run.StartShownWithoutWindowManager(program);
+        if (window == XCB_WINDOW_NONE)
+            return window;
+        X11Session &session = run.Session();
+        session.GiveKeyboard(window);
+        return session.WaitFor([&] { return session.Focus() == window; }) ? window : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // Opens the row's dialog from the window with the keyboard; the
+    // dialog's window once it has the keyboard, none when it does not come.
+    xcb_window_t OpenDialog(const DialogCase &row, xcb_window_t window, const char *menuKey)
+    {
+        X11Session &session = run.Session();
+        const long processId = run.Programs().front()->processId();
+        if (menuKey)
+            session.Key(menuKey);
+        else
+            session.ClickAt(window, row.menuClickX, row.menuClickY);
+        if (!session.WaitFor([&] { return session.PopupShown(processId); }))
+            return XCB_WINDOW_NONE;
+        session.Key(row.itemKey);
+        xcb_window_t dialog = XCB_WINDOW_NONE;
+        if (!session.WaitFor([&] {
+                dialog = session.ShownTopLevel(processId, row.dialogTitle);
+                return dialog != XCB_WINDOW_NONE;
+            }))
+            return XCB_WINDOW_NONE;
+        session.WatchFocus(dialog);
+        return session.WaitFor([&] { return session.Focus() == dialog; }) ? dialog : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // Another program's window covers the screen, and the person clicks
+    // into it, where it takes the keyboard as a program does on a click;
+    // false when that does not come.
+    bool CoverWithKeyboard(xcb_window_t &cover)
+    {
+        X11Session &session = run.Session();
+        cover = session.ShowCover();
+        session.WatchFocus(cover);
+        if (!session.WaitFor([&] { return session.ShownStacking().back() == cover; }))
+            return false;
+        session.Click(cover);
+        session.GiveKeyboard(cover);
+        return session.WaitFor([&] { return session.Focus() == cover; });
+    }
+
+    X11Programs run;
+};
+
+class X11BareFrontTest : public X11BareDisplayTest {};
+
+// The running copy lies under another program's window, which has the
+// keyboard. It comes up with the keyboard; a dialog it has open comes up
+// above it and keeps the keyboard.
+TEST_P(X11BareFrontTest, SecondStartBringsTheRunningCopyToTheFrontWithTheKeyboard)
+{
+    const DialogCase &row = GetParam();
+    X11Session &session = run.Session();
+    const xcb_window_t window = StartWithKeyboard(row.program);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the running copy's window did not come up";
+    xcb_window_t dialog = XCB_WINDOW_NONE;
+    if (row.dialogTitle) {
+        dialog = OpenDialog(row, window, row.menuKey);
+        ASSERT_NE(dialog, xcb_window_t(XCB_WINDOW_NONE)) << "the dialog did not come up";
+    }
+    xcb_window_t cover = XCB_WINDOW_NONE;
+    ASSERT_TRUE(CoverWithKeyboard(cover));
+
+    run.StartAgain(row.program);
+    const xcb_window_t front = dialog != XCB_WINDOW_NONE ? dialog : window;
+    EXPECT_TRUE(session.WaitFor([&] { return session.Focus() == front && session.ShownStacking().back() == front; }))
+        << "keyboard " << session.Focus() << ", on top " << session.ShownStacking().back() << ", running copy "
+        << window << ", its dialog " << dialog;
+    EXPECT_GT(session.StackingIndex(window), session.StackingIndex(cover));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alone, X11BareFrontTest, ::testing::ValuesIn(AloneCases),
+                         [](const ::testing::TestParamInfo<DialogCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OpenDialogs, X11BareFrontTest, ::testing::ValuesIn(DialogCases),
+                         [](const ::testing::TestParamInfo<DialogCase> &info) { return info.param.name; });
+
+class X11BareDialogTest : public X11BareDisplayTest {};
+
+// With the keyboard on the dialog, Esc closes it; the keyboard is back in
+// the window it was opened from, where the keys open it again.
+TEST_P(X11BareDialogTest, DialogClosedWithEscapeLeavesTheKeyboardToItsWindow)
+{
+    const DialogCase &row = GetParam();
+    X11Session &session = run.Session();
+    const xcb_window_t window = StartWithKeyboard(row.program);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the running copy's window did not come up";
+    const xcb_window_t dialog = OpenDialog(row, window, row.menuKey);
+    ASSERT_NE(dialog, xcb_window_t(XCB_WINDOW_NONE)) << "the dialog did not come up";
+
+    session.Key("Escape");
+    EXPECT_TRUE(session.WaitFor([&] { return !session.IsShown(dialog) && session.Focus() == window; }))
+        << "keyboard " << session.Focus() << ", window " << window;
+    EXPECT_NE(OpenDialog(row, window, row.menuKeyAgain), xcb_window_t(XCB_WINDOW_NONE))
+        << "the keys did not reach the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenDialogs, X11BareDialogTest, ::testing::ValuesIn(DialogCases),
+                         [](const ::testing::TestParamInfo<DialogCase> &info) { return info.param.name; });
+
+// A running copy on a desktop of its own while the window manager shows
+// another one, with a dialog open or not; or on every desktop.
+struct DesktopCase {
+    const char *name;
+    Program program;
+    bool aboutOpen;
+    bool onEveryDesktop;
+};
+
+void PrintTo(const DesktopCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const DesktopCase DesktopCases[] = {
+    {"TarvikOnTheOtherDesktop", Program::Tarvik, false, false},
+    {"TarvikWithItsAboutOnTheOtherDesktop", Program::Tarvik, true, false},
+    {"KestrovaOnTheOtherDesktop", Program::Kestrova, false, false},
+    // Shown wherever the person is: it stays on every desktop.
+    {"TarvikOnEveryDesktop", Program::Tarvik, false, true},
+};
+
+class X11DesktopFrontTest : public ::testing::TestWithParam<DesktopCase> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(true, missing))
+            GTEST_SKIP() << missing;
+        // Two desktops, the first one shown.
+        const std::string failed = run.Begin(true, false, 2);
+        ASSERT_TRUE(failed.empty()) << failed;
+        X11Session &session = run.Session();
+        ASSERT_TRUE(session.WaitFor([&] { return session.DesktopCount() == 2 && session.CurrentDesktop() == 0; }))
+            << session.DesktopCount() << " desktops, desktop " << session.CurrentDesktop() << " shown";
+    }
+
+    X11Programs run;
+};
+
+TEST_P(X11DesktopFrontTest, SecondStartBringsTheRunningCopyToTheDesktopShown)
+{
+    const DesktopCase &row = GetParam();
+    X11Session &session = run.Session();
+    const xcb_window_t window = run.StartShown(row.program);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the running copy's window did not come up";
+    const long processId = run.Programs().front()->processId();
+    xcb_window_t dialog = XCB_WINDOW_NONE;
+    if (row.aboutOpen) {
+        ASSERT_TRUE(session.WaitFor([&] { return session.ActiveWindow() == window; }));
+        session.Key("alt+h");
+        ASSERT_TRUE(session.WaitFor([&] { return session.PopupShown(processId); }));
+        session.Key("a");
+        ASSERT_TRUE(session.WaitFor([&] {
+            dialog = session.ProgramWindow(processId, "Quillet");
+            return dialog != XCB_WINDOW_NONE && session.ActiveWindow() == dialog;
+        }));
+        session.Watch(dialog);
+    }
+    std::vector<xcb_window_t> windows{window};
+    if (dialog != XCB_WINDOW_NONE)
+        windows.push_back(dialog);
+    const std::uint32_t away = row.onEveryDesktop ? AllDesktops : 1;
+    for (xcb_window_t shown : windows)
+        session.MoveToDesktop(shown, away);
+    ASSERT_TRUE(session.WaitFor([&] {
+        for (xcb_window_t shown : windows)
+            if (session.Desktop(shown) != away || session.IsShown(shown) != row.onEveryDesktop)
+                return false;
+        return true;
+    })) << "the running copy did not go to desktop "
+        << away;
+
+    run.StartAgain(row.program);
+    const xcb_window_t active = dialog != XCB_WINDOW_NONE ? dialog : window;
+    EXPECT_TRUE(session.WaitFor([&] {
+        for (xcb_window_t shown : windows) {
+            const std::uint32_t desktop = session.Desktop(shown);
+            if (!session.IsShown(shown) || desktop != (row.onEveryDesktop ? AllDesktops : session.CurrentDesktop()))
+                return false;
+        }
+        return session.ActiveWindow() == active;
+    })) << "shown desktop "
+        << session.CurrentDesktop() << ", the window's " << session.Desktop(window) << ", active "
+        << session.ActiveWindow() << ", running copy " << window << ", its dialog " << dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningCopies, X11DesktopFrontTest, ::testing::ValuesIn(DesktopCases),
+                         [](const ::testing::TestParamInfo<DesktopCase> &info) { return info.param.name; });
 
 } // namespace

@@ -121,6 +121,35 @@ TEST(DialogsTest, ModalDialogHasACaptionAndACloseButtonOnly)
     }
 }
 
+// The boxes and dialogs on the screen, the first opened first: what comes
+// up with a window brought to the front, each above the one before.
+TEST(DialogsTest, ModalWindowsShownAreTheOpenBoxesAndDialogsInTheOrderOpened)
+{
+    QWidget owner;
+    owner.show();
+    QDialog dialog(&owner);
+    std::vector<std::vector<QWidget *>> seen;
+    QWidget *box = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, &dialog, [&] {
+            box = QApplication::activeModalWidget();
+            seen.push_back(Platform::ModalWindowsShown());
+            if (auto *shownBox = qobject_cast<QDialog *>(box))
+                shownBox->reject();
+        });
+        Platform::ShowMessageBox("Inside", "Info");
+        seen.push_back(Platform::ModalWindowsShown());
+        dialog.reject();
+    });
+    Platform::ExecModal(dialog);
+    seen.push_back(Platform::ModalWindowsShown());
+    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(seen[0], (std::vector<QWidget *>{&dialog, box}));
+    EXPECT_EQ(seen[1], std::vector<QWidget *>{&dialog});
+    EXPECT_TRUE(seen[2].empty());
+}
+
 // What waits for the open boxes and dialogs runs once the last has closed,
 // also when a dialog opens straight after a box, as Save As after a Yes.
 TEST(DialogsTest, WaitingActionRunsOnceNoBoxOrDialogIsOpen)
