@@ -882,6 +882,58 @@ TEST_P(X11BareDialogTest, DialogClosedWithEscapeLeavesTheKeyboardToItsWindow)
 INSTANTIATE_TEST_SUITE_P(OpenDialogs, X11BareDialogTest, ::testing::ValuesIn(DialogCases),
                          [](const ::testing::TestParamInfo<DialogCase> &info) { return info.param.name; });
 
+// A program started while the keyboard is in another window: the launcher's,
+// which started it, or another program's.
+struct StartCase {
+    const char *name;
+    Program started;
+    Program before;
+};
+
+void PrintTo(const StartCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const StartCase StartCases[] = {
+    {"TarvikFromKestrova", Program::Tarvik, Program::Kestrova},
+    {"KestrovaOverAnotherProgram", Program::Kestrova, Program::Another},
+};
+
+class X11BareStartTest : public ::testing::TestWithParam<StartCase> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(false, missing))
+            GTEST_SKIP() << missing;
+        const std::string failed = run.Begin(false, false);
+        ASSERT_TRUE(failed.empty()) << failed;
+    }
+
+    X11Programs run;
+};
+
+// Where no window manager gives a new window the keyboard, the program's
+// window takes it as it comes up: the keys the person types next go to
+// the program just started, not to the window under it.
+TEST_P(X11BareStartTest, AProgramStartedTakesTheKeyboard)
+{
+    const StartCase &row = GetParam();
+    X11Session &session = run.Session();
+    const xcb_window_t before =
+        row.before == Program::Another ? CoverWithKeyboard(run) : StartWithKeyboard(run, row.before);
+    ASSERT_NE(before, xcb_window_t(XCB_WINDOW_NONE)) << "the window the person works in did not come up";
+
+    const xcb_window_t window = run.StartShownWithoutWindowManager(row.started);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the program's window did not come up";
+    EXPECT_TRUE(session.WaitFor([&] { return session.Focus() == window; }))
+        << "keyboard " << session.Focus() << ", the program's window " << window << ", before it " << before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, X11BareStartTest, ::testing::ValuesIn(StartCases),
+                         [](const ::testing::TestParamInfo<StartCase> &info) { return info.param.name; });
+
 // A running copy on a desktop of its own while the window manager shows
 // another one, with a dialog open or not; or on every desktop.
 struct DesktopCase {
