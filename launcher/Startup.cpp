@@ -4,6 +4,7 @@
 #include "TStdAboutBox.h"
 #include "platform/Application.h"
 #include "platform/SingleInstance.h"
+#include "platform/WindowManager.h"
 
 #include <QApplication>
 
@@ -40,7 +41,7 @@ int WinMain()
                 SelectProductForm->close();
         });
         listener.Listen();
-        SelectProductForm->show();
+        Platform::ShowStartedWindow(*SelectProductForm);
         QApplication::exec();
         // The About box is a child of the main window and goes with it.
         StdAboutBox = nullptr;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMargins>
 #include <QMessageBox>
 #include <QPointer>
@@ -93,23 +94,45 @@ std::vector<QPointer<QWidget>> &WindowsShown()
     return windows;
 }
 
-// A box or dialog on the screen, for as long as it is shown there. When it
-// has closed, the keyboard goes back to the window it was opened from.
-class ShownOnScreen {
+// Keeps the list of the modal windows on the screen, in the order they
+// opened: the boxes and dialogs shown through here, and those Qt opens
+// itself from one of them (the print dialog's printer properties, its file
+// chooser, its question before it replaces a file). When one has closed,
+// the keyboard goes back to the window it was opened from. A window that the
+// window manager minimises or restores stays in its place in the list.
+class ModalWindowWatch : public QObject {
 public:
-    explicit ShownOnScreen(QWidget &window) : window(&window) { WindowsShown().push_back(this->window); }
-    ~ShownOnScreen()
-    {
-        std::erase_if(WindowsShown(), [this](const QPointer<QWidget> &shown) { return !shown || shown == window; });
-        if (window)
-            ReturnKeyboardFrom(*window);
-    }
-    ShownOnScreen(const ShownOnScreen &) = delete;
-    ShownOnScreen &operator=(const ShownOnScreen &) = delete;
+    using QObject::QObject;
 
-private:
-    QPointer<QWidget> window;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (!window->isWindow() || !window->isModal())
+            return false;
+        std::erase_if(WindowsShown(), [window](const QPointer<QWidget> &shown) { return !shown || shown == window; });
+        if (type == QEvent::Show)
+            WindowsShown().push_back(window);
+        else
+            ReturnKeyboardFrom(*window);
+        return false;
+    }
 };
+
+// Watches every window of the application from the first box or dialog on;
+// the dialogs Qt opens itself come only from one of those.
+void WatchModalWindows()
+{
+    static QPointer<QCoreApplication> watched;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || watched == application)
+        return;
+    watched = application;
+    application->installEventFilter(new ModalWindowWatch(application));
+}
 
 // The answers of QUILLET_DIALOG_SCRIPT, read once, consumed in order.
 class DialogScript {
@@ -325,12 +348,8 @@ MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
     // boxes always had it.
     if (request.defaultAnswer)
         box.setDefaultButton(StandardButton(*request.defaultAnswer));
-    int pressed = 0;
-    {
-        const ShownOnScreen shown(box);
-        pressed = box.exec();
-    }
-    switch (pressed) {
+    WatchModalWindows();
+    switch (box.exec()) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
     case QMessageBox::No:
@@ -440,10 +459,9 @@ int ExecModal(QDialog &dialog)
     if (DialogScript::Instance().Active()) {
         WriteScriptLine(ToAnsi(dialog.windowTitle()), ToAnsi(dialog.objectName()), "OK/Cancel");
         std::string answer = DialogScript::Instance().NextAnswer();
-        const ShownOnScreen shown(dialog);
         return AnswerModal(dialog, answer == "OK");
     }
-    const ShownOnScreen shown(dialog);
+    WatchModalWindows();
     return dialog.exec();
 }
 

@@ -58,8 +58,8 @@ int ExecModal(QDialog &dialog);
 int OpenModalCount();
 
 // The message boxes and modal dialogs on the screen now, the first opened
-// first: each belongs above the window it was opened from and above those
-// opened before it.
+// first, with those Qt opens itself from one of them: each belongs above the
+// window it was opened from and above those opened before it.
 std::vector<QWidget *> ModalWindowsShown();
 
 // Runs the action from the event loop once no message box or modal dialog

@@ -246,6 +246,16 @@ void BringToFront(QWidget &window)
     AskX11WindowManagerToActivate(static_cast<xcb_window_t>(window.winId()), modalWindows);
 }
 
+void ShowStartedWindow(QWidget &window)
+{
+    window.show();
+    xcb_connection_t *own = OwnConnection();
+    if (!own || X11WindowManagerRuns(own, FirstRoot(own)))
+        return;
+    // The window is mapped by now, on the same connection as this request.
+    GiveKeyboard(own, static_cast<xcb_window_t>(window.winId()));
+}
+
 void ReturnKeyboardFrom(QWidget &closedWindow)
 {
     xcb_connection_t *own = OwnConnection();

@@ -26,6 +26,12 @@ bool WaitUntil(const std::function<bool()> &condition, int timeoutMs);
 // windows and gives the keyboard itself.
 void BringToFront(QWidget &window);
 
+// Shows a program's main window as the program starts. A window manager
+// gives a new window the keyboard; on an X server without one the window
+// takes it itself, else the keys would still go where they went before,
+// such as to the launcher's window under the program it started.
+void ShowStartedWindow(QWidget &window);
+
 // Once a message box or modal dialog has closed, gives the keyboard back to
 // the window it was opened from, where the keyboard fell with it. A window
 // manager does that itself; on an X server without one the keyboard would

@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/SingleInstance.h"
+#include "platform/WindowManager.h"
 #include "print/TPrintForm.h"
 #include "shell/LauncherCommandLine.h"
 #include "shell/TAboutDialogForm.h"
@@ -107,7 +108,7 @@ int WinMain(const std::string &argumentText)
         Platform::InstanceListener listener;
         ConnectInstanceListener(listener);
         listener.Listen();
-        MainForm->show();
+        Platform::ShowStartedWindow(*MainForm);
         QApplication::exec();
         DestroyForms();
     } catch (const std::exception &error) {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -211,17 +212,26 @@ public:
         return -1;
     }
 
-    // The shown top-level window of the process with this title, found
-    // without a window manager's list; none while there is none.
-    xcb_window_t ShownTopLevel(long processId, const std::string &title)
+    // The shown top-level windows of the process with this title, found
+    // without a window manager's list, the lowest first.
+    std::vector<xcb_window_t> ShownTopLevels(long processId, const std::string &title)
     {
+        std::vector<xcb_window_t> windows;
         for (xcb_window_t window : ShownStacking()) {
             const std::vector<std::uint32_t> owner = Cardinals(window, "_NET_WM_PID");
             if (!owner.empty() && owner.front() == static_cast<std::uint32_t>(processId) &&
                 Text(window, "_NET_WM_NAME") == title)
-                return window;
+                windows.push_back(window);
         }
-        return XCB_WINDOW_NONE;
+        return windows;
+    }
+
+    // The shown top-level window of the process with this title; none
+    // while there is none.
+    xcb_window_t ShownTopLevel(long processId, const std::string &title)
+    {
+        const std::vector<xcb_window_t> windows = ShownTopLevels(processId, title);
+        return windows.empty() ? xcb_window_t(XCB_WINDOW_NONE) : windows.front();
     }
 
     // Whether a pop-up menu of the process is open: a shown top-level
@@ -552,6 +562,8 @@ private:
         environment.insert("DISPLAY", QString::fromStdString(display->Display()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(work.File("config")));
+        // The print dialog shows, as it does to a person.
+        environment.remove("QUILLET_PRINT_PDF");
         if (answersScripted)
             environment.insert("QUILLET_DIALOG_SCRIPT", QString::fromStdString(work.File("answers.txt")));
         else
@@ -642,10 +654,17 @@ TEST_P(X11FrontTest, SecondStartBringsTheRunningCopyToTheFront)
 INSTANTIATE_TEST_SUITE_P(RunningCopies, X11FrontTest, ::testing::ValuesIn(FrontCases),
                          [](const ::testing::TestParamInfo<FrontCase> &info) { return info.param.name; });
 
+// A dialog that the person opens from the dialog open before it, with a key.
+struct FurtherDialog {
+    const char *key;
+    const char *title;
+};
+
 // A modal dialog of a running program, and how the person opens it: a key
 // or a click that opens the menu, then the item's key; once the dialog has
 // closed, the key that opens the menu again from where the keyboard is in
-// the window. The server may have had a window manager that has gone
+// the window. Further dialogs may open over it in turn, among them one that
+// Qt opens itself. The server may have had a window manager that has gone
 // without a word, leaving the root window naming its check window.
 struct DialogCase {
     const char *name;
@@ -656,6 +675,7 @@ struct DialogCase {
     const char *itemKey;
     const char *menuKeyAgain;
     bool windowManagerGone;
+    std::vector<FurtherDialog> further;
 };
 
 void PrintTo(const DialogCase &row, std::ostream *out)
@@ -665,18 +685,57 @@ void PrintTo(const DialogCase &row, std::ostream *out)
 
 // The configuration program's Help > About and Tools > Communicate, and
 // the launcher's About box from its Info button (at 447, 368, 79 by 27),
-// which keeps the keyboard in the window once the box has closed.
+// which keeps the keyboard in the window once the box has closed. From
+// File > Print, Return opens the print dialog, whose printer's properties
+// are a dialog Qt opens itself.
 const DialogCase DialogCases[] = {
-    {"TarvikAbout", Program::Tarvik, "Quillet", "alt+h", 0, 0, "a", "alt+h", false},
-    {"TarvikCommunicate", Program::Tarvik, "Communicate", "alt+t", 0, 0, "m", "alt+t", false},
-    {"KestrovaAbout", Program::Kestrova, "About Quillet", nullptr, 486, 381, "a", "space", false},
+    {"TarvikAbout", Program::Tarvik, "Quillet", "alt+h", 0, 0, "a", "alt+h", false, {}},
+    {"TarvikCommunicate", Program::Tarvik, "Communicate", "alt+t", 0, 0, "m", "alt+t", false, {}},
+    {"KestrovaAbout", Program::Kestrova, "About Quillet", nullptr, 486, 381, "a", "space", false, {}},
+    {"TarvikPrinterProperties",
+     Program::Tarvik,
+     "Print",
+     "alt+f",
+     0,
+     0,
+     "p",
+     "alt+f",
+     false,
+     {{"Return", "Print"}, {"alt+r", "Printer Properties"}}},
 };
 
 const DialogCase AloneCases[] = {
-    {"TarvikAlone", Program::Tarvik, nullptr, nullptr, 0, 0, nullptr, nullptr, false},
-    {"KestrovaAlone", Program::Kestrova, nullptr, nullptr, 0, 0, nullptr, nullptr, false},
-    {"TarvikAloneAfterAWindowManager", Program::Tarvik, nullptr, nullptr, 0, 0, nullptr, nullptr, true},
+    {"TarvikAlone", Program::Tarvik, nullptr, nullptr, 0, 0, nullptr, nullptr, false, {}},
+    {"KestrovaAlone", Program::Kestrova, nullptr, nullptr, 0, 0, nullptr, nullptr, false, {}},
+    {"TarvikAloneAfterAWindowManager", Program::Tarvik, nullptr, nullptr, 0, 0, nullptr, nullptr, true, {}},
 };
+
+// The running program's main window with the keyboard, as the person left
+// it; none when it did not come up.
+xcb_window_t StartWithKeyboard(X11Programs &run, Program program)
+{
+    const xcb_window_t window = run.StartShownWithoutWindowManager(program);
+    if (window == XCB_WINDOW_NONE)
+        return window;
+    X11Session &session = run.Session();
+    session.GiveKeyboard(window);
+    return session.WaitFor([&] { return session.Focus() == window; }) ? window : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Another program's window covers the screen, and the person clicks into
+// it, where it takes the keyboard as a program does on a click; none when
+// that does not come.
+xcb_window_t CoverWithKeyboard(X11Programs &run)
+{
+    X11Session &session = run.Session();
+    const xcb_window_t cover = session.ShowCover();
+    session.WatchFocus(cover);
+    if (!session.WaitFor([&] { return session.ShownStacking().back() == cover; }))
+        return XCB_WINDOW_NONE;
+    session.Click(cover);
+    session.GiveKeyboard(cover);
+    return session.WaitFor([&] { return session.Focus() == cover; }) ? cover : xcb_window_t(XCB_WINDOW_NONE);
+}
 
 // The programs on an X server without a window manager.
 class X11BareDisplayTest : public ::testing::TestWithParam<DialogCase> {
@@ -695,18 +754,6 @@ protected:
         }
     }
 
-    // The running program's main window with the keyboard, as the person
-    // left it; none when it did not come up.
-    xcb_window_t StartWithKeyboard(Program program)
-    {
-        const xcb_window_t window = run.StartShownWithoutWindowManager(program);
-        if (window == XCB_WINDOW_NONE)
-            return window;
-        X11Session &session = run.Session();
-        session.GiveKeyboard(window);
-        return session.WaitFor([&] { return session.Focus() == window; }) ? window : xcb_window_t(XCB_WINDOW_NONE);
-    }
-
     // Opens the row's dialog from the window with the keyboard; the
     // dialog's window once it has the keyboard, none when it does not come.
     xcb_window_t OpenDialog(const DialogCase &row, xcb_window_t window, const char *menuKey)
@@ -720,59 +767,87 @@ protected:
         if (!session.WaitFor([&] { return session.PopupShown(processId); }))
             return XCB_WINDOW_NONE;
         session.Key(row.itemKey);
+        return DialogWithKeyboard(row.dialogTitle, {});
+    }
+
+    // Opens the further dialog from the one with the keyboard, the
+    // dialogs open so far given; its window once it has the keyboard.
+    xcb_window_t OpenFurtherDialog(const FurtherDialog &further, const std::vector<xcb_window_t> &open)
+    {
+        run.Session().Key(further.key);
+        return DialogWithKeyboard(further.title, open);
+    }
+
+    // The row's dialog and the further ones, opened in turn from the window
+    // with the keyboard: their windows, the first opened first, once the
+    // last has the keyboard; empty when one does not come.
+    std::vector<xcb_window_t> OpenDialogs(const DialogCase &row, xcb_window_t window)
+    {
+        std::vector<xcb_window_t> open{OpenDialog(row, window, row.menuKey)};
+        for (const FurtherDialog &further : row.further) {
+            if (open.back() == XCB_WINDOW_NONE)
+                break;
+            open.push_back(OpenFurtherDialog(further, open));
+        }
+        if (open.back() == XCB_WINDOW_NONE)
+            return {};
+        return open;
+    }
+
+    X11Programs run;
+
+private:
+    // The shown window of the running program with the title that is not
+    // one of those open already, once it has the keyboard; none when that
+    // does not come.
+    xcb_window_t DialogWithKeyboard(const char *title, const std::vector<xcb_window_t> &open)
+    {
+        X11Session &session = run.Session();
+        const long processId = run.Programs().front()->processId();
         xcb_window_t dialog = XCB_WINDOW_NONE;
         if (!session.WaitFor([&] {
-                dialog = session.ShownTopLevel(processId, row.dialogTitle);
+                for (xcb_window_t shown : session.ShownTopLevels(processId, title))
+                    if (std::find(open.begin(), open.end(), shown) == open.end())
+                        dialog = shown;
                 return dialog != XCB_WINDOW_NONE;
             }))
             return XCB_WINDOW_NONE;
         session.WatchFocus(dialog);
         return session.WaitFor([&] { return session.Focus() == dialog; }) ? dialog : xcb_window_t(XCB_WINDOW_NONE);
     }
-
-    // Another program's window covers the screen, and the person clicks
-    // into it, where it takes the keyboard as a program does on a click;
-    // false when that does not come.
-    bool CoverWithKeyboard(xcb_window_t &cover)
-    {
-        X11Session &session = run.Session();
-        cover = session.ShowCover();
-        session.WatchFocus(cover);
-        if (!session.WaitFor([&] { return session.ShownStacking().back() == cover; }))
-            return false;
-        session.Click(cover);
-        session.GiveKeyboard(cover);
-        return session.WaitFor([&] { return session.Focus() == cover; });
-    }
-
-    X11Programs run;
 };
 
 class X11BareFrontTest : public X11BareDisplayTest {};
 
 // The running copy lies under another program's window, which has the
-// keyboard. It comes up with the keyboard; a dialog it has open comes up
-// above it and keeps the keyboard.
+// keyboard. It comes up with the keyboard; the dialogs it has open come up
+// above it, each above the one it was opened from, and the last keeps the
+// keyboard.
 TEST_P(X11BareFrontTest, SecondStartBringsTheRunningCopyToTheFrontWithTheKeyboard)
 {
     const DialogCase &row = GetParam();
     X11Session &session = run.Session();
-    const xcb_window_t window = StartWithKeyboard(row.program);
+    const xcb_window_t window = StartWithKeyboard(run, row.program);
     ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the running copy's window did not come up";
-    xcb_window_t dialog = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> dialogs;
     if (row.dialogTitle) {
-        dialog = OpenDialog(row, window, row.menuKey);
-        ASSERT_NE(dialog, xcb_window_t(XCB_WINDOW_NONE)) << "the dialog did not come up";
+        dialogs = OpenDialogs(row, window);
+        ASSERT_FALSE(dialogs.empty()) << "the dialogs did not come up";
     }
-    xcb_window_t cover = XCB_WINDOW_NONE;
-    ASSERT_TRUE(CoverWithKeyboard(cover));
+    const xcb_window_t cover = CoverWithKeyboard(run);
+    ASSERT_NE(cover, xcb_window_t(XCB_WINDOW_NONE)) << "the cover did not take the keyboard";
 
     run.StartAgain(row.program);
-    const xcb_window_t front = dialog != XCB_WINDOW_NONE ? dialog : window;
-    EXPECT_TRUE(session.WaitFor([&] { return session.Focus() == front && session.ShownStacking().back() == front; }))
-        << "keyboard " << session.Focus() << ", on top " << session.ShownStacking().back() << ", running copy "
-        << window << ", its dialog " << dialog;
-    EXPECT_GT(session.StackingIndex(window), session.StackingIndex(cover));
+    std::vector<xcb_window_t> stacked{cover, window};
+    stacked.insert(stacked.end(), dialogs.begin(), dialogs.end());
+    EXPECT_TRUE(session.WaitFor([&] {
+        for (std::size_t i = 1; i < stacked.size(); ++i)
+            if (session.StackingIndex(stacked[i]) <= session.StackingIndex(stacked[i - 1]))
+                return false;
+        return session.Focus() == stacked.back() && session.ShownStacking().back() == stacked.back();
+    })) << "keyboard "
+        << session.Focus() << ", on top " << session.ShownStacking().back() << ", running copy " << window
+        << ", its last dialog " << stacked.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(Alone, X11BareFrontTest, ::testing::ValuesIn(AloneCases),
@@ -782,26 +857,82 @@ INSTANTIATE_TEST_SUITE_P(OpenDialogs, X11BareFrontTest, ::testing::ValuesIn(Dial
 
 class X11BareDialogTest : public X11BareDisplayTest {};
 
-// With the keyboard on the dialog, Esc closes it; the keyboard is back in
-// the window it was opened from, where the keys open it again.
+// With the keyboard on the last dialog, Esc closes it; the keyboard is back
+// in the window or dialog it was opened from, where the keys open it again.
 TEST_P(X11BareDialogTest, DialogClosedWithEscapeLeavesTheKeyboardToItsWindow)
 {
     const DialogCase &row = GetParam();
     X11Session &session = run.Session();
-    const xcb_window_t window = StartWithKeyboard(row.program);
+    const xcb_window_t window = StartWithKeyboard(run, row.program);
     ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the running copy's window did not come up";
-    const xcb_window_t dialog = OpenDialog(row, window, row.menuKey);
-    ASSERT_NE(dialog, xcb_window_t(XCB_WINDOW_NONE)) << "the dialog did not come up";
+    std::vector<xcb_window_t> dialogs = OpenDialogs(row, window);
+    ASSERT_FALSE(dialogs.empty()) << "the dialogs did not come up";
+    const xcb_window_t closing = dialogs.back();
+    dialogs.pop_back();
+    const xcb_window_t opener = dialogs.empty() ? window : dialogs.back();
 
     session.Key("Escape");
-    EXPECT_TRUE(session.WaitFor([&] { return !session.IsShown(dialog) && session.Focus() == window; }))
-        << "keyboard " << session.Focus() << ", window " << window;
-    EXPECT_NE(OpenDialog(row, window, row.menuKeyAgain), xcb_window_t(XCB_WINDOW_NONE))
-        << "the keys did not reach the window";
+    EXPECT_TRUE(session.WaitFor([&] { return !session.IsShown(closing) && session.Focus() == opener; }))
+        << "keyboard " << session.Focus() << ", opened from " << opener;
+    const xcb_window_t again = row.further.empty() ? OpenDialog(row, window, row.menuKeyAgain)
+                                                   : OpenFurtherDialog(row.further.back(), dialogs);
+    EXPECT_NE(again, xcb_window_t(XCB_WINDOW_NONE)) << "the keys did not reach the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenDialogs, X11BareDialogTest, ::testing::ValuesIn(DialogCases),
                          [](const ::testing::TestParamInfo<DialogCase> &info) { return info.param.name; });
+
+// A program started while the keyboard is in another window: the launcher's,
+// which started it, or another program's.
+struct StartCase {
+    const char *name;
+    Program started;
+    Program before;
+};
+
+void PrintTo(const StartCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const StartCase StartCases[] = {
+    {"TarvikFromKestrova", Program::Tarvik, Program::Kestrova},
+    {"KestrovaOverAnotherProgram", Program::Kestrova, Program::Another},
+};
+
+class X11BareStartTest : public ::testing::TestWithParam<StartCase> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(false, missing))
+            GTEST_SKIP() << missing;
+        const std::string failed = run.Begin(false, false);
+        ASSERT_TRUE(failed.empty()) << failed;
+    }
+
+    X11Programs run;
+};
+
+// Where no window manager gives a new window the keyboard, the program's
+// window takes it as it comes up: the keys the person types next go to
+// the program just started, not to the window under it.
+TEST_P(X11BareStartTest, AProgramStartedTakesTheKeyboard)
+{
+    const StartCase &row = GetParam();
+    X11Session &session = run.Session();
+    const xcb_window_t before =
+        row.before == Program::Another ? CoverWithKeyboard(run) : StartWithKeyboard(run, row.before);
+    ASSERT_NE(before, xcb_window_t(XCB_WINDOW_NONE)) << "the window the person works in did not come up";
+
+    const xcb_window_t window = run.StartShownWithoutWindowManager(row.started);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the program's window did not come up";
+    EXPECT_TRUE(session.WaitFor([&] { return session.Focus() == window; }))
+        << "keyboard " << session.Focus() << ", the program's window " << window << ", before it " << before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, X11BareStartTest, ::testing::ValuesIn(StartCases),
+                         [](const ::testing::TestParamInfo<StartCase> &info) { return info.param.name; });
 
 // A running copy on a desktop of its own while the window manager shows
 // another one, with a dialog open or not; or on every desktop.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -148,6 +150,47 @@ TEST(DialogsTest, ModalWindowsShownAreTheOpenBoxesAndDialogsInTheOrderOpened)
     EXPECT_EQ(seen[0], (std::vector<QWidget *>{&dialog, box}));
     EXPECT_EQ(seen[1], std::vector<QWidget *>{&dialog});
     EXPECT_TRUE(seen[2].empty());
+}
+
+// A dialog or box that Qt opens itself from one of ours, as the print dialog
+// opens its printer properties and asks before it replaces a file, counts as
+// well: it belongs above the dialog it was opened from.
+TEST(DialogsTest, ModalWindowsShownHoldTheDialogsQtOpensFromOurs)
+{
+    QWidget owner;
+    owner.show();
+    struct Row {
+        const char *opened;
+        std::function<QDialog *(QWidget *parent)> make;
+    };
+    const Row rows[] = {
+        {"a dialog", [](QWidget *parent) { return new QDialog(parent); }},
+        {"a question",
+         [](QWidget *parent) {
+             return new QMessageBox(QMessageBox::Question, "Replace", "Replace it?", QMessageBox::Yes | QMessageBox::No,
+                                    parent);
+         }},
+    };
+    for (const Row &row : rows) {
+        QDialog dialog(&owner);
+        std::vector<QWidget *> whileOpen, afterwards;
+        QWidget *inner = nullptr;
+        QTimer::singleShot(0, &dialog, [&] {
+            const std::unique_ptr<QDialog> own(row.make(&dialog));
+            inner = own.get();
+            QTimer::singleShot(0, own.get(), [&] {
+                whileOpen = Platform::ModalWindowsShown();
+                own->done(QDialog::Rejected);
+            });
+            own->exec();
+            afterwards = Platform::ModalWindowsShown();
+            dialog.reject();
+        });
+        Platform::ExecModal(dialog);
+        EXPECT_EQ(whileOpen, (std::vector<QWidget *>{&dialog, inner})) << row.opened;
+        EXPECT_EQ(afterwards, std::vector<QWidget *>{&dialog}) << row.opened;
+        EXPECT_TRUE(Platform::ModalWindowsShown().empty()) << row.opened;
+    }
 }
 
 // What waits for the open boxes and dialogs runs once the last has closed,
