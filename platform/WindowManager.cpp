@@ -112,6 +112,10 @@ xcb_timestamp_t ServerTime(xcb_connection_t *connection, xcb_window_t root)
     xcb_flush(connection);
     xcb_timestamp_t time = XCB_CURRENT_TIME;
     while (ReplyPtr<xcb_generic_event_t> event{xcb_wait_for_event(connection)}) {
+        // An error on this connection of our own is one of the requests
+        // above refused: no notice comes then, and the current time stands.
+        if (event->response_type == 0)
+            break;
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             continue;
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
