@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x build/tests/bin/ScannerSimulator ]; then
   echo "run-simulator.sh: the scanner simulator is not built yet; building it and the programs first" \
-    "(a minute or more), then the device to use is printed." >&2
+    "(about two minutes on an idle machine, longer on a busy one), then the device to use is printed." >&2
   bash scripts/setup.sh ScannerSimulator deliverables
 fi
 
