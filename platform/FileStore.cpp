@@ -57,19 +57,6 @@ bool IsTemporaryOf(const std::string &entry, const std::string &stem)
     return true;
 }
 
-struct FolderAndName {
-    std::string folder;
-    std::string fileName;
-};
-
-FolderAndName SplitPath(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // A write killed part-way leaves its temporary file behind, and nothing else
 // would ever remove it. Only regular files of this user that match the name
 // exactly go; folders, links and other users' files stay, whatever they are
@@ -222,6 +209,14 @@ bool NameInUse(const std::string &path)
 bool RemoveFile(const std::string &path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+FolderAndName SplitPath(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 LinkChainEnd FollowLinkChain(const std::string &path)

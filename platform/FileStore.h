@@ -32,6 +32,14 @@ bool NameInUse(const std::string &path);
 // Removes a file; false when it cannot (no such file, no right, a folder).
 bool RemoveFile(const std::string &path);
 
+// The folder that holds a path's last name ("." for a bare name) and that
+// name.
+struct FolderAndName {
+    std::string folder;
+    std::string fileName;
+};
+FolderAndName SplitPath(const std::string &path);
+
 // What a program that opens the path to write it meets there, once the
 // kernel has followed every symbolic link.
 enum class LinkChainEndKind {

@@ -71,19 +71,16 @@ const char *WhyNotWritable(const QString &file)
     case LinkChainEndKind::NoEntry:
         break;
     }
-    const std::size_t slash = end.path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : end.path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? end.path : end.path.substr(slash + 1);
+    const FolderAndName made = SplitPath(end.path);
     struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (::stat(made.folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return FolderIsMissing;
     // A name the folder's file system cannot hold is refused when the file
     // is made, not before: the chosen name may fit while its numbered
     // names, a few bytes longer, do not.
-    if (name.size() > FolderNameLimit(folder) || end.error == ENAMETOOLONG)
+    if (made.fileName.size() > FolderNameLimit(made.folder) || end.error == ENAMETOOLONG)
         return NameIsTooLong;
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, made.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return FolderIsReadOnly;
     return end.error == ENOENT ? nullptr : FolderIsMissing;
 }

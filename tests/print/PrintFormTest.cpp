@@ -1097,6 +1097,16 @@ void RemoveEverythingIn(const std::string &folder)
         std::filesystem::remove_all(entry.path());
 }
 
+// The lines of the box for the numbered files 2 to 4 of a chosen name with
+// that stem, each too long for its folder.
+std::vector<std::string> NumberedNamesTooLong(const std::string &stem)
+{
+    std::vector<std::string> lines;
+    for (int number = 2; number <= 4; ++number)
+        lines.push_back(stem + "-" + std::to_string(number) + ".pdf (name too long)");
+    return lines;
+}
+
 // Before a job prints, every file the print would write is checked. The PDF
 // is written into a file in place, so an existing file must itself take
 // writing, whatever its folder allows, and a new one needs a folder that
@@ -1186,18 +1196,10 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
          {"Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
         // The chosen name fits the folder's limit of 255 bytes; its numbered
         // names, two bytes longer, do not.
-        {"the chosen name is 254 bytes long",
-         "out",
-         [](const std::string &) {},
-         {std::string(250, 'L') + "-2.pdf (name too long)", std::string(250, 'L') + "-3.pdf (name too long)",
-          std::string(250, 'L') + "-4.pdf (name too long)"},
-         std::string(250, 'L') + ".pdf"},
-        {"the chosen name is 255 bytes long",
-         "out",
-         [](const std::string &) {},
-         {std::string(251, 'L') + "-2.pdf (name too long)", std::string(251, 'L') + "-3.pdf (name too long)",
-          std::string(251, 'L') + "-4.pdf (name too long)"},
-         std::string(251, 'L') + ".pdf"},
+        {"the chosen name is 254 bytes long", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(250, 'L')), std::string(250, 'L') + ".pdf"},
+        {"the chosen name is 255 bytes long", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(251, 'L')), std::string(251, 'L') + ".pdf"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
