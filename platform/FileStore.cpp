@@ -57,19 +57,6 @@ bool IsTemporaryOf(const std::string &entry, const std::string &stem)
     return true;
 }
 
-struct FolderAndName {
-    std::string folder;
-    std::string fileName;
-};
-
-FolderAndName SplitPath(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // A write killed part-way leaves its temporary file behind, and nothing else
 // would ever remove it. Only regular files of this user that match the name
 // exactly go; folders, links and other users' files stay, whatever they are
@@ -124,18 +111,9 @@ bool ReadLink(const std::string &path, std::string &target)
 // for a loop of links or a link that cannot be read.
 bool ResolveWriteTarget(std::string &path)
 {
-    for (int hops = 0; hops <= MaxLinkHops; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
-            return errno == ENOENT;
-        if (!S_ISLNK(info.st_mode))
-            return S_ISREG(info.st_mode);
-        std::string target;
-        if (!ReadLink(path, target) || target.empty())
-            return false;
-        path = target.front() == '/' ? target : SplitPath(path).folder + "/" + target;
-    }
-    return false;
+    const LinkChainEnd end = FollowLinkChain(path);
+    path = end.path;
+    return end.kind == LinkChainEndKind::RegularFile || (end.kind == LinkChainEndKind::NoEntry && end.error == ENOENT);
 }
 
 bool WriteAll(int descriptor, const std::string &bytes)
@@ -231,6 +209,42 @@ bool NameInUse(const std::string &path)
 bool RemoveFile(const std::string &path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+FolderAndName SplitPath(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+LinkChainEnd FollowLinkChain(const std::string &path)
+{
+    LinkChainEnd end;
+    end.path = path;
+    for (int hops = 0; hops <= MaxLinkHops; ++hops) {
+        struct stat info {};
+        if (::lstat(end.path.c_str(), &info) != 0) {
+            end.error = errno;
+            end.kind = end.error == ELOOP ? LinkChainEndKind::LinkLoop : LinkChainEndKind::NoEntry;
+            return end;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            end.kind = S_ISREG(info.st_mode)   ? LinkChainEndKind::RegularFile
+                       : S_ISDIR(info.st_mode) ? LinkChainEndKind::Folder
+                                               : LinkChainEndKind::OtherFile;
+            return end;
+        }
+        std::string target;
+        if (!ReadLink(end.path, target) || target.empty()) {
+            end.kind = LinkChainEndKind::BrokenLink;
+            return end;
+        }
+        end.path = target.front() == '/' ? target : SplitPath(end.path).folder + "/" + target;
+    }
+    end.kind = LinkChainEndKind::LinkLoop;
+    return end;
 }
 
 } // namespace Platform

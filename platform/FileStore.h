@@ -32,4 +32,36 @@ bool NameInUse(const std::string &path);
 // Removes a file; false when it cannot (no such file, no right, a folder).
 bool RemoveFile(const std::string &path);
 
+// The folder that holds a path's last name ("." for a bare name) and that
+// name.
+struct FolderAndName {
+    std::string folder;
+    std::string fileName;
+};
+FolderAndName SplitPath(const std::string &path);
+
+// What a program that opens the path to write it meets there, once the
+// kernel has followed every symbolic link.
+enum class LinkChainEndKind {
+    RegularFile,
+    Folder,
+    OtherFile, // a named pipe, a socket, a device
+    NoEntry,   // nothing by that name, or a name the system could not look up: error says why
+    LinkLoop,  // more links than the system follows in one path
+    BrokenLink // a link whose text cannot be read
+};
+
+struct LinkChainEnd {
+    // The last name of the chain: the path itself when it is no link. For
+    // NoEntry it is the file an open that creates would make.
+    std::string path;
+    LinkChainEndKind kind = LinkChainEndKind::NoEntry;
+    int error = 0; // errno of the failed look-up, for NoEntry
+};
+
+// Follows the path's chain of symbolic links to its end, one link at a time
+// as the kernel does, so that a link that leads nowhere still names the
+// file that writing it would make.
+LinkChainEnd FollowLinkChain(const std::string &path);
+
 } // namespace Platform

@@ -1,7 +1,10 @@
 #include "platform/Printer.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileStore.h"
+#include "platform/FileSystem.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,28 +43,46 @@ const char FileIsNotRegular[] = "not a regular file";
 const char FileIsReadOnly[] = "read-only";
 const char FolderIsReadOnly[] = "its folder is read-only";
 const char FolderIsMissing[] = "its folder does not exist";
+const char FileIsALinkLoop[] = "a link loop";
+const char NameIsTooLong[] = "name too long";
 
 // Why the PDF cannot be written to the file, or null when it can. The PDF
-// writer opens the file for writing in place: an existing file must take
-// writing itself, whatever its folder allows, while a new one needs a
-// folder that takes new names. A folder or a device in the file's place
-// takes no PDF. Asked with the effective user's rights, as the writer opens
+// writer opens the file for writing in place, through every symbolic link
+// on the way, so the file is judged where the chain of links ends: an
+// existing file must take writing itself, whatever its folder allows, while
+// a new one (also one a link that leads nowhere names) needs a folder that
+// exists, takes new names and takes one of that length. A folder, a device
+// or a pipe in the file's place takes no PDF; opening a pipe would even wait
+// for a reader. Asked with the effective user's rights, as the writer opens
 // it.
 const char *WhyNotWritable(const QString &file)
 {
-    const QByteArray path = QFile::encodeName(file);
-    struct stat status {};
-    if (::stat(path.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return FileIsAFolder;
-        if (!S_ISREG(status.st_mode))
-            return FileIsNotRegular;
-        return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0 ? nullptr : FileIsReadOnly;
+    const LinkChainEnd end = FollowLinkChain(QFile::encodeName(file).toStdString());
+    switch (end.kind) {
+    case LinkChainEndKind::RegularFile:
+        return ::faccessat(AT_FDCWD, end.path.c_str(), W_OK, AT_EACCESS) == 0 ? nullptr : FileIsReadOnly;
+    case LinkChainEndKind::Folder:
+        return FileIsAFolder;
+    case LinkChainEndKind::OtherFile:
+    case LinkChainEndKind::BrokenLink:
+        return FileIsNotRegular;
+    case LinkChainEndKind::LinkLoop:
+        return FileIsALinkLoop;
+    case LinkChainEndKind::NoEntry:
+        break;
     }
-    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-    if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+    const FolderAndName made = SplitPath(end.path);
+    struct stat status {};
+    if (::stat(made.folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return FolderIsMissing;
-    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? nullptr : FolderIsReadOnly;
+    // A name the folder's file system cannot hold is refused when the file
+    // is made, not before: the chosen name may fit while its numbered
+    // names, a few bytes longer, do not.
+    if (made.fileName.size() > FolderNameLimit(made.folder) || end.error == ENAMETOOLONG)
+        return NameIsTooLong;
+    if (::faccessat(AT_FDCWD, made.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return FolderIsReadOnly;
+    return end.error == ENOENT ? nullptr : FolderIsMissing;
 }
 
 // A file name in a box: as the file system gives it, in UTF-8, so that a
@@ -151,6 +173,7 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
         printer->setOutputFileName(QString::fromStdString(outputFile));
     QPrintDialog dialog(printer.get(), parent);
     dialog.setObjectName("PrintDialog");
+    JudgeFilesBeforeTheDialog(dialog, documents);
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     copies = std::max(1, printer->copyCount());
@@ -158,17 +181,45 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
     // chosen file too when the dialog asked about another one.
     outputFile = printer->outputFileName().toStdString();
     documentNumber = 0;
-    return OutputFilesWritable(documents) &&
+    return OutputFilesWritable(outputFile, documents) &&
            MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
 }
 
-bool Printer::OutputFilesWritable(int documents) const
+void Printer::JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) const
 {
-    if (outputFile.empty())
+    // The dialog's Print runs its own check of the file its field names,
+    // which opens the file to write: on a named pipe that open waits for a
+    // reader that never comes, and the whole program with it. So Print
+    // comes here first, and the dialog's check runs only on files the print
+    // can write, which no open waits on.
+    auto *buttons = dialog.findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *field = dialog.findChild<QLineEdit *>("filename");
+    if (!buttons || !field || !QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
+        return;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [this, &dialog, field, documents] {
+        // The field counts only while the dialog prints to a file.
+        if (field->isEnabled() && !field->text().isEmpty()) {
+            // The dialog checks a relative name in the working directory
+            // but writes it into the home folder; the field is made to name
+            // the file written, so that the check, and the dialog's question
+            // before it replaces a file, are about that file.
+            if (QDir::isRelativePath(field->text()))
+                field->setText(QDir::homePath() + "/" + field->text());
+            // Without a part ticked the dialog still opens the file.
+            if (!OutputFilesWritable(field->text().toStdString(), std::max(documents, 1)))
+                return;
+        }
+        QMetaObject::invokeMethod(&dialog, "_q_checkFields", Qt::DirectConnection);
+    });
+}
+
+bool Printer::OutputFilesWritable(const std::string &chosenFile, int documents) const
+{
+    if (chosenFile.empty())
         return true;
     std::string unwritable;
     for (int number = 1; number <= documents; ++number) {
-        const QString file = QString::fromStdString(NumberedOutputFile(outputFile, number));
+        const QString file = QString::fromStdString(NumberedOutputFile(chosenFile, number));
         if (const char *reason = WhyNotWritable(file))
             unwritable += ShownFileName(QFileInfo(file)) + " (" + reason + ")\n";
     }

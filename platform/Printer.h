@@ -5,6 +5,7 @@
 #include <string>
 
 class QPainter;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -42,7 +43,9 @@ public:
     // is how many documents the print will begin. When they go to a file,
     // every file they would write is checked first: if one cannot be
     // written, a box names each such file and says why, and the answer is
-    // false, before anything is printed. Then, when numbered files of later
+    // false, before anything is printed. The dialog's own Print judges them
+    // already, before the dialog opens the chosen file itself, and stays
+    // open for another choice after the box. Then, when numbered files of later
     // documents exist already (or the chosen file, when the dialog asked
     // about another one), the user is asked whether to replace them, and No
     // is false too.
@@ -67,9 +70,14 @@ public:
     const std::string &LastPdfFile() const { return lastPdfFile; }
 
 private:
-    // Names in one box every file of documents 1 to documents that cannot
-    // be written, with the reason; true when there is none.
-    bool OutputFilesWritable(int documents) const;
+    // Names in one box every file of documents 1 to documents of a print
+    // to the chosen file that cannot be written, with the reason; true when
+    // there is none.
+    bool OutputFilesWritable(const std::string &chosenFile, int documents) const;
+    // Makes the dialog's Print judge the files chosen in it before the
+    // dialog's own check opens one: a file that cannot be written is named
+    // in the box and the dialog stays open for another choice.
+    void JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) const;
     // Asks whether to replace the numbered files of documents 2 to
     // documents that exist already, and the chosen file of document 1 as
     // well when chosenFileToo; true when there are none.

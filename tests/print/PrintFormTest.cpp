@@ -18,21 +18,25 @@
 
 #include "PrintFormFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -49,6 +53,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -1086,17 +1091,30 @@ void RemoveEverythingIn(const std::string &folder)
 {
     using std::filesystem::perms;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-        std::filesystem::permissions(entry.path(), perms::owner_all, std::filesystem::perm_options::add);
+        if (!entry.is_symlink()) // its own rights are never asked; its end may be gone
+            std::filesystem::permissions(entry.path(), perms::owner_all, std::filesystem::perm_options::add);
     for (const auto &entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove_all(entry.path());
+}
+
+// The lines of the box for the numbered files 2 to 4 of a chosen name with
+// that stem, each too long for its folder.
+std::vector<std::string> NumberedNamesTooLong(const std::string &stem)
+{
+    std::vector<std::string> lines;
+    for (int number = 2; number <= 4; ++number)
+        lines.push_back(stem + "-" + std::to_string(number) + ".pdf (name too long)");
+    return lines;
 }
 
 // Before a job prints, every file the print would write is checked. The PDF
 // is written into a file in place, so an existing file must itself take
 // writing, whatever its folder allows, and a new one needs a folder that
-// takes new files. The files that cannot be written are named in one box
-// with the reason; nothing is printed and the Print dialog stays open, so
-// that another file can be chosen, as after No to the replace question.
+// takes new files, and names of that length. A symbolic link is judged
+// where its chain ends, as the writer follows it. The files that cannot be
+// written are named in one box with the reason; nothing is printed and the
+// Print dialog stays open, so that another file can be chosen, as after No
+// to the replace question.
 TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
 {
     using std::filesystem::perms;
@@ -1106,11 +1124,13 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
     WriteFile(probe, "");
     std::filesystem::permissions(probe, perms::owner_read);
     ASSERT_FALSE(std::ofstream(probe, std::ios::app).is_open()) << "a read-only file takes writing here";
+    ASSERT_EQ(::pathconf(output.Path().c_str(), _PC_NAME_MAX), 255) << "the long names below are made for 255";
     const struct {
         const char *what;
         std::string folder; // of the chosen file "Dir.pdf"
         std::function<void(const std::string &folder)> prepare;
         std::vector<std::string> named; // the lines of the box that name the files
+        std::string chosenName = "Dir.pdf";
     } cases[] = {
         {"a numbered file is a folder",
          "out",
@@ -1143,6 +1163,43 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
          [](const std::string &) {},
          {"Dir.pdf (its folder does not exist)", "Dir-2.pdf (its folder does not exist)",
           "Dir-3.pdf (its folder does not exist)", "Dir-4.pdf (its folder does not exist)"}},
+        // The writer makes the file a link that leads nowhere names, in the
+        // folder the link names, not in the link's own.
+        {"numbered files are links into a missing folder, a read-only folder and to themselves",
+         "out",
+         [](const std::string &folder) {
+             std::filesystem::create_directories(folder + "/locked");
+             std::filesystem::permissions(folder + "/locked", perms::owner_read | perms::owner_exec);
+             std::filesystem::create_symlink("gone/Part.pdf", folder + "/Dir-2.pdf");
+             std::filesystem::create_symlink("locked/Part.pdf", folder + "/Dir-3.pdf");
+             std::filesystem::create_symlink("Dir-4.pdf", folder + "/Dir-4.pdf");
+         },
+         {"Dir-2.pdf (its folder does not exist)", "Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
+        // A chain is followed link by link, relative texts from each link's
+        // own folder; the system follows at most 40 links in one path.
+        {"numbered files are chains of links",
+         "out",
+         [](const std::string &folder) {
+             std::filesystem::create_directories(folder + "/open");
+             std::filesystem::create_directories(folder + "/locked");
+             std::filesystem::permissions(folder + "/locked", perms::owner_read | perms::owner_exec);
+             std::filesystem::create_symlink("open/hop", folder + "/Dir-2.pdf");
+             std::filesystem::create_symlink("Part.pdf", folder + "/open/hop");
+             std::filesystem::create_symlink("hop-a", folder + "/Dir-3.pdf");
+             std::filesystem::create_symlink(folder + "/locked/Part.pdf", folder + "/hop-a");
+             std::filesystem::create_symlink("chain-1", folder + "/Dir-4.pdf");
+             for (int link = 1; link < 40; ++link)
+                 std::filesystem::create_symlink("chain-" + std::to_string(link + 1),
+                                                 folder + "/chain-" + std::to_string(link));
+             std::filesystem::create_symlink("open/End.pdf", folder + "/chain-40");
+         },
+         {"Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
+        // The chosen name fits the folder's limit of 255 bytes; its numbered
+        // names, two bytes longer, do not.
+        {"the chosen name is 254 bytes long", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(250, 'L')), std::string(250, 'L') + ".pdf"},
+        {"the chosen name is 255 bytes long", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(251, 'L')), std::string(251, 'L') + ".pdf"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
@@ -1151,7 +1208,7 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
         if (row.folder != "missing")
             std::filesystem::create_directories(folder);
         row.prepare(folder);
-        chosen = folder + "/Dir.pdf";
+        chosen = folder + "/" + row.chosenName;
         typed = chosen; // the system print dialog asked about the chosen file
         const std::map<std::string, std::string> before = FolderTree(output.Path());
         const std::size_t messagesBefore = dialogs.Messages().size();
@@ -1183,6 +1240,106 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
         EXPECT_FALSE(form->isVisible());
     }
     RemoveEverythingIn(output.Path());
+}
+
+// Print in the system print dialog checks the file its field names by
+// opening it to write, which on a named pipe would wait for a reader for
+// ever, the whole program with it. A pipe typed there (or a link to one) is
+// named in the box before that check, with nothing opened and nothing
+// printed, and the dialog stays open for another file. Here the real
+// dialog runs, its own controls set and its Print button clicked; the pipe
+// lets a writer go at once, and boxes the dialog shows of its own are
+// closed, so that a return of the fault fails the test instead of hanging
+// it.
+TEST_F(PrintToFileTest, APipeTypedInThePrintDialogIsRefusedAndTheDialogStaysOpen)
+{
+    const struct {
+        const char *what;
+        std::string typed; // into the dialog's file field
+        std::string shown; // the name in the box
+        bool homeHere;     // the home folder is the pipe's, the working directory another
+    } cases[] = {
+        {"the pipe itself", output.File("Pipe.pdf"), "Pipe.pdf", false},
+        {"a link to the pipe", output.File("Link.pdf"), "Link.pdf", false},
+        // A relative name is written into the home folder, and judged there.
+        {"a relative name, the pipe in the home folder", "Pipe.pdf", "Pipe.pdf", true},
+    };
+    PipeWithPassingReader pipe(output.File("Pipe.pdf"));
+    std::filesystem::create_symlink("Pipe.pdf", output.File("Link.pdf"));
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ASSERT_NE(QDir::currentPath().toStdString(), output.Path());
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        setenv("HOME", row.homeHere ? output.Path().c_str() : home.c_str(), 1);
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        const std::string another = output.File("Another.pdf");
+        std::filesystem::remove(another);
+        std::filesystem::remove(output.File("Another-2.pdf"));
+        std::vector<std::string> ownBoxesOfTheDialog;
+        bool refusedWhileOpen = false;
+        std::size_t messagesWhileOpen = 0;
+        const std::map<std::string, std::string> before = FolderTree(output.Path());
+        std::map<std::string, std::string> whileOpen;
+        Platform::SetModalHandler([&](QDialog &dialog) {
+            auto &printDialog = dynamic_cast<QPrintDialog &>(dialog);
+            QTimer closeOwnBoxes;
+            QObject::connect(&closeOwnBoxes, &QTimer::timeout, [&ownBoxesOfTheDialog] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    auto *box = qobject_cast<QMessageBox *>(window);
+                    if (!box || !box->isVisible())
+                        continue;
+                    ownBoxesOfTheDialog.push_back(box->text().toStdString());
+                    if (QAbstractButton *no = box->button(QMessageBox::No))
+                        no->click();
+                    else
+                        box->reject();
+                }
+            });
+            closeOwnBoxes.start(10);
+            dialog.show();
+            QApplication::processEvents();
+            auto *printers = printDialog.findChild<QComboBox *>("printers");
+            auto *field = printDialog.findChild<QLineEdit *>("filename");
+            auto *buttons = printDialog.findChild<QDialogButtonBox *>();
+            if (!printers || !field || !buttons || !buttons->button(QDialogButtonBox::Ok)) {
+                ADD_FAILURE() << "the print dialog has no printer list, file field or Print button";
+                return static_cast<int>(QDialog::Rejected);
+            }
+            printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)"
+            field->setText(QString::fromStdString(row.typed));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            QApplication::processEvents();
+            refusedWhileOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+            messagesWhileOpen = dialogs.Messages().size();
+            whileOpen = FolderTree(output.Path());
+            // Another file, in the same dialog, prints.
+            field->setText(QString::fromStdString(another));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            QApplication::processEvents();
+            if (dialog.isVisible())
+                dialog.reject();
+            return dialog.result();
+        });
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick();
+
+        EXPECT_TRUE(refusedWhileOpen);
+        EXPECT_EQ(whileOpen, before);
+        EXPECT_FALSE(pipe.WriterCame());
+        EXPECT_EQ(ownBoxesOfTheDialog, std::vector<std::string>());
+        ASSERT_EQ(messagesWhileOpen, messagesBefore + 1);
+        const ScriptedDialogs::Shown &box = dialogs.Messages().at(messagesBefore);
+        EXPECT_EQ(box.caption, "Print");
+        EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
+        EXPECT_EQ(box.text, "Every part is printed to a file of its own. These files cannot be written:\n" + row.shown +
+                                " (not a regular file)\n\nNothing is printed. Please choose another file.");
+        EXPECT_EQ(dialogs.Messages().size(), messagesBefore + 1);
+        EXPECT_EQ(form->PrintedFiles(), (std::vector<std::string>{another, output.File("Another-2.pdf")}));
+        EXPECT_EQ(FolderTree(output.Path()).at("Pipe.pdf"), "pipe");
+    }
+    setenv("HOME", home.c_str(), 1);
+    Platform::SetModalHandler(nullptr);
 }
 
 // The question before files are replaced keeps them unless the user says

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <linux/capability.h>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -103,6 +104,42 @@ PipeWithPassingWriter::~PipeWithPassingWriter()
 {
     stop = true;
     writer.join();
+}
+
+PipeWithPassingReader::PipeWithPassingReader(std::string pipePath) : path(std::move(pipePath))
+{
+    ::mkfifo(path.c_str(), 0600);
+    // Only a descriptor opened to write reports its close as a write.
+    watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch >= 0)
+        ::inotify_add_watch(watch, path.c_str(), IN_CLOSE_WRITE);
+    reader = std::thread([this] {
+        // Opening the reading end without waiting always succeeds, and it
+        // lets go every writer waiting in its open at that moment, even once
+        // closed again.
+        while (!stop) {
+            const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor >= 0)
+                ::close(descriptor);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+PipeWithPassingReader::~PipeWithPassingReader()
+{
+    stop = true;
+    reader.join();
+    if (watch >= 0)
+        ::close(watch);
+}
+
+bool PipeWithPassingReader::WriterCame()
+{
+    alignas(inotify_event) char events[4096];
+    while (watch >= 0 && ::read(watch, events, sizeof events) > 0)
+        writerCame = true;
+    return writerCame;
 }
 
 TempDir::TempDir()

@@ -123,6 +123,28 @@ private:
     std::thread writer;
 };
 
+// A named pipe at the path, and a reader that comes and goes at once, again
+// and again, so that a writer that should never open the pipe, and waits
+// there for a reader, is let go instead of waiting for ever: its test then
+// fails instead of hanging. The pipe is watched, so that a writer that came
+// is known, whether it wrote or not.
+class PipeWithPassingReader {
+public:
+    explicit PipeWithPassingReader(std::string path);
+    ~PipeWithPassingReader();
+    PipeWithPassingReader(const PipeWithPassingReader &) = delete;
+    PipeWithPassingReader &operator=(const PipeWithPassingReader &) = delete;
+    // Whether anything opened the pipe to write and has closed it since.
+    bool WriterCame();
+
+private:
+    std::string path;
+    int watch = -1;
+    bool writerCame = false;
+    std::atomic<bool> stop{false};
+    std::thread reader;
+};
+
 void WriteFile(const std::string &path, const std::string &bytes);
 
 // Everything under the folder by its path relative to it, links not
