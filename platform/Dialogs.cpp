@@ -88,19 +88,37 @@ public:
     OpenModal &operator=(const OpenModal &) = delete;
 };
 
-std::vector<QPointer<QWidget>> &WindowsShown()
+// A top-level window of the program on the screen, with the window the
+// person worked in as it opened (none when another program had the
+// keyboard), and whether it is a box or dialog that blocks its program.
+struct ShownWindow {
+    QPointer<QWidget> window;
+    QPointer<QWidget> openedFrom;
+    bool modal = false;
+};
+
+std::vector<ShownWindow> &WindowsShown()
 {
-    static std::vector<QPointer<QWidget>> windows;
+    static std::vector<ShownWindow> windows;
     return windows;
 }
 
-// Keeps the list of the modal windows on the screen, in the order they
-// opened: the boxes and dialogs shown through here, and those Qt opens
-// itself from one of them (the print dialog's printer properties, its file
-// chooser, its question before it replaces a file). When one has closed,
-// the keyboard goes back to the window it was opened from. A window that the
-// window manager minimises or restores stays in its place in the list.
-class ModalWindowWatch : public QObject {
+// The windows that get the keyboard and give it up: the main windows, the
+// dialogs and boxes, the help window; not menus, tool tips or the like.
+bool IsKeyboardWindow(const QWidget &widget)
+{
+    const Qt::WindowType type = widget.windowType();
+    return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog);
+}
+
+// Keeps the list of the program's top-level windows on the screen, in the
+// order they opened: the main window, the help window, the boxes and dialogs
+// shown through here and those Qt opens itself from one of them (the print
+// dialog's printer properties, its file chooser, its question before it
+// replaces a file). When one has closed, the keyboard goes on to the window
+// the person is left in. A window that the window manager minimises or
+// restores stays in its place in the list.
+class WindowWatch : public QObject {
 public:
     using QObject::QObject;
 
@@ -111,28 +129,40 @@ protected:
         if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto *window = static_cast<QWidget *>(watched);
-        if (!window->isWindow() || !window->isModal())
+        if (!IsKeyboardWindow(*window))
             return false;
-        std::erase_if(WindowsShown(), [window](const QPointer<QWidget> &shown) { return !shown || shown == window; });
-        if (type == QEvent::Show)
-            WindowsShown().push_back(window);
-        else
-            ReturnKeyboardFrom(*window);
+        QPointer<QWidget> openedFrom;
+        std::vector<ShownWindow> &shown = WindowsShown();
+        std::erase_if(shown, [window, &openedFrom](const ShownWindow &entry) {
+            if (entry.window == window)
+                openedFrom = entry.openedFrom;
+            return !entry.window || entry.window == window;
+        });
+        if (type == QEvent::Show) {
+            // The window is not active yet: the active one is where the
+            // person opened it from.
+            QWidget *active = QApplication::activeWindow();
+            shown.push_back({window, active != window ? active : nullptr, window->isModal()});
+        } else {
+            ReturnKeyboardFrom(*window, openedFrom.data());
+        }
         return false;
     }
 };
 
-// Watches every window of the application from the first box or dialog on;
-// the dialogs Qt opens itself come only from one of those.
-void WatchModalWindows()
+} // namespace
+
+void WatchTopLevelWindows()
 {
     static QPointer<QCoreApplication> watched;
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || watched == application)
         return;
     watched = application;
-    application->installEventFilter(new ModalWindowWatch(application));
+    application->installEventFilter(new WindowWatch(application));
 }
+
+namespace {
 
 // The answers of QUILLET_DIALOG_SCRIPT, read once, consumed in order.
 class DialogScript {
@@ -348,7 +378,7 @@ MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
     // boxes always had it.
     if (request.defaultAnswer)
         box.setDefaultButton(StandardButton(*request.defaultAnswer));
-    WatchModalWindows();
+    WatchTopLevelWindows();
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
@@ -461,7 +491,7 @@ int ExecModal(QDialog &dialog)
         std::string answer = DialogScript::Instance().NextAnswer();
         return AnswerModal(dialog, answer == "OK");
     }
-    WatchModalWindows();
+    WatchTopLevelWindows();
     return dialog.exec();
 }
 
@@ -473,9 +503,18 @@ int OpenModalCount()
 std::vector<QWidget *> ModalWindowsShown()
 {
     std::vector<QWidget *> windows;
-    for (const QPointer<QWidget> &window : WindowsShown())
-        if (window && window->isVisible())
-            windows.push_back(window.data());
+    for (const ShownWindow &shown : WindowsShown())
+        if (shown.modal && shown.window && shown.window->isVisible())
+            windows.push_back(shown.window.data());
+    return windows;
+}
+
+std::vector<QWidget *> TopLevelWindowsShown()
+{
+    std::vector<QWidget *> windows;
+    for (const ShownWindow &shown : WindowsShown())
+        if (shown.window && shown.window->isVisible())
+            windows.push_back(shown.window.data());
     return windows;
 }
 

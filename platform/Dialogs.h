@@ -62,6 +62,18 @@ int OpenModalCount();
 // window it was opened from and above those opened before it.
 std::vector<QWidget *> ModalWindowsShown();
 
+// The program's top-level windows on the screen now (main windows, the
+// help window, boxes and dialogs; no menus), the first opened first, once
+// WatchTopLevelWindows has run.
+std::vector<QWidget *> TopLevelWindowsShown();
+
+// From now on follows the program's top-level windows as they open and
+// close: which is on the screen, which window each was opened from, and
+// where the keyboard goes when one closes. The boxes and dialogs shown
+// through here start it themselves; a program starts it before its first
+// window shows.
+void WatchTopLevelWindows();
+
 // Runs the action from the event loop once no message box or modal dialog
 // shown through here is open: on the loop's next turn when none is, else
 // after the last one has closed. An action that reaches its turn while a

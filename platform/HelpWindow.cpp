@@ -165,6 +165,8 @@ HelpResult ShowHelpContext(int context)
     // help could be read but not scrolled or closed.
     window->winId();
     window->windowHandle()->setTransientParent(QGuiApplication::modalWindow());
+    // Closed, it gives the keyboard back to the window it was opened from.
+    WatchTopLevelWindows();
     window->show();
     window->raise();
     // It takes the keyboard, so that Escape closes it at once; where no

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -205,6 +206,39 @@ void GiveKeyboard(xcb_connection_t *connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
+// Whether the window is on the screen and can take the keyboard.
+bool CanTakeKeyboard(const QWidget *window)
+{
+    return window && window->isVisible() && !window->isMinimized() && window->windowHandle() &&
+           window->windowHandle()->isVisible();
+}
+
+// The window the person is left in once the closed one has gone.
+QWidget *KeyboardHeir(const QWidget &closedWindow, QWidget *openedFrom)
+{
+    // A box or dialog still open blocks every other window of the program:
+    // the keys must go to the one on top, the last opened.
+    const std::vector<QWidget *> modals = ModalWindowsShown();
+    for (auto modal = modals.rbegin(); modal != modals.rend(); ++modal)
+        if (*modal != &closedWindow && CanTakeKeyboard(*modal))
+            return *modal;
+    if (openedFrom && openedFrom != &closedWindow && CanTakeKeyboard(openedFrom->window()))
+        return openedFrom->window();
+    // The window it belongs to, where it was opened while another program
+    // had the keyboard.
+    const QWindow *closed = closedWindow.windowHandle();
+    if (const QWindow *owner = closed ? closed->transientParent() : nullptr)
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == owner && widget != &closedWindow && CanTakeKeyboard(widget))
+                return widget;
+    if (closedWindow.parentWidget() && CanTakeKeyboard(closedWindow.parentWidget()->window()))
+        return closedWindow.parentWidget()->window();
+    for (QWidget *shown : TopLevelWindowsShown())
+        if (shown != &closedWindow && CanTakeKeyboard(shown))
+            return shown;
+    return nullptr;
+}
+
 } // namespace
 
 bool HasWindowManager()
@@ -252,6 +286,9 @@ void BringToFront(QWidget &window)
 
 void ShowStartedWindow(QWidget &window)
 {
+    // From its first window on, the program follows where the keyboard must
+    // go as its windows close.
+    WatchTopLevelWindows();
     window.show();
     xcb_connection_t *own = OwnConnection();
     if (!own || X11WindowManagerRuns(own, FirstRoot(own)))
@@ -260,17 +297,14 @@ void ShowStartedWindow(QWidget &window)
     GiveKeyboard(own, static_cast<xcb_window_t>(window.winId()));
 }
 
-void ReturnKeyboardFrom(QWidget &closedWindow)
+void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom)
 {
     xcb_connection_t *own = OwnConnection();
     const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
     if (!own || X11WindowManagerRuns(own, root))
         return;
-    QWindow *closed = closedWindow.windowHandle();
-    QWindow *opener = closed ? closed->transientParent() : nullptr;
-    if (!opener && closedWindow.parentWidget())
-        opener = closedWindow.parentWidget()->window()->windowHandle();
-    if (!opener || !opener->isVisible())
+    QWidget *heir = KeyboardHeir(closedWindow, openedFrom);
+    if (!heir)
         return;
     // Only the keyboard that fell with the closed window: where the person
     // has since given it to another program's window, it stays there. The
@@ -280,10 +314,11 @@ void ReturnKeyboardFrom(QWidget &closedWindow)
     if (!focus)
         return;
     const xcb_window_t focused = focus->focus;
+    QWindow *closed = closedWindow.windowHandle();
     if (focused != root && focused != XCB_WINDOW_NONE && focused != XCB_INPUT_FOCUS_POINTER_ROOT &&
         !(closed && focused == static_cast<xcb_window_t>(closed->winId())))
         return;
-    GiveKeyboard(own, static_cast<xcb_window_t>(opener->winId()));
+    GiveKeyboard(own, static_cast<xcb_window_t>(heir->winId()));
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)

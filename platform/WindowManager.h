@@ -32,10 +32,16 @@ void BringToFront(QWidget &window);
 // such as to the launcher's window under the program it started.
 void ShowStartedWindow(QWidget &window);
 
-// Once a message box or modal dialog has closed, gives the keyboard back to
-// the window it was opened from, where the keyboard fell with it. A window
-// manager does that itself; on an X server without one the keyboard would
-// fall to the root window, where every key goes nowhere.
-void ReturnKeyboardFrom(QWidget &closedWindow);
+// Once a top-level window of the program has closed (a box, a dialog, the
+// help window), gives the keyboard to the window the person is left in,
+// where the keyboard fell with the closed one: the box or dialog of the
+// program still open on top, which blocks every other window of it; else
+// the window the closed one was opened from (openedFrom, the window the
+// person worked in as it opened, else its owner); else the first window of
+// the program still shown, its main window, also when another program had
+// the keyboard as the closed window opened and took it. A window manager
+// does that itself; on an X server without one the keyboard would fall to
+// the root window, where every key goes nowhere.
+void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom);
 
 } // namespace Platform

@@ -11,6 +11,10 @@
 // the keyboard, the running copy comes to the front with the dialog it has
 // open above it, and the keyboard goes to the dialog, or to the window when
 // none is open; a dialog that closes leaves the keyboard to its window.
+// Any window of the program that closes there, a dialog opened over another
+// one, the help window, the question a close request asks while another
+// program has the keyboard, leaves the keyboard to the window the person is
+// left in.
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
 #include "XAtom.h"
@@ -342,6 +346,21 @@ public:
     // goes to the window that has the keyboard.
     void Key(const char *key) { RunTool({"key", key}); }
 
+    // What a window manager sends when the person closes the window with
+    // its title bar's close button.
+    void AskToClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = InternAtom(connection, "WM_PROTOCOLS");
+        message.data.data32[0] = InternAtom(connection, "WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+    }
+
     // What the minimise button of the window's title bar asks.
     void Minimise(xcb_window_t window) { SendToRoot(window, "WM_CHANGE_STATE", {IconicState, 0, 0}); }
 
@@ -354,14 +373,42 @@ public:
             xcb_generic_event_t *event = NextEvent(giveUp);
             if (!event)
                 return false;
-            do
+            do {
+                Record(event);
                 std::free(event);
-            while ((event = xcb_poll_for_queued_event(connection)));
+            } while ((event = xcb_poll_for_queued_event(connection)));
         }
         return true;
     }
 
+    // Takes in the events the X server has sent so far.
+    void TakeEvents()
+    {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            Record(event);
+            std::free(event);
+        }
+    }
+
+    // The windows that the keyboard went to, in turn, as the X server
+    // reported it to the windows watched for it since the log was cleared.
+    std::vector<xcb_window_t> focusLog;
+
 private:
+    void Record(const xcb_generic_event_t *event)
+    {
+        if ((event->response_type & 0x7F) != XCB_FOCUS_IN)
+            return;
+        const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        // The window itself took the keyboard, not one it holds or the one
+        // under the pointer.
+        const bool itself = focus->detail == XCB_NOTIFY_DETAIL_ANCESTOR ||
+                            focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_NONLINEAR;
+        if (focus->mode == XCB_NOTIFY_MODE_NORMAL && itself)
+            focusLog.push_back(focus->event);
+    }
+
     // The next event, once the X server has sent one; none when the
     // connection breaks or the hang guard's time has come.
     xcb_generic_event_t *NextEvent(std::chrono::steady_clock::time_point giveUp)
@@ -490,6 +537,13 @@ public:
     }
 
     X11Session &Session() { return *session; }
+
+    // Puts a file into the working directory the programs start in.
+    void WriteWorkFile(const std::string &name, const std::string &bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(work.File(name)).parent_path());
+        WriteFile(work.File(name), bytes);
+    }
     const std::vector<QProcess *> &Programs() const { return programs; }
 
     QProcess *Start(Program program)
@@ -881,6 +935,186 @@ TEST_P(X11BareDialogTest, DialogClosedWithEscapeLeavesTheKeyboardToItsWindow)
 
 INSTANTIATE_TEST_SUITE_P(OpenDialogs, X11BareDialogTest, ::testing::ValuesIn(DialogCases),
                          [](const ::testing::TestParamInfo<DialogCase> &info) { return info.param.name; });
+
+// A step of the person from the window with the keyboard: a key, or a click
+// at a point of that window; it opens a menu, a window of the program with
+// this title that takes the keyboard, or nothing the X server shows.
+struct PersonStep {
+    const char *key; // none: a click at x, y
+    int x, y;
+    bool opensMenu;
+    const char *opens;
+};
+
+// Windows opened in turn from the main window, the last one closed with a
+// key; the window that must have the keyboard then (0 the main window, k
+// the k-th opened), and a key that shows the keys reach it: it closes that
+// window, or opens a menu of the main window.
+struct HeirCase {
+    const char *name;
+    std::vector<PersonStep> steps;
+    const char *closeKey;
+    std::size_t heir;
+    const char *proofKey;
+};
+
+void PrintTo(const HeirCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// The ADF Rules tab, its first action panel's action dialog, and that
+// dialog's ASCII button, which opens the special character picker over it.
+const std::vector<PersonStep> PickerSteps = {
+    {"alt+d", 0, 0, false, nullptr},
+    {nullptr, 400, 307, false, "Quillet - Action 1 of Rule 1 details"},
+    {nullptr, 28, 13, false, "Quillet - Special Character Selection"},
+};
+
+const HeirCase HeirCases[] = {
+    // The picker's parent is the main window, which the action dialog
+    // still blocks.
+    {"PickerClosedWithEscape", PickerSteps, "Escape", 1, "Escape"},
+    {"PickerClosedWithOK", PickerSteps, "Return", 1, "Escape"},
+    // The help window is no dialog: nobody owns it.
+    {"HelpFromTheMainWindow", {{"F1", 0, 0, false, "Quillet Help - File Info Tab"}}, "Escape", 0, "alt+h"},
+    {"HelpFromCommunicate",
+     {{"alt+t", 0, 0, true, nullptr},
+      {"m", 0, 0, false, "Communicate"},
+      {"F1", 0, 0, false, "Quillet Help - Communicate"}},
+     "Escape",
+     1,
+     "Escape"},
+};
+
+// A help file of two topics, and a style sheet of a product without an ADF
+// budget, whose action dialog opens on any action panel.
+void WriteHeirFiles(X11Programs &run)
+{
+    run.WriteWorkFile("HelpFiles/QUILLET.HLP", "[23] File Info Tab\r\nThe file's name, date and notes.\r\n"
+                                               "[32] Communicate\r\nReading and writing the scanner's settings.\r\n");
+    run.WriteWorkFile("StyleSheetFiles/Demo.sss", WithTrailer("; demo product\r\ngeneric\r\ncorvaneenbld=1\r\n"));
+}
+
+class X11BareKeyboardTest : public ::testing::TestWithParam<HeirCase> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(false, missing))
+            GTEST_SKIP() << missing;
+        const std::string failed = run.Begin(false, false);
+        ASSERT_TRUE(failed.empty()) << failed;
+        WriteHeirFiles(run);
+    }
+
+    // The shown window of the running program with the title that is not
+    // one of those open already, once it has the keyboard; none when that
+    // does not come.
+    xcb_window_t WindowWithKeyboard(const char *title, const std::vector<xcb_window_t> &open)
+    {
+        X11Session &session = run.Session();
+        const long processId = run.Programs().front()->processId();
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (!session.WaitFor([&] {
+                for (xcb_window_t shown : session.ShownTopLevels(processId, title))
+                    if (std::find(open.begin(), open.end(), shown) == open.end())
+                        window = shown;
+                return window != XCB_WINDOW_NONE;
+            }))
+            return XCB_WINDOW_NONE;
+        session.WatchFocus(window);
+        return session.WaitFor([&] { return session.Focus() == window; }) ? window : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // Takes the steps from the main window: the windows they opened, the
+    // main window first, the last opened last; empty when one did not come.
+    std::vector<xcb_window_t> TakeSteps(xcb_window_t window, const std::vector<PersonStep> &steps)
+    {
+        X11Session &session = run.Session();
+        const long processId = run.Programs().front()->processId();
+        std::vector<xcb_window_t> open{window};
+        for (const PersonStep &step : steps) {
+            if (step.key)
+                session.Key(step.key);
+            else
+                session.ClickAt(open.back(), step.x, step.y);
+            if (step.opensMenu && !session.WaitFor([&] { return session.PopupShown(processId); }))
+                return {};
+            if (step.opens) {
+                open.push_back(WindowWithKeyboard(step.opens, open));
+                if (open.back() == XCB_WINDOW_NONE)
+                    return {};
+            }
+        }
+        return open;
+    }
+
+    // Whether the proof key reached the window: it closed it, or opened a
+    // menu of the main window.
+    bool KeyReached(xcb_window_t window, bool mainWindow, const char *key)
+    {
+        X11Session &session = run.Session();
+        const long processId = run.Programs().front()->processId();
+        session.Key(key);
+        if (mainWindow)
+            return session.WaitFor([&] { return session.PopupShown(processId); });
+        return session.WaitFor([&] { return !session.IsShown(window); });
+    }
+
+    X11Programs run;
+};
+
+// The last window opened closes with a key; the keyboard is in the window
+// the person is left in, which the next key reaches.
+TEST_P(X11BareKeyboardTest, WindowClosedLeavesTheKeyboardWhereThePersonIsLeft)
+{
+    const HeirCase &row = GetParam();
+    X11Session &session = run.Session();
+    const xcb_window_t window = StartWithKeyboard(run, Program::Tarvik);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the program's window did not come up";
+    const std::vector<xcb_window_t> open = TakeSteps(window, row.steps);
+    ASSERT_FALSE(open.empty()) << "the windows did not come up";
+    const xcb_window_t closing = open.back();
+    const xcb_window_t heir = open.at(row.heir);
+
+    session.TakeEvents();
+    session.focusLog.clear();
+    session.Key(row.closeKey);
+    EXPECT_TRUE(session.WaitFor([&] { return !session.IsShown(closing) && session.Focus() == heir; }))
+        << "keyboard " << session.Focus() << ", the window the person is left in " << heir;
+    // Straight there: a window that a dialog still open blocks cannot use
+    // the keys, and whether the program's own request passes them on
+    // depends on how soon it makes it.
+    session.TakeEvents();
+    for (xcb_window_t focused : session.focusLog)
+        EXPECT_TRUE(focused == heir || std::find(open.begin(), open.end(), focused) == open.end())
+            << "the keyboard went to " << focused << " on its way to " << heir;
+    EXPECT_TRUE(KeyReached(heir, row.heir == 0, row.proofKey)) << "the keys did not reach the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(NestedWindows, X11BareKeyboardTest, ::testing::ValuesIn(HeirCases),
+                         [](const ::testing::TestParamInfo<HeirCase> &info) { return info.param.name; });
+
+// A close request from outside while another program has the keyboard: the
+// save question comes up with the keyboard, and after Cancel the keyboard
+// stays in the program, in its main window, which the person is left in.
+TEST_F(X11BareKeyboardTest, CloseQuestionCancelledLeavesTheKeyboardToTheMainWindow)
+{
+    X11Session &session = run.Session();
+    const xcb_window_t window = StartWithKeyboard(run, Program::Tarvik);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the program's window did not come up";
+    const xcb_window_t cover = CoverWithKeyboard(run);
+    ASSERT_NE(cover, xcb_window_t(XCB_WINDOW_NONE)) << "the cover did not take the keyboard";
+
+    session.AskToClose(window);
+    const xcb_window_t question = WindowWithKeyboard("Save File", {});
+    ASSERT_NE(question, xcb_window_t(XCB_WINDOW_NONE)) << "the save question did not come up with the keyboard";
+    session.Key("Escape");
+    EXPECT_TRUE(session.WaitFor([&] { return !session.IsShown(question) && session.Focus() == window; }))
+        << "keyboard " << session.Focus() << ", the main window " << window;
+    EXPECT_TRUE(KeyReached(window, true, "alt+h")) << "the keys did not reach the main window";
+}
 
 // A program started while the keyboard is in another window: the launcher's,
 // which started it, or another program's.
