@@ -1124,7 +1124,11 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
     WriteFile(probe, "");
     std::filesystem::permissions(probe, perms::owner_read);
     ASSERT_FALSE(std::ofstream(probe, std::ios::app).is_open()) << "a read-only file takes writing here";
-    ASSERT_EQ(::pathconf(output.Path().c_str(), _PC_NAME_MAX), 255) << "the long names below are made for 255";
+    // The long names below are made for the limit of the folder the test
+    // runs in (255 bytes on most file systems).
+    const long nameLimit = ::pathconf(output.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameLimit, 8);
+    const std::size_t stemAtLimit = static_cast<std::size_t>(nameLimit) - 4; // before ".pdf"
     const struct {
         const char *what;
         std::string folder; // of the chosen file "Dir.pdf"
@@ -1194,12 +1198,12 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
              std::filesystem::create_symlink("open/End.pdf", folder + "/chain-40");
          },
          {"Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
-        // The chosen name fits the folder's limit of 255 bytes; its numbered
-        // names, two bytes longer, do not.
-        {"the chosen name is 254 bytes long", "out", [](const std::string &) {},
-         NumberedNamesTooLong(std::string(250, 'L')), std::string(250, 'L') + ".pdf"},
-        {"the chosen name is 255 bytes long", "out", [](const std::string &) {},
-         NumberedNamesTooLong(std::string(251, 'L')), std::string(251, 'L') + ".pdf"},
+        // The chosen name fits the folder's limit (254 and 255 bytes where it
+        // is 255); its numbered names, two bytes longer, do not.
+        {"the chosen name is one byte under the folder's limit", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(stemAtLimit - 1, 'L')), std::string(stemAtLimit - 1, 'L') + ".pdf"},
+        {"the chosen name is as long as the folder's limit", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(stemAtLimit, 'L')), std::string(stemAtLimit, 'L') + ".pdf"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
