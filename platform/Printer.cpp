@@ -85,6 +85,15 @@ const char *WhyNotWritable(const QString &file)
     return end.error == ENOENT ? nullptr : FolderIsMissing;
 }
 
+// Whether the file is a symbolic link, or a chain of them, at whose end
+// there is nothing yet.
+bool LeadsNowhere(const QString &file)
+{
+    const std::string path = QFile::encodeName(file).toStdString();
+    const LinkChainEnd end = FollowLinkChain(path);
+    return end.kind == LinkChainEndKind::NoEntry && end.path != path;
+}
+
 // A file name in a box: as the file system gives it, in UTF-8, so that a
 // name outside Windows-1252 shows as it is.
 std::string ShownFileName(const QFileInfo &file)
@@ -209,7 +218,18 @@ void Printer::JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) con
             if (!OutputFilesWritable(field->text().toStdString(), std::max(documents, 1)))
                 return;
         }
+        // The dialog's check makes a file that is not there yet and removes
+        // it again by the name in the field. A link that leads nowhere would
+        // so lose the link itself: the PDF would go into a new file in its
+        // place, and an empty file would stay where it led. Such a name has
+        // been judged above, where the link leads, and the dialog's check of
+        // the file is kept off it; its other checks still run.
+        const bool linkToNothing = field->isEnabled() && LeadsNowhere(field->text());
+        if (linkToNothing)
+            field->setEnabled(false);
         QMetaObject::invokeMethod(&dialog, "_q_checkFields", Qt::DirectConnection);
+        if (linkToNothing)
+            field->setEnabled(true);
     });
 }
 

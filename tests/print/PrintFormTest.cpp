@@ -1124,7 +1124,11 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
     WriteFile(probe, "");
     std::filesystem::permissions(probe, perms::owner_read);
     ASSERT_FALSE(std::ofstream(probe, std::ios::app).is_open()) << "a read-only file takes writing here";
-    ASSERT_EQ(::pathconf(output.Path().c_str(), _PC_NAME_MAX), 255) << "the long names below are made for 255";
+    // The long names below are made for the limit of the folder the test
+    // runs in (255 bytes on most file systems).
+    const long nameLimit = ::pathconf(output.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameLimit, 8);
+    const std::size_t stemAtLimit = static_cast<std::size_t>(nameLimit) - 4; // before ".pdf"
     const struct {
         const char *what;
         std::string folder; // of the chosen file "Dir.pdf"
@@ -1194,12 +1198,12 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
              std::filesystem::create_symlink("open/End.pdf", folder + "/chain-40");
          },
          {"Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
-        // The chosen name fits the folder's limit of 255 bytes; its numbered
-        // names, two bytes longer, do not.
-        {"the chosen name is 254 bytes long", "out", [](const std::string &) {},
-         NumberedNamesTooLong(std::string(250, 'L')), std::string(250, 'L') + ".pdf"},
-        {"the chosen name is 255 bytes long", "out", [](const std::string &) {},
-         NumberedNamesTooLong(std::string(251, 'L')), std::string(251, 'L') + ".pdf"},
+        // The chosen name fits the folder's limit (254 and 255 bytes where it
+        // is 255); its numbered names, two bytes longer, do not.
+        {"the chosen name is one byte under the folder's limit", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(stemAtLimit - 1, 'L')), std::string(stemAtLimit - 1, 'L') + ".pdf"},
+        {"the chosen name is as long as the folder's limit", "out", [](const std::string &) {},
+         NumberedNamesTooLong(std::string(stemAtLimit, 'L')), std::string(stemAtLimit, 'L') + ".pdf"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
@@ -1240,6 +1244,25 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
         EXPECT_FALSE(form->isVisible());
     }
     RemoveEverythingIn(output.Path());
+}
+
+// In the real system print dialog, already shown: chooses printing to a
+// file, types the name into the output file field and clicks Print. False,
+// with a failure, when the dialog has no such controls.
+bool TypeIntoTheDialogAndClickPrint(QPrintDialog &dialog, const std::string &typed)
+{
+    auto *printers = dialog.findChild<QComboBox *>("printers");
+    auto *field = dialog.findChild<QLineEdit *>("filename");
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    if (!printers || !field || !buttons || !buttons->button(QDialogButtonBox::Ok)) {
+        ADD_FAILURE() << "the print dialog has no printer list, file field or Print button";
+        return false;
+    }
+    printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)"
+    field->setText(QString::fromStdString(typed));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QApplication::processEvents();
+    return true;
 }
 
 // Print in the system print dialog checks the file its field names by
@@ -1298,24 +1321,13 @@ TEST_F(PrintToFileTest, APipeTypedInThePrintDialogIsRefusedAndTheDialogStaysOpen
             closeOwnBoxes.start(10);
             dialog.show();
             QApplication::processEvents();
-            auto *printers = printDialog.findChild<QComboBox *>("printers");
-            auto *field = printDialog.findChild<QLineEdit *>("filename");
-            auto *buttons = printDialog.findChild<QDialogButtonBox *>();
-            if (!printers || !field || !buttons || !buttons->button(QDialogButtonBox::Ok)) {
-                ADD_FAILURE() << "the print dialog has no printer list, file field or Print button";
+            if (!TypeIntoTheDialogAndClickPrint(printDialog, row.typed))
                 return static_cast<int>(QDialog::Rejected);
-            }
-            printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)"
-            field->setText(QString::fromStdString(row.typed));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-            QApplication::processEvents();
             refusedWhileOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
             messagesWhileOpen = dialogs.Messages().size();
             whileOpen = FolderTree(output.Path());
             // Another file, in the same dialog, prints.
-            field->setText(QString::fromStdString(another));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-            QApplication::processEvents();
+            TypeIntoTheDialogAndClickPrint(printDialog, another);
             if (dialog.isVisible())
                 dialog.reject();
             return dialog.result();
@@ -1340,6 +1352,56 @@ TEST_F(PrintToFileTest, APipeTypedInThePrintDialogIsRefusedAndTheDialogStaysOpen
     }
     setenv("HOME", home.c_str(), 1);
     Platform::SetModalHandler(nullptr);
+}
+
+// A link that leads nowhere, typed in the system print dialog, is printed
+// through: the print makes the file where the chain of links ends and the
+// link stays. The dialog's own check, which makes a missing file and
+// removes it again by the typed name, would take the link away instead,
+// leave an empty file where it led and print into the link's place.
+TEST_F(PrintToFileTest, ALinkThatLeadsNowhereTypedInThePrintDialogStaysALink)
+{
+    const struct {
+        const char *what;
+        std::string typed;                        // a link in the output folder
+        std::map<std::string, std::string> links; // made before, by name in the output folder
+        std::string end;                          // where the chain ends, in the output folder
+    } cases[] = {
+        {"a link into a folder", output.File("Link.pdf"), {{"Link.pdf", "made/Part.pdf"}}, "made/Part.pdf"},
+        {"a chain with an absolute hop",
+         output.File("Chain.pdf"),
+         {{"Chain.pdf", output.File("made/hop")}, {"made/hop", "../made/End.pdf"}},
+         "made/End.pdf"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        std::filesystem::create_directories(output.File("made"));
+        for (const auto &[name, target] : row.links)
+            std::filesystem::create_symlink(target, output.File(name));
+        Platform::SetModalHandler([&](QDialog &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            TypeIntoTheDialogAndClickPrint(dynamic_cast<QPrintDialog &>(dialog), row.typed);
+            if (dialog.isVisible())
+                dialog.reject();
+            return dialog.result();
+        });
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick();
+
+        const std::map<std::string, std::string> after = FolderTree(output.Path());
+        for (const auto &[name, target] : row.links)
+            EXPECT_EQ(after.count(name) ? after.at(name) : "", "link to " + target) << name;
+        EXPECT_EQ(Contents(output.File(row.end)).rfind("%PDF", 0), 0u);
+        const std::string second = Platform::NumberedOutputFile(row.typed, 2);
+        EXPECT_EQ(form->PrintedFiles(), (std::vector<std::string>{row.typed, second}));
+        EXPECT_EQ(Contents(second).rfind("%PDF", 0), 0u);
+        EXPECT_EQ(after.size(), row.links.size() + 3) << "the folder, the end and the second part, no more";
+    }
+    Platform::SetModalHandler(nullptr);
+    RemoveEverythingIn(output.Path());
 }
 
 // The question before files are replaced keeps them unless the user says
