@@ -1114,14 +1114,15 @@ TEST_F(ScannerCyclesTest, TheSecondTryOfANewMultipacketingWriteTakesTheAnswersOf
     EXPECT_EQ(Payload(), cycles.SentImage);
 }
 
-TEST_F(ScannerCyclesTest, AnAnswerTakenForTheWrongPacketNeverCostsThatPacketItsOwnOnALaterTry)
+TEST_F(ScannerCyclesTest, ALateEmptyAnswerNeverCostsAPacketItsOwnOnThisTryOrALaterOne)
 {
     // The scanner stores none of one packet's records and answers it with a
     // Param Send that lists none, late; the answer to its retry follows after
-    // the line was quiet, while the host waits for the next packet, and an
-    // answer that lists nothing is taken for that packet. Its own answer,
-    // read while the host waits for the packet after it, is discarded. The
-    // three sends of the packet after that go unanswered, and the message is
+    // the line was quiet, while the host waits for the next packet. An
+    // answer that lists nothing could be that packet's as well, but it
+    // repeats the answer of the packet that still has one coming: it is
+    // discarded, and the next packet takes its own. The three sends of the
+    // packet after that go unanswered, and the message is
     // sent again: on that try the scanner answers every packet once, and
     // each answer is taken. In 20-byte packets the image goes out as three
     // byte records, three more, the word record and the Standard Interfaces
@@ -1162,6 +1163,7 @@ TEST_F(ScannerCyclesTest, AnAnswerTakenForTheWrongPacketNeverCostsThatPacketItsO
         EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(),
                   static_cast<std::size_t>(row.latePacket) + 5 + row.packets);
         EXPECT_EQ(Count("Response Timeout has occured!!"), 4);
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
         clock.now += 100000;
     }
 }

@@ -264,10 +264,11 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     // of no use holds the write no longer than one that falls silent.
     std::int64_t sentAt = 0;
     // Input lost while this packet is under way: thrown away before a retry
-    // or after a late answer, or damaged on the line. What was lost may have
-    // been the answer to one of the packet's sends, or a late one of an
-    // earlier packet, so none of them is still owed one: taken for owed, a
-    // later packet's own answer that lists the same records would be refused.
+    // or after a late answer, or damaged on the line. It may have been the
+    // answer to one of the packet's sends, or a late one of a packet before
+    // it, so these are held to have had every answer their sends may bring:
+    // held to have one still coming, they would take for theirs a later
+    // packet's own answer that repeats theirs, and refuse it.
     const std::uint64_t discardedBefore = InputDiscarded();
     bool damaged = false;
     AttemptHooks hooks;
@@ -392,8 +393,9 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
     ++account.attributed;
     account.answer = records;
     account.provisional = packets[waited].keepsAnswer && empty && emptyBefore;
-    // A packet that takes an answer listing records has its own: the
-    // provisional answers before it stand as they are.
+    // The scanner answers in order, so once a later packet takes an answer
+    // that lists records, the own answers of the packets before it have come
+    // and their provisional answers stand.
     if (!empty) {
         for (std::size_t packet = 0; packet < waited; ++packet)
             accounts_[packet].provisional = false;
