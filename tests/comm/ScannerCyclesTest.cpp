@@ -788,17 +788,21 @@ TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWr
     }
 }
 
-TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteNoLongerThanOneThatFallsSilent)
+TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteAboutAsLongAsOneThatFallsSilent)
 {
     // The scanner answers the image's first packet and then no packet more,
     // but sends that answer again every 19 s, each time within the response
     // time-out of the packet the host waits for. Each attempt's wait ends
     // its response time-out after its packet went out, whatever comes
-    // meanwhile, and a packet that has had an answer for every send takes
-    // none more, so the write fails no later than against a scanner that
-    // falls silent after the first packet. In 128-byte packets the image goes
-    // out in two packets, the byte and word records and the Standard
-    // Interfaces block; in 20-byte packets in twenty-eight.
+    // meanwhile. On the message's first try the repeats come while the
+    // second packet waits, and are discarded; on each later try the first
+    // packet takes the next repeat as its answer, which cannot be told from
+    // a prompt answer to its send, and the second packet then waits as on
+    // the first try. So the write fails no later than against a scanner that
+    // falls silent after the first packet, but for the wait for that repeat
+    // on each later try. In 128-byte packets the image goes out in two
+    // packets, the byte and word records and the Standard Interfaces block;
+    // in 20-byte packets in twenty-eight.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     const Bytes image = sim::DemoImage(100);
@@ -807,6 +811,9 @@ TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteNoLongerThanO
         // How long the write took on the link's clock, falling silent and
         // repeating.
         std::int64_t took[2] = {};
+        // The repeating scanner: when the first packet went out on each try,
+        // and when the first answer went.
+        std::vector<std::int64_t> firstPacketSent;
         for (const sim::ParamSendHabit habit :
              {sim::ParamSendHabit::SilentAfterFirst, sim::ParamSendHabit::RepeatFirstAnswer}) {
             const bool repeats = habit == sim::ParamSendHabit::RepeatFirstAnswer;
@@ -816,23 +823,270 @@ TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteNoLongerThanO
             settings.MaxPacketSize = maxPacketSize;
             settings.ParamSends = habit;
             engine = sim::Engine(settings);
+            std::size_t seen = 0;
+            Bytes firstPacketRecords;
+            firstPacketSent.clear();
+            port.afterLook = [&] {
+                for (; seen < engine.Received.size(); ++seen) {
+                    const Bytes &packet = engine.Received[seen];
+                    if (packet[2] != 1 || packet[3] != OpParamSend || packet[4] != SubParamSend)
+                        continue;
+                    const Bytes records(packet.begin() + 8, packet.end() - 2);
+                    if (firstPacketRecords.empty())
+                        firstPacketRecords = records;
+                    if (records == firstPacketRecords)
+                        firstPacketSent.push_back(clock.now);
+                }
+            };
             const std::int64_t start = clock.now;
             EXPECT_FALSE(WriteCurrent(image, TransferChoice::ParametersOnly));
             took[repeats] = clock.now - start;
+            port.afterLook = nullptr;
             EXPECT_EQ(host.statuses.back(), "Writing to Scanner failed!!");
-            // The answer to the first packet was taken once; every other time
-            // it was read it was discarded, with one line each.
-            const Bytes firstPacket = ReceivedOf(OpParamSend, SubParamSend).front();
-            const Bytes answer =
-                sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(firstPacket.begin() + 8, firstPacket.end() - 2));
-            const int discarded = Count(HexDumpLine(answer)) - 1;
+            // Repeating, the first packet is answered on every try and the
+            // second goes out three times on each; falling silent, the first
+            // packet goes out three times on each later try.
+            const std::size_t tries = SpciLink::Attempts;
+            EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(),
+                      repeats ? tries * (1 + SpciLink::Attempts) : 1 + SpciLink::Attempts * tries);
+            EXPECT_EQ(firstPacketSent.size(), repeats ? tries : 1 + SpciLink::Attempts * (tries - 1));
+            // The answer to the first packet was taken once on each try it
+            // was answered; every other time it was read it was discarded,
+            // with one line each.
+            const Bytes answer = sim::Frame(OpParamSend, SubParamSend, 0, 1, firstPacketRecords);
+            const int taken = repeats ? static_cast<int>(tries) : 1;
+            const int discarded = Count(HexDumpLine(answer)) - taken;
             EXPECT_EQ(discarded > 0, repeats);
             EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), discarded);
             // The repeats still to come go with the run.
             port.DropPending();
             clock.now += 100000;
         }
-        EXPECT_LE(took[1], took[0]);
+        // The first answer went out as the first packet came; the repeats
+        // follow it every period. On each later try the first packet waits
+        // until the next of them.
+        ASSERT_EQ(firstPacketSent.size(), static_cast<std::size_t>(SpciLink::Attempts));
+        const std::int64_t period = sim::Settings{}.RepeatPeriodMs;
+        std::int64_t waitsForRepeats = 0;
+        for (std::size_t attempt = 1; attempt < firstPacketSent.size(); ++attempt) {
+            const std::int64_t since = firstPacketSent[attempt] - firstPacketSent[0];
+            waitsForRepeats += (since / period + 1) * period - since;
+        }
+        EXPECT_GT(took[1], took[0]);
+        EXPECT_LE(took[1], took[0] + waitsForRepeats);
+    }
+}
+
+// The report of the last write, as the Communicate dialog shows it with the
+// Standard Interfaces page shown.
+std::string ReportOfTheWrite(const ScannerCycles &cycles, const Bytes &answer)
+{
+    WriteReportInput report;
+    report.sent = cycles.SentImage.data();
+    report.sentLength = static_cast<std::size_t>(cycles.SentImageLength);
+    report.answer = answer.data();
+    report.answerLength = answer.size();
+    report.standardInterfacesShown = true;
+    return WriteReportText(report);
+}
+
+// Answers of a scanner to a new-multipacketing write of ChangedImage. The
+// Capabilities reply and the Reply Revision are its first two answers, so
+// the answer to the n-th send of an image packet is answer n + 2. In 64-byte
+// packets the image goes out as its byte and word records, then the Standard
+// Interfaces block in chunks of 48 and 32 bytes; in 20-byte packets as
+// three byte records, three more, the word record, then twenty chunks of 4
+// bytes (packets 4 to 23).
+constexpr std::size_t FirstImageAnswer = 3;
+
+TEST_F(ScannerCyclesTest, AScannerThatAnswersEverySendOnceIsNeverRefusedWhateverComesBeside)
+{
+    // Beside its answers the scanner sends copies of them, right after or
+    // while the next packet waits, and answers left from an earlier write of
+    // the same image that list the records of a later packet, before the
+    // answer to the packet that waits. The message may be sent again after a
+    // CMD_NAK Denied, with the copies of the first try's answers counted
+    // nowhere. Every copy and stale answer is discarded with its line, every
+    // answer to a send is taken, and the write stores every record. A send
+    // lost on the line is sent again after the response time-out; the
+    // answers of the packets after it, which list the chunks of its answer
+    // beside their own, are their own.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    // The stale answers of an earlier write: the records of the second
+    // packet, and of the third.
+    const Bytes staleSecond64 = [&] {
+        Bytes records = {0x20, 0x87, 48, 0, 0, 0};
+        records.insert(records.end(), image.begin() + 28, image.begin() + 28 + 48);
+        return records;
+    }();
+    const Bytes staleSecond20(image.begin() + 12, image.begin() + 15);
+    const Bytes staleThird20(image.begin() + 18, image.begin() + 22);
+    struct Row {
+        const char *why;
+        int maxPacketSize;
+        std::vector<std::pair<std::size_t, sim::Fault>> faults; // by send of an image packet, from 1
+        int strays;                                             // copies and stale answers read
+        int tries;
+        int lost = 0; // sends lost on the line
+    };
+    const Row rows[] = {
+        {"the first packet's answer twice, the third packet denied",
+         64,
+         {{1, {sim::FaultKind::Twice, 0}}, {3, {sim::FaultKind::Nak, 6}}},
+         1,
+         2},
+        {"the first packet's answer twice, the third packet denied",
+         20,
+         {{1, {sim::FaultKind::Twice, 0}}, {3, {sim::FaultKind::Nak, 6}}},
+         1,
+         2},
+        {"the copy while the second packet waits, the third packet denied",
+         64,
+         {{1, {sim::FaultKind::Twice, 100}}, {3, {sim::FaultKind::Nak, 6}}},
+         1,
+         2},
+        {"the copy while the second packet waits, the third packet denied",
+         20,
+         {{1, {sim::FaultKind::Twice, 100}}, {3, {sim::FaultKind::Nak, 6}}},
+         1,
+         2},
+        {"a stale answer to the second packet while the first waits",
+         64,
+         {{1, {sim::FaultKind::StaleFirst, 100, staleSecond64}}},
+         1,
+         1},
+        {"a stale answer to the second packet while the first waits",
+         20,
+         {{1, {sim::FaultKind::StaleFirst, 100, staleSecond20}}},
+         1,
+         1},
+        {"stale answers to the next packet while each of the first two waits",
+         20,
+         {{1, {sim::FaultKind::StaleFirst, 100, staleSecond20}}, {2, {sim::FaultKind::StaleFirst, 100, staleThird20}}},
+         2,
+         1},
+        {"every answer in one packet twice",
+         64,
+         {{1, {sim::FaultKind::Twice, 0}}, {2, {sim::FaultKind::Twice, 100}}},
+         2,
+         1},
+        {"every answer in one packet twice",
+         20,
+         {{1, {sim::FaultKind::Twice, 100}},
+          {2, {sim::FaultKind::Twice, 0}},
+          {3, {sim::FaultKind::Twice, 100}},
+          {4, {sim::FaultKind::Twice, 100}}},
+         4,
+         1},
+        {"the first chunk's first send lost", 64, {{2, {sim::FaultKind::Silent}}}, 0, 1, 1},
+        {"the first chunk's first send lost", 20, {{4, {sim::FaultKind::Silent}}}, 0, 1, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(row.maxPacketSize));
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = row.maxPacketSize;
+        settings.AnswersInOrder = true;
+        engine = sim::Engine(settings);
+        for (const auto &[packet, fault] : row.faults)
+            engine.AddAnswerFault(FirstImageAnswer - 1 + packet, fault);
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(Count("Retrying Param Send message"), row.tries - 1);
+        EXPECT_EQ(Count("CMD_NAK Denied Received!!"), row.tries - 1);
+        // No answer was refused: each packet went out once on each try, and
+        // once more after a send that was lost.
+        EXPECT_EQ(Count("Response Timeout has occured!!"), row.lost);
+        const std::size_t packets = row.maxPacketSize == 64 ? 3 : 23;
+        EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(),
+                  (row.tries == 1 ? 0 : 3) + packets + static_cast<std::size_t>(row.lost));
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), row.strays);
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        port.DropPending();
+        clock.now += 100000;
+    }
+}
+
+TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScannerStored)
+{
+    // The scanner answers a chunk of the Standard Interfaces block after
+    // which more of the block follows with a Param Send that lists nothing,
+    // and the block's last chunk with the block. Such an empty answer comes
+    // twice, the copy right after it or while the next chunk waits; or late,
+    // past the response time-out, and the answer to the resend after it. An
+    // empty answer pairs with every packet, so the copy may be read while the
+    // block's last chunk waits; the block's own answer must still make the
+    // report. With three byte records after the block, a copy of every
+    // answer in one packet shifts the answers the chunks take further and
+    // further, up to the packet after the block. The scanner answers in
+    // order: a packet that comes while its answer in several packets waits
+    // for acknowledgements is answered after it.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes trailing = {0x00, 0x30, 0x01, 0x00, 0x31, 0x02, 0x00, 0x32, 0x03};
+    struct Row {
+        const char *why;
+        int maxPacketSize;
+        std::vector<std::pair<std::size_t, sim::Fault>> faults; // by send of an image packet, from 1
+        bool recordsAfterTheBlock;
+        int timeouts;
+    };
+    std::vector<std::pair<std::size_t, sim::Fault>> everyOnePacketAnswerTwice;
+    for (std::size_t packet = 1; packet <= 24; ++packet) {
+        if (packet != 23)
+            everyOnePacketAnswerTwice.push_back({packet, {sim::FaultKind::Twice, packet % 2 ? 100 : 0}});
+    }
+    const Row rows[] = {
+        {"the first chunk's answer twice", 64, {{2, {sim::FaultKind::Twice, 0}}}, false, 0},
+        {"the first chunk's answer again while the last waits", 64, {{2, {sim::FaultKind::Twice, 100}}}, false, 0},
+        {"the first chunk's answer late, and again after the resend",
+         64,
+         {{2, {sim::FaultKind::Late, 20600}}, {3, {sim::FaultKind::AfterLast, 1000}}},
+         false,
+         1},
+        {"the first chunk's answer late, and again right after it",
+         20,
+         {{4, {sim::FaultKind::Late, 20600}}, {5, {sim::FaultKind::AfterLast, 0}}},
+         false,
+         1},
+        {"the last but one chunk's answer again while the last waits",
+         20,
+         {{22, {sim::FaultKind::Twice, 100}}},
+         false,
+         0},
+        {"the first chunk's answer again while the second waits", 20, {{4, {sim::FaultKind::Twice, 100}}}, false, 0},
+        {"the last but one chunk's answer late, and again after the resend",
+         20,
+         {{22, {sim::FaultKind::Late, 20600}}, {23, {sim::FaultKind::AfterLast, 1000}}},
+         false,
+         1},
+        {"every answer in one packet twice, records after the block", 20, everyOnePacketAnswerTwice, true, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(row.maxPacketSize));
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = row.maxPacketSize;
+        settings.EmptyAnswerToUnfinishedChunk = true;
+        settings.AnswersInOrder = true;
+        engine = sim::Engine(settings);
+        for (const auto &[packet, fault] : row.faults)
+            engine.AddAnswerFault(FirstImageAnswer - 1 + packet, fault);
+        Bytes image = ChangedImage();
+        if (row.recordsAfterTheBlock)
+            image.insert(image.end(), trailing.begin(), trailing.end());
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        EXPECT_EQ(host.statuses.back(), "Writing to Scanner Successfull!");
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(Count("Retrying Param Send message"), 0);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), row.timeouts);
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        port.DropPending();
+        clock.now += 100000;
     }
 }
 
@@ -860,14 +1114,15 @@ TEST_F(ScannerCyclesTest, TheSecondTryOfANewMultipacketingWriteTakesTheAnswersOf
     EXPECT_EQ(Payload(), cycles.SentImage);
 }
 
-TEST_F(ScannerCyclesTest, AnAnswerTakenForTheWrongPacketNeverCostsThatPacketItsOwnOnALaterTry)
+TEST_F(ScannerCyclesTest, ALateEmptyAnswerNeverCostsAPacketItsOwnOnThisTryOrALaterOne)
 {
     // The scanner stores none of one packet's records and answers it with a
     // Param Send that lists none, late; the answer to its retry follows after
-    // the line was quiet, while the host waits for the next packet, and an
-    // answer that lists nothing is taken for that packet. Its own answer,
-    // read while the host waits for the packet after it, is discarded. The
-    // three sends of the packet after that go unanswered, and the message is
+    // the line was quiet, while the host waits for the next packet. An
+    // answer that lists nothing could be that packet's as well, but it
+    // repeats the answer of the packet that still has one coming: it is
+    // discarded, and the next packet takes its own. The three sends of the
+    // packet after that go unanswered, and the message is
     // sent again: on that try the scanner answers every packet once, and
     // each answer is taken. In 20-byte packets the image goes out as three
     // byte records, three more, the word record and the Standard Interfaces
@@ -908,6 +1163,7 @@ TEST_F(ScannerCyclesTest, AnAnswerTakenForTheWrongPacketNeverCostsThatPacketItsO
         EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(),
                   static_cast<std::size_t>(row.latePacket) + 5 + row.packets);
         EXPECT_EQ(Count("Response Timeout has occured!!"), 4);
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
         clock.now += 100000;
     }
 }

@@ -536,6 +536,48 @@ TEST_F(ScannerLinkPtyTest, ALateAnswerOfAScannerThatEchoesEveryChunkNeverShiftsA
     }
 }
 
+TEST_F(ScannerLinkPtyTest, ACopyOfAnAnswerNeverFailsAWriteNorHidesWhatWasStored)
+{
+    // In 64-byte packets the image goes out as its byte and word records,
+    // then the Standard Interfaces block in chunks of 48 and 32 bytes. The
+    // scanner sends a copy of one answer 0.1 s after it, while the next
+    // packet waits: of the first packet's, and then denies the third packet
+    // so that the message is sent again; or of its empty answer to the first
+    // chunk, read while the block's last chunk waits. Whatever the machine's
+    // speed, the write stores every record and its answer says so.
+    struct Row {
+        const char *why;
+        bool emptyChunkAnswers;
+        std::vector<std::pair<std::size_t, sim::Fault>> faults; // by answer, from 1
+    };
+    const Row rows[] = {
+        // The Capabilities reply and the Reply Revision are the first two
+        // answers.
+        {"a copy of the first packet's answer, the third packet denied",
+         false,
+         {{3, {sim::FaultKind::Twice, 100}}, {5, {sim::FaultKind::Nak, 6}}}},
+        {"a copy of the empty answer to the first chunk", true, {{4, {sim::FaultKind::Twice, 100}}}},
+    };
+    for (const Row &row : rows) {
+        for (const int baud : {0, 9600}) {
+            SCOPED_TRACE(std::string(row.why) + ", " + std::to_string(baud) + " baud");
+            lines.str("");
+            sim::Settings settings;
+            settings.PaceBaud = baud;
+            settings.EmptyAnswerToUnfinishedChunk = row.emptyChunkAnswers;
+            StartSimulator(settings);
+            simulator->WithEngine([&](sim::Engine &engine) {
+                for (const auto &[answer, fault] : row.faults)
+                    engine.AddAnswerFault(answer, fault);
+            });
+            ExpectWriteStoresEveryRecord(ChangedImage(80));
+            EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"),
+                      row.emptyChunkAnswers ? 0 : 1);
+            simulator->Stop();
+        }
+    }
+}
+
 TEST_F(ScannerLinkPtyTest, ARefusedParameterIsNotListedInTheAnswer)
 {
     sim::Settings settings;

@@ -989,30 +989,74 @@ TEST_F(NewMultipacketTest, AnAnswerIsPairedWithThePacketByTheRecordsItLists)
     }
 }
 
-TEST_F(NewMultipacketTest, AScannerThatKeepsAnsweringAnotherPacketIsHeldToTheSendsOfTheMessage)
+TEST_F(NewMultipacketTest, AScannerThatKeepsAnsweringAnotherPacketHoldsAnAttemptNoLongerThanItsTimeout)
 {
     // Once the second packet has gone out, the first packet's answer comes
-    // again and again, two hundred times. Each of the two packets, sent at
-    // most three times, may bring an answer: six are discarded, each with
-    // its line, the seventh gives the receive up without one, and the retry,
-    // after the line has been quiet, is answered.
+    // again and again: two hundred times 5 ms apart, or for 25 s back to
+    // back, one byte a millisecond, so that the line never rests between two
+    // copies. Every copy read is discarded with its line. The attempt ends
+    // its response time-out after its packet went out, with the line time of
+    // a packet being read then: no copy that comes later is read. The retry,
+    // once the line has been quiet, is answered.
     const Bytes image = ByteRecords(5);
-    engine.AddFault({});
-    engine.AddFault({sim::FaultKind::Silent});
-    int repeats = 0;
-    port.afterLook = [&] {
-        if (repeats < 200 && ReceivedOf(OpParamSend, SubParamSend).size() == 2) {
-            ++repeats;
-            port.Deliver(sim::Frame(OpParamSend, SubParamSend, 0, 1, ByteRecords(3)), 5);
-        }
+    const Bytes copy = sim::Frame(OpParamSend, SubParamSend, 0, 1, ByteRecords(3));
+    const std::int64_t copyTime = static_cast<std::int64_t>(copy.size()) - 1;
+    const std::int64_t attemptEnds = link.ResponseTimeout + link.PacketReadLimit(20) - link.ResponseTimeout;
+    struct Row {
+        const char *why;
+        bool backToBack; // the next copy starts as one ends
+        std::int64_t floodMs;
+        int discarded;            // most copies read
+        std::int64_t retryWithin; // ms after the second packet's first send
     };
-    ASSERT_TRUE(Send(image));
-    EXPECT_EQ(repeats, 200);
-    EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 6);
-    const auto packets = ReceivedOf(OpParamSend, SubParamSend);
-    ASSERT_EQ(packets.size(), 3u);
-    EXPECT_EQ(packets[2][5], FlagHostData | FlagRetransmission);
-    EXPECT_EQ(Payload(), image);
+    const Row rows[] = {
+        {"two hundred copies", false, 1000, 200, link.ResponseTimeout + 2 * SpciLink::InterCharacterTimeout},
+        {"copies back to back", true, 25000, static_cast<int>(attemptEnds / copyTime + 1),
+         25000 + 2 * SpciLink::InterCharacterTimeout},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.Received.clear();
+        engine.AddFault({});
+        engine.AddFault({sim::FaultKind::Silent});
+        std::vector<std::int64_t> sentAt;
+        std::int64_t nextCopyAt = 0;
+        port.afterLook = [&] {
+            const std::size_t sent = ReceivedOf(OpParamSend, SubParamSend).size();
+            if (sent > sentAt.size())
+                sentAt.push_back(clock.now);
+            if (sent < 2)
+                return;
+            if (nextCopyAt == 0)
+                nextCopyAt = sentAt[1] + 5;
+            for (; nextCopyAt <= clock.now + 20 && nextCopyAt <= sentAt[1] + row.floodMs;) {
+                if (!row.backToBack) {
+                    port.Deliver(copy, static_cast<int>(nextCopyAt - clock.now));
+                    nextCopyAt += 5;
+                    continue;
+                }
+                for (std::size_t i = 0; i < copy.size(); ++i)
+                    port.Deliver({copy[i]}, static_cast<int>(nextCopyAt + static_cast<std::int64_t>(i) - clock.now));
+                nextCopyAt += copyTime;
+            }
+        };
+        ASSERT_TRUE(Send(image));
+        port.afterLook = nullptr;
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+        const int discarded = Count("Received response belongs to another Data Packet, discarded!!");
+        EXPECT_EQ(discarded, Count(HexDumpLine(copy)) - 1);
+        EXPECT_GT(discarded, row.discarded / 2);
+        EXPECT_LE(discarded, row.discarded);
+        const auto packets = ReceivedOf(OpParamSend, SubParamSend);
+        ASSERT_EQ(packets.size(), 3u);
+        EXPECT_EQ(packets[2][5], FlagHostData | FlagRetransmission);
+        ASSERT_EQ(sentAt.size(), 3u);
+        EXPECT_GT(sentAt[2] - sentAt[1], link.ResponseTimeout);
+        EXPECT_LE(sentAt[2] - sentAt[1], row.retryWithin);
+        EXPECT_EQ(Payload(), image);
+        clock.now += 100000;
+    }
 }
 
 TEST_F(NewMultipacketTest, PacketSizesTooSmallForTheRecords)

@@ -257,6 +257,6 @@ void SpciLink::EndRun()
     Capabilities.ScannerCapabilities.clear();
     SentInPackets = false;
     brokenAnswer_ = {};
-    talliedMessage_.clear();
-    tally_.clear();
+    accounts_.clear();
+    emptyAnswerCame_ = false;
 }

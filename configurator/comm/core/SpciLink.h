@@ -197,20 +197,36 @@ private:
     bool ReceiveClassicMultipacket();
     bool ReceiveNewMultipacket();
     bool SendNewMultipacket(const std::vector<std::uint8_t> &message);
-    // Sends packet `index` of the message and takes its answer; answers that
-    // come meanwhile to other packets of the message, or that only this one
-    // could have brought beyond one for each time it was sent, are
-    // discarded, at most discardsLeft of them in the whole message. Each
-    // attempt waits the response time-out from the time its packet went
-    // out, however many are discarded.
-    bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft);
-    // Whether the Param Send in ReceiveBuffer is taken as the answer to
-    // packet `index`, by the records it lists and the answers that packet
-    // has had: not when it answers another packet of the message, nor when
-    // it is one that only this packet could have brought and the packet has
-    // had such an answer for every time it was sent. Anything else than a
-    // Param Send is left to ClassifyReply.
-    bool TakesAnswer(const std::vector<NewMultipacket> &packets, std::size_t index);
+    // Sends packet `index` of the message and takes its answer. Answers that
+    // come meanwhile and are not its own (late answers to other packets,
+    // copies, answers left from an earlier message) are discarded with a line
+    // each, and the answer of an earlier packet whose answer stands
+    // provisional takes that answer's place. Each attempt waits the response
+    // time-out from the time its packet went out, however many come.
+    bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index);
+
+    // What becomes of a message read while packet `waited` of a
+    // new-multipacketing message waits for its answer (`waited` equal to the
+    // number of packets: none waits, the last packet has had its answer).
+    enum class AnswerFate {
+        Taken,     // the waited packet's answer; anything but a Param Send is
+                   // left to ClassifyReply
+        Discarded, // another packet's answer, a copy or a stray
+        Replaced,  // the own answer of a packet whose answer stood provisional
+    };
+    // Judges the Param Send in ReceiveBuffer by the packets it pairs with
+    // (the records it lists) and by what this try of the message has had,
+    // and keeps the account.
+    AnswerFate JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited);
+    // After the last packet: reads on while an answer stands provisional,
+    // until the last packet's response time-out from its last send has
+    // passed or every such answer has been replaced.
+    void ListenForProvisionalAnswers(const std::vector<NewMultipacket> &packets);
+    // The response time-out of a data packet's answer.
+    int DataPacketWindow() const;
+    // How long past its time-out a wait goes on reading what has already
+    // arrived: the line time of the largest packet.
+    std::int64_t ReadingGrace() const;
     // Appends the payload of the packet in ReceiveBuffer to a message being
     // put back together.
     void AppendReceivedPayload(std::vector<std::uint8_t> &message) const;
@@ -234,17 +250,26 @@ private:
     };
     BrokenAnswer brokenAnswer_;
 
-    // How often each packet of the new-multipacketing message went out and
-    // how many answers came that no other packet could have brought, over
-    // every try of the message (a try after the first carries the
-    // retransmission bit): the scanner answers each send of a packet once,
-    // so such an answer beyond that is an old one repeated. An answer that
-    // another packet could have brought is not counted: taken for the wrong
-    // packet, it would leave that packet's own answer beyond its sends.
-    struct PacketTally {
-        std::size_t sends = 0;
-        std::size_t answers = 0;
+    // What the current try of a new-multipacketing message has had of each
+    // of its packets; each try starts afresh (its send empties the input
+    // queue). The scanner answers every send of a packet once, in the order
+    // the packets went out. An answer that several packets could have
+    // brought (one that lists nothing, or chunks of a record that several
+    // packets carried) is a late one of another packet only when that
+    // packet has had fewer answers than sends and the answer repeats its
+    // own; else it is the waited packet's.
+    struct PacketAccount {
+        std::size_t sends = 0;      // in this try; a send that failed may have arrived
+        std::size_t attributed = 0; // answers taken as its own or known as late ones of its sends
+        std::int64_t lastSentAt = 0;
+        std::vector<std::uint8_t> answer; // the payload of the answer it took
+        // Its answer lists nothing and may be a copy of an earlier packet's
+        // empty answer: the packet's own answer, when it lists records, takes
+        // its place.
+        bool provisional = false;
+        bool Owes() const { return attributed < sends; }
     };
-    std::vector<std::uint8_t> talliedMessage_;
-    std::vector<PacketTally> tally_;
+    std::vector<PacketAccount> accounts_;
+    // A Param Send that lists nothing has come in this try.
+    bool emptyAnswerCame_ = false;
 };

@@ -4,3 +4,4 @@
 // scanner that cannot be right, refused before they are used.
 inline constexpr char PacketLengthInvalidLine[] = "Received Packet length invalid!!";
 inline constexpr char TooManyResendsLine[] = "Received Packet damaged too often, receiving abandoned!!";
+inline constexpr char ResponseTimeoutLine[] = "Response Timeout has occured!!";

@@ -5,6 +5,7 @@
 #include "records/core/ImageRecords.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -243,119 +244,208 @@ bool SpciLink::ReceiveNewMultipacket()
     return true;
 }
 
-bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, std::size_t &discardsLeft)
+int SpciLink::DataPacketWindow() const
 {
+    return Windows.LongForDataPackets ? Windows.Long : ResponseTimeout;
+}
+
+std::int64_t SpciLink::ReadingGrace() const
+{
+    const std::size_t largest = static_cast<std::size_t>(std::max(Capabilities.MaxPacketSize, 0));
+    return PacketReadLimit(largest) - ResponseTimeout;
+}
+
+bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index)
+{
+    PacketAccount &account = accounts_[index];
     // Each attempt waits for its answer the response time-out from the time
     // its packet went out, whatever comes meanwhile: an answer discarded
-    // gives the packet no more time, so a scanner that keeps repeating an
-    // old answer holds the write no longer than one that falls silent.
+    // gives the packet no more time, so a scanner that keeps sending answers
+    // of no use holds the write no longer than one that falls silent.
     std::int64_t sentAt = 0;
+    // Input lost while this packet is under way: thrown away before a retry
+    // or after a late answer, or damaged on the line. It may have been the
+    // answer to one of the packet's sends, or a late one of a packet before
+    // it, so these are held to have had every answer their sends may bring:
+    // held to have one still coming, they would take for theirs a later
+    // packet's own answer that repeats theirs, and refuse it.
+    const std::uint64_t discardedBefore = InputDiscarded();
+    bool damaged = false;
     AttemptHooks hooks;
     // The message's send has flushed the input already. A send that failed
     // may still have reached the scanner, and counts.
     hooks.send = [&](std::vector<std::uint8_t> &request) {
-        ++tally_[index].sends;
+        ++account.sends;
         const bool sent = SendPacket(request);
         sentAt = clock_->NowMs();
+        account.lastSentAt = sentAt;
         return sent;
     };
     hooks.receive = [&] {
+        const int window = DataPacketWindow();
         for (;;) {
-            if (Windows.LongForDataPackets)
-                ResponseTimeout = Windows.Long;
+            const int normal = ResponseTimeout;
+            ResponseTimeout = window;
             const bool received = ReceiveSPCIMessage(sentAt);
-            if (Windows.LongForDataPackets)
-                ResponseTimeout = Windows.Normal;
-            if (!received || TakesAnswer(packets, index))
-                return received;
-            // A late answer to a packet sent twice, or one left from an earlier
-            // send of the message: the answer to this packet is still to come.
-            // Past the answers the sends may bring, the scanner is not
-            // answering this packet: the attempt ends.
-            if (discardsLeft == 0)
-                return FailReceive(ReceiveCause::Protocol, {});
-            --discardsLeft;
-            Log(OtherPacketsAnswerLine);
+            ResponseTimeout = normal;
+            if (!received) {
+                if (Received.LastCause != ReceiveCause::ResponseTimeout &&
+                    Received.LastCause != ReceiveCause::Abandoned)
+                    damaged = true;
+                return false;
+            }
+            switch (JudgeAnswer(packets, index)) {
+            case AnswerFate::Taken:
+                return true;
+            case AnswerFate::Discarded:
+                Log(OtherPacketsAnswerLine);
+                break;
+            case AnswerFate::Replaced:
+                break;
+            }
+            // What arrived within the time-out is read; a line that keeps
+            // sending answers of no use does not hold the attempt longer.
+            if (clock_->NowMs() - sentAt > window + ReadingGrace())
+                return FailReceive(ReceiveCause::ResponseTimeout, ResponseTimeoutLine);
         }
     };
-    return RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
-                       OpParamSend, SubParamSend, hooks);
+    if (!RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
+                     OpParamSend, SubParamSend, hooks))
+        return false;
+    if (damaged || InputDiscarded() != discardedBefore) {
+        for (std::size_t packet = 0; packet <= index; ++packet)
+            accounts_[packet].attributed = std::max(accounts_[packet].attributed, accounts_[packet].sends);
+    }
+    return true;
 }
 
-bool SpciLink::TakesAnswer(const std::vector<NewMultipacket> &packets, std::size_t index)
+SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited)
 {
+    const bool listening = waited >= packets.size();
     if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
         Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend)
-        return true;
+        return listening ? AnswerFate::Discarded : AnswerFate::Taken;
     const std::uint8_t *payload = ReceivedPayload();
     const std::size_t length = ReceivedPayloadLength();
-    // Whether a packet other than `index` could have brought the answer, and
-    // which, as long as it is the only one.
-    std::size_t others = 0;
-    std::size_t other = 0;
-    const bool pairs = AnswerPairsWithPacket(packets[index].bytes, payload, length);
+    const std::vector<std::uint8_t> records(payload, payload + length);
+    const bool empty = length == 0;
+    const bool emptyBefore = emptyAnswerCame_;
+    if (empty)
+        emptyAnswerCame_ = true;
+
+    std::vector<bool> pairs(packets.size());
+    bool pairsWithAny = false;
     for (std::size_t packet = 0; packet < packets.size(); ++packet) {
-        if (packet != index && AnswerPairsWithPacket(packets[packet].bytes, payload, length)) {
-            ++others;
-            other = packet;
-            // This packet's answer or not, the answer is no one packet's.
-            if (pairs || others > 1)
-                break;
+        pairs[packet] = AnswerPairsWithPacket(packets[packet].bytes, payload, length);
+        pairsWithAny = pairsWithAny || pairs[packet];
+    }
+
+    // The scanner answers in order: an answer that lists records of a packet
+    // whose answer stands provisional is that packet's own, which the empty
+    // one taken for it was a copy of another packet's.
+    if (!empty) {
+        for (std::size_t packet = 0; packet < packets.size(); ++packet) {
+            if (packet != waited && pairs[packet] && accounts_[packet].provisional) {
+                accounts_[packet].answer = records;
+                accounts_[packet].provisional = false;
+                return AnswerFate::Replaced;
+            }
         }
     }
-    if (!pairs && others > 0) {
-        // Counted as that packet's answer only when no other packet could
-        // have brought it.
-        if (others == 1)
-            ++tally_[other].answers;
-        return false;
+    if (listening)
+        return AnswerFate::Discarded;
+
+    // A packet sent in this try that has had fewer answers than sends still
+    // has one coming.
+    auto owing = [&](bool repeatsItsAnswer) -> std::optional<std::size_t> {
+        for (std::size_t packet = 0; packet < packets.size(); ++packet) {
+            if (packet == waited || !pairs[packet] || !accounts_[packet].Owes())
+                continue;
+            if (!repeatsItsAnswer || accounts_[packet].answer == records)
+                return packet;
+        }
+        return std::nullopt;
+    };
+    if (pairsWithAny && !pairs[waited]) {
+        // Another packet's answer: a late one of that packet's sends when it
+        // still has one coming (the one that repeats its answer first), else
+        // a copy or an answer left from before, which counts for nobody.
+        std::optional<std::size_t> late = owing(true);
+        if (!late)
+            late = owing(false);
+        if (late)
+            ++accounts_[*late].attributed;
+        return AnswerFate::Discarded;
     }
-    // Records that no packet carried tell nothing of the packet answered, and
-    // records that other packets carried too (none at all, or the chunks of
-    // a record that several packets carried) may be another packet's answer:
-    // taken as this packet's answer, as every Param Send was, the write's
-    // report reads from it what the scanner stored. Counted among this
-    // packet's answers, such an answer could leave the packet's own answer to
-    // be counted again later, beyond its sends, and refused on a later try.
-    if (!pairs || others > 0)
-        return true;
-    // An answer only this packet could have brought, beyond one for each
-    // send, is an old one repeated; it counts among the packet's answers all
-    // the same.
-    return ++tally_[index].answers <= tally_[index].sends;
+    if (pairsWithAny) {
+        // The waited packet could have brought it, and others too: it is
+        // theirs only when it repeats the answer of one that still has one
+        // coming. Only the waited packet could have brought it: it is its
+        // answer, as a copy of an old one cannot be told from it.
+        if (const std::optional<std::size_t> late = owing(true)) {
+            ++accounts_[*late].attributed;
+            return AnswerFate::Discarded;
+        }
+    }
+    // Taken, also when it lists records that no packet carried: the report
+    // reads from it what the scanner stored.
+    PacketAccount &account = accounts_[waited];
+    ++account.attributed;
+    account.answer = records;
+    account.provisional = packets[waited].keepsAnswer && empty && emptyBefore;
+    // The scanner answers in order, so once a later packet takes an answer
+    // that lists records, the own answers of the packets before it have come
+    // and their provisional answers stand.
+    if (!empty) {
+        for (std::size_t packet = 0; packet < waited; ++packet)
+            accounts_[packet].provisional = false;
+    }
+    return AnswerFate::Taken;
+}
+
+void SpciLink::ListenForProvisionalAnswers(const std::vector<NewMultipacket> &packets)
+{
+    auto anyProvisional = [this] {
+        return std::any_of(accounts_.begin(), accounts_.end(),
+                           [](const PacketAccount &account) { return account.provisional; });
+    };
+    if (accounts_.empty() || !anyProvisional())
+        return;
+    const std::int64_t lastSentAt = accounts_.back().lastSentAt;
+    const int window = DataPacketWindow();
+    while (anyProvisional() && !OutOfTime()) {
+        const std::int64_t waited = clock_->NowMs() - lastSentAt;
+        if (RxCount() > 0 && waited <= window + ReadingGrace()) {
+            const int normal = ResponseTimeout;
+            ResponseTimeout = window;
+            const bool received = ReceiveSPCIMessage();
+            ResponseTimeout = normal;
+            if (received && JudgeAnswer(packets, packets.size()) == AnswerFate::Discarded)
+                Log(OtherPacketsAnswerLine);
+            continue;
+        }
+        if (waited > window)
+            return;
+        clock_->SleepMs(1);
+    }
 }
 
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
     NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(Capabilities.MaxPacketSize));
-    // A try of the message after the first goes on with the tally of the
-    // tries before it.
-    std::vector<std::uint8_t> unmarked(message.begin(), message.begin() + static_cast<long>(PacketLength(message)));
-    unmarked[SPCIPacket::FlagsOffset] &= static_cast<std::uint8_t>(~FlagRetransmission);
-    const bool anotherTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && unmarked == talliedMessage_ &&
-                            tally_.size() == cut.packets.size();
-    if (!anotherTry) {
-        talliedMessage_ = std::move(unmarked);
-        tally_.assign(cut.packets.size(), {});
-    }
+    // Every try of the message keeps its own account.
+    accounts_.assign(cut.packets.size(), {});
+    emptyAnswerCame_ = false;
 
     // The scanner answers every packet with a Param Send, once for each time
     // it receives it; the answers are paired with the packets by the records
-    // they list and joined into one under the head of the first. Each send
-    // of a packet may bring one answer, which bounds the answers discarded.
-    std::size_t discardsLeft = static_cast<std::size_t>(Attempts) * cut.packets.size();
-    std::vector<std::uint8_t> collected;
+    // they list and joined into one under the head of the first.
+    std::vector<std::uint8_t> head;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
-        if (!SendNewDataPacket(cut.packets, index, discardsLeft))
+        if (!SendNewDataPacket(cut.packets, index))
             return false;
-        if (collected.empty())
-            collected.assign(Received.ReceiveBuffer.begin(),
-                             Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
-        if (cut.packets[index].keepsAnswer) {
-            if (collected.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
-                return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
-            AppendReceivedPayload(collected);
-        }
+        if (head.empty())
+            head.assign(Received.ReceiveBuffer.begin(), Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
     }
 
     switch (cut.end) {
@@ -377,9 +467,19 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
         return false;
     }
     // No packet went out: there is no answer to give.
-    if (collected.empty())
+    if (head.empty())
         return false;
 
+    ListenForProvisionalAnswers(cut.packets);
+    std::vector<std::uint8_t> collected = std::move(head);
+    for (std::size_t index = 0; index < cut.packets.size(); ++index) {
+        if (!cut.packets[index].keepsAnswer)
+            continue;
+        const std::vector<std::uint8_t> &answer = accounts_[index].answer;
+        if (collected.size() - ReceiveState::PayloadIndex + answer.size() > SPCIPacket::MaxPayload)
+            return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
+        collected.insert(collected.end(), answer.begin(), answer.end());
+    }
     collected.push_back(0);
     collected.push_back(0);
     if (!JoinArrayChunks(collected, InvalidRecordAnswerLine))

@@ -11,7 +11,6 @@ namespace {
 const char PermissionTimeoutLine[] = "Permission not received, Timeout!!";
 const char TransmitErrorLine[] = "Comm Transmit Error!!";
 const char EndHandshakeLine[] = "End H/S not performed, communication error!!";
-const char ResponseTimeoutLine[] = "Response Timeout has occured!!";
 const char InterCharacterTimeoutLine[] = "Inter Character Timeout has occured!!";
 const char CrcFailedLine[] = "Received Message CRC check failed!!";
 const char AbandonedLine[] = "No whole packet received for five minutes, communication abandoned!!";
@@ -253,6 +252,7 @@ void SpciPacketLayer::FlushInput()
     if (waiting > 0) {
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(waiting));
         Port->Operations.ReadBlock(Port, scratch.data(), waiting);
+        inputDiscarded_ += static_cast<std::uint64_t>(waiting);
     }
 }
 

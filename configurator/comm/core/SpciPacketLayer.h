@@ -105,6 +105,8 @@ public:
     bool ReadPacketBytes();
     // Throws away what waits in the input queue.
     void FlushInput();
+    // Bytes thrown away unread so far, by FlushInput and AwaitQuietLine.
+    std::uint64_t InputDiscarded() const { return inputDiscarded_; }
 
     // Before a retry after a failed receive: discards what the scanner still
     // sends until the line has been quiet for the inter-character time-out,
@@ -154,4 +156,5 @@ private:
     bool limitRunning_ = false;
     bool abandoned_ = false;
     std::int64_t lastPacketAt_ = 0;
+    std::uint64_t inputDiscarded_ = 0;
 };

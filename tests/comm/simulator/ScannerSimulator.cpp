@@ -211,6 +211,13 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
             packet = emptyPacket_;
         }
         break;
+    case FaultKind::Twice:
+        break;
+    case FaultKind::StaleFirst:
+        out.push_back({0, false, Frame(0x08, 0x01, 0, 1, fault.Records)});
+        output.DelayMs = fault.Value;
+        output.AfterLastSent = true;
+        break;
     case FaultKind::ShortPayload: {
         const std::size_t length = std::min<std::size_t>(8 + static_cast<std::size_t>(fault.Value), Word(packet, 0));
         packet[0] = static_cast<std::uint8_t>(length & 0xFF);
@@ -220,6 +227,11 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
     }
     }
     output.Data = std::move(packet);
+    if (fault.Kind == FaultKind::Twice) {
+        out.push_back(output);
+        output.DelayMs = fault.Value;
+        output.AfterLastSent = true;
+    }
     out.push_back(std::move(output));
 }
 
@@ -393,6 +405,8 @@ Bytes Engine::StoreRecords(const Bytes &records)
         }
         Bytes result = record;
         Bytes answered;
+        // Whether the answer lists the record at all.
+        bool listed = true;
         if ((record[0] >> 5) == 1) {
             // An array chunk lands at its offset; the answer is the whole
             // record as it now stands.
@@ -411,6 +425,8 @@ Bytes Engine::StoreRecords(const Bytes &records)
                       0,
                       0};
             result.insert(result.end(), data.begin(), data.end());
+            if (settings_.EmptyAnswerToUnfinishedChunk && offset + (size - 6) < BlockCapacity(number))
+                listed = false;
             if (settings_.EchoEveryChunkHeld) {
                 // A chunk at offset 0 starts the record afresh.
                 std::map<std::size_t, std::size_t> &held = heldChunks_[number];
@@ -441,9 +457,19 @@ Bytes Engine::StoreRecords(const Bytes &records)
             CurrentImage.insert(CurrentImage.end(), result.begin(), result.end());
         }
         ImageChanged = true;
-        stored.insert(stored.end(), answered.begin(), answered.end());
+        if (listed)
+            stored.insert(stored.end(), answered.begin(), answered.end());
     }
     return stored;
+}
+
+std::size_t Engine::BlockCapacity(unsigned number) const
+{
+    if (number == 0x2087)
+        return static_cast<std::size_t>(settings_.StandardInterfacesLength);
+    if (number == 0x2188)
+        return static_cast<std::size_t>(settings_.ADFBufferSize);
+    return 0;
 }
 
 std::vector<Bytes> Engine::SplitRecords(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload) const

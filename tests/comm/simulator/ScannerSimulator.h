@@ -68,6 +68,11 @@ struct Settings {
     // that answer is done, instead of replacing it. A host that never
     // acknowledges the answer (it threw the header away) holds the scanner.
     bool AnswersInOrder = false;
+    // Answers a chunk of the Standard Interfaces or the ADF block after which
+    // more of the block follows (by the sizes its Capabilities reply gives)
+    // with a Param Send that lists nothing; the answer to the block's last
+    // chunk lists the block.
+    bool EmptyAnswerToUnfinishedChunk = false;
 };
 
 // What the scanner does to the next packet it sends.
@@ -87,11 +92,17 @@ enum class FaultKind {
     ShortPayload, // payload cut to Value bytes, CRC made right
     EmptyMore,    // Value empty data packets that ask for more come first,
                   // each waiting for its acknowledgement
+    Twice,        // sent, then a copy of it Value ms after it went out
+    StaleFirst,   // first a Param Send listing Records, an answer left from
+                  // an earlier message, then the packet Value ms after it
 };
 
 struct Fault {
+    Fault() = default;
+    Fault(FaultKind kind, int value = 0, Bytes records = {}) : Kind(kind), Value(value), Records(std::move(records)) {}
     FaultKind Kind = FaultKind::None;
     int Value = 0;
+    Bytes Records; // of the stale answer (StaleFirst)
 };
 
 struct Output {
@@ -174,6 +185,9 @@ private:
     // The chunks of each array record held so far, by record number: offset
     // and data length.
     std::map<unsigned, std::map<std::size_t, std::size_t>> heldChunks_;
+    // The data length the scanner holds for an array record of this number:
+    // the sizes of its Capabilities reply; 0 for any other record.
+    std::size_t BlockCapacity(unsigned number) const;
     // The first Param Send has been answered, and the scanner's habit says
     // no packet more is.
     bool fallenSilent_ = false;
