@@ -63,8 +63,9 @@
 //             packet of the message as the scanner stores it, an empty
 //             answer, a stale answer listing every record of a packet;
 //             bits 2-3 when: while the host still sends its packet, before
-//             the answer, right after it, 50 ms and more after it; bits 4-7
-//             which earlier answer or which packet
+//             the answer (bits 4-7 sixteenths of its delay after the send),
+//             right after it, 50 ms and more after it; bits 4-7 which
+//             earlier answer or which packet
 #include "FuzzCheck.h"
 
 #include "comm/core/ErrorLog.h"
@@ -718,7 +719,7 @@ private:
             if (when == 0)
                 stray(strays[i], send.start);
             else if (when == 1)
-                stray(strays[i], done);
+                stray(strays[i], done + delay * (strays[i] >> 4) / 16);
         }
 
         Bytes answer;
@@ -895,10 +896,13 @@ void PrintTimeline(const ScriptedScanner &scanner)
         printArrival(*ordered[a]);
 }
 
+// A broken property with the exchange that broke it.
 #define WRITE_CHECK(condition, what)                                                                                   \
     do {                                                                                                               \
-        if (!(condition))                                                                                              \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "property broken: %s; the exchange:\n", what);                                        \
             PrintTimeline(scanner);                                                                                    \
+        }                                                                                                              \
         FUZZ_CHECK(condition, what);                                                                                   \
     } while (false)
 

@@ -322,6 +322,11 @@ def write_link_seeds():
          send(strays=[stray("copy", 0)]))
     seed("record-so-far", header(packet_size=20, long_extra=8, chunk_style=3, short_array=0x10, positions=0x10),
          send(strays=[stray("stale-all", 3, which=2)]), send(), send(twice=True))
+    # While packet 2 waits for an answer that comes past the time-out, a
+    # copy of packet 1's answer comes half-way: the wait still ends at the
+    # time-out from the send.
+    seed("copy-while-answer-late", header(timeout=2, packet_size=20, byte_records=5, positions=5),
+         send(), send(delay_class=3, delay=0, strays=[stray("copy", 1, which=9)]))
     # A scanner that answers two sends, then only repeats its last answer.
     seed("repeats-old-answer", header(timeout=2, repeat=4, packet_size=20, byte_records=5, positions=5,
                                       silent_after=1), send(), send())
