@@ -654,7 +654,8 @@ private:
     void AnswerDataPacket(int index)
     {
         HostSend &send = sends[static_cast<std::size_t>(index)];
-        const std::int64_t done = send.done;
+        // The scanner starts its answer a byte's time after the packet came.
+        const std::int64_t done = send.done + 1;
         const Carried carried = CarriedBy(send.bytes);
         ++dataSends;
 
