@@ -322,6 +322,11 @@ def write_link_seeds():
          send(strays=[stray("copy", 0)]))
     seed("record-so-far", header(packet_size=20, long_extra=8, chunk_style=3, short_array=0x10, positions=0x10),
          send(strays=[stray("stale-all", 3, which=2)]), send(), send(twice=True))
+    # Packet 2 is refused twice; on the second try a copy of packet 1's
+    # first answer comes before packet 1's own answer, which the host then
+    # discards: on the third try packet 1 is answered once more.
+    seed("copy-before-answer-then-nak", three_packets, send(), send(nak=6),
+         send(delay_class=1, delay=20, strays=[stray("copy", 1, which=4)]), send(nak=6))
     # While packet 2 waits for an answer that comes past the time-out, a
     # copy of packet 1's answer comes half-way: the wait still ends at the
     # time-out from the send.
