@@ -44,6 +44,7 @@ targets=(
   "ADFBlockFuzzer tests/fuzz/seeds/ADFBlockFuzzer"
   "StandardInterfacesFuzzer tests/fuzz/seeds/StandardInterfacesFuzzer"
   "Code128Fuzzer tests/fuzz/seeds/Code128Fuzzer"
+  "WriteLinkFuzzer tests/fuzz/seeds/WriteLinkFuzzer"
 )
 
 build=build-fuzz

@@ -6,7 +6,8 @@ samples/ and tests/data/ directly (scripts/fuzz.sh hands those folders over),
 the configuration-file target also from those files cut short after an
 image; the others take the byte forms those files hold (parameter images, Standard
 Interfaces blocks, print templates) and a few hand-made ones (ADF rule
-payloads, scanner conversations). Run it again after a sample changes.
+payloads, scanner conversations, the scripts of a scanner that a write is
+sent to). Run it again after a sample changes.
 """
 
 import pathlib
@@ -261,9 +262,85 @@ def spci_seeds():
     seed("no-answer", read_current, [])
 
 
+# Writes by new multipacketing against a scanner that answers every send:
+# the header (time-out and modes, MaxPacketSize, the image's records, the
+# records the scanner refuses, the answer styles), then for every data
+# packet the scanner receives a flag byte, a delay byte and a byte for each
+# stray answer. When the script runs out, every packet is answered at once.
+def write_link_seeds():
+    def header(timeout=0, repeat=None, packet_size=20, byte_records=0, word_records=0, long_extra=0,
+               short_array=0, refused=0, positions=0, chunk_style=0, last_style=0, numbers=0, silent_after=0,
+               words_mask=0):
+        flags = timeout | ((0x04 | repeat << 3) if repeat is not None else 0)
+        return bytes([flags, packet_size - 20, byte_records, word_records, long_extra, short_array,
+                      refused & 0xFF, refused >> 8, positions, chunk_style | last_style << 2 | numbers << 3 |
+                      silent_after << 5, words_mask])
+
+    def send(delay_class=0, delay=0, nak=None, twice=False, strays=()):
+        flags = delay_class | (0x20 if twice else 0)
+        if nak is not None:
+            flags |= 0x04 | {6: 0, 4: 0x08, 5: 0x18}[nak]
+        for i, _ in enumerate(strays):
+            flags |= 0x40 << i
+        return bytes([flags, delay]) + bytes(strays)
+
+    def stray(kind, when, which=0):
+        return {"copy": 0, "stale": 1, "empty": 2, "stale-all": 3}[kind] | when << 2 | which << 4
+
+    def seed(name, head, *sends):
+        write("WriteLinkFuzzer", name, head + b"".join(sends))
+
+    # Three byte records in packet 1, a record of 5 bytes in two chunks of
+    # 4 and 1 in packets 2 and 3.
+    three_packets = header(packet_size=20, byte_records=3, positions=3)
+    seed("honest", three_packets)
+    # The answer to packet 1 comes twice, packet 3 is answered CMD_NAK 6:
+    # the message is sent again, and packet 1 is answered as before.
+    seed("answer-twice-then-nak", three_packets, send(twice=True), send(), send(nak=6))
+    seed("answer-twice-then-nak-64", header(packet_size=64, byte_records=8, word_records=4, positions=0x0C,
+                                            long_extra=40, words_mask=0x55),
+         send(twice=True), send(), send(nak=6))
+    # While packet 1 waits, a stale answer that lists only packet 2's
+    # records comes before packet 1's own answer.
+    seed("stale-answer-of-next-packet", header(packet_size=20, byte_records=5, positions=5),
+         send(delay_class=1, delay=10, strays=[stray("stale", 1, which=1)]))
+    # An empty answer to the first chunk comes twice; the copy arrives while
+    # the host sends the last chunk.
+    seed("empty-chunk-answer-twice", header(packet_size=20), send(twice=True))
+    seed("empty-chunk-answer-twice-64", header(packet_size=64, byte_records=2, long_extra=47, positions=2),
+         send(), send(twice=True))
+    # The empty answer to the first chunk comes past the time-out, after the
+    # host sent the chunk again; the answer to that send comes as well,
+    # while the host sends the last chunk.
+    seed("empty-chunk-answer-late-and-again", header(timeout=3, packet_size=64, long_extra=47),
+         send(delay_class=3, delay=20), send(delay_class=1, delay=84), send(delay_class=1, delay=30))
+    # The chunks answered with every chunk held and the record so far, the
+    # last chunk with every chunk held; some records refused.
+    seed("chunk-styles", header(packet_size=24, byte_records=4, word_records=2, long_extra=9, short_array=0x41,
+                                refused=0x0A, positions=0x32, chunk_style=2, last_style=1, numbers=1),
+         send(strays=[stray("empty", 2)]), send(twice=True), send(delay_class=2, delay=40),
+         send(strays=[stray("copy", 0)]))
+    seed("record-so-far", header(packet_size=20, long_extra=8, chunk_style=3, short_array=0x10, positions=0x10),
+         send(strays=[stray("stale-all", 3, which=2)]), send(), send(twice=True))
+    # Packet 2 is refused twice; on the second try a copy of packet 1's
+    # first answer comes before packet 1's own answer, which the host then
+    # discards: on the third try packet 1 is answered once more.
+    seed("copy-before-answer-then-nak", three_packets, send(), send(nak=6),
+         send(delay_class=1, delay=20, strays=[stray("copy", 1, which=4)]), send(nak=6))
+    # While packet 2 waits for an answer that comes past the time-out, a
+    # copy of packet 1's answer comes half-way: the wait still ends at the
+    # time-out from the send.
+    seed("copy-while-answer-late", header(timeout=2, packet_size=20, byte_records=5, positions=5),
+         send(), send(delay_class=3, delay=0, strays=[stray("copy", 1, which=9)]))
+    # A scanner that answers two sends, then only repeats its last answer.
+    seed("repeats-old-answer", header(timeout=2, repeat=4, packet_size=20, byte_records=5, positions=5,
+                                      silent_after=1), send(), send())
+
+
 if __name__ == "__main__":
     standard_interfaces_seeds()
     config_file_seeds()
     adf_seeds()
     code128_seeds()
     spci_seeds()
+    write_link_seeds()

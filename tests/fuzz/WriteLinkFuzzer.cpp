@@ -1,0 +1,1051 @@
+// A write of the current values by new multipacketing, through the write
+// cycle as the program runs it, against a scanner that answers every send of
+// every data packet exactly once, with the records it stored, within the
+// response time-out. Beside those answers the input adds stray ones (copies
+// of earlier answers, stale answers listing any packet's records, empty
+// answers), repeated ones, answers held back (also past the time-out, when
+// the host's resend is answered as well) and CMD_NAKs that end a try of the
+// message. Everything runs in memory on a clock that moves only when the
+// link waits; both directions of the line take the time 9600 baud gives
+// their bytes, so the scanner sees a packet only once the host has sent all
+// of it.
+//
+// What must hold:
+//  1. A scanner that answers honestly is never refused: unless CMD_NAKs end
+//     all three tries, the write succeeds.
+//  2. A write reports every record stored only when the scanner stored every
+//     record.
+//  3. The report says exactly which records the scanner stored.
+//  4. No wait for an answer outlasts the response time-out from its send
+//     (and the line time of the answer being read), and the whole write ends
+//     within the time three tries of every packet's three attempts may take.
+// A scanner that answers some sends and then only repeats an old answer is
+// a mode of its own: its write must fail, within the same bound.
+//
+// 1 to 3 hold only where a host can tell the answers apart. An answer that
+// could be the awaited packet's (it lists no record the packet did not
+// carry) but lists other records than the packet's own answer, and that
+// comes after the packet was sent and before that answer, cannot be told
+// from it: the run checks 1 to 3 only when no such answer came. An answer
+// that had come whole before the host had sent the whole packet is never
+// that packet's answer.
+//
+// Input: a header of HeaderSize bytes, then, for every data packet the
+// scanner receives, in order, its script: a flag byte, a delay byte and a
+// byte for each stray answer the flags ask for. When the input runs out the
+// scanner answers every further packet at once and adds nothing.
+//   header 0: bits 0-1 the response time-out (20, 10, 3, 1 s); bit 2 the
+//             repeating scanner; bits 3-7 its period (500 ms + 100 ms each)
+//   header 1: MaxPacketSize, 20 + value % 109
+//   header 2: byte records, value % 9
+//   header 3: word records, value % 6
+//   header 4: the long array record's data: between one chunk and a byte
+//             and three chunks and a byte
+//   header 5: the second array record's data (none when value % 3 is 0)
+//   header 6-7: a bit for each record of the image, in order: 1 when the
+//             scanner does not store it
+//   header 8: bits 0-3 where the long array record stands among the byte
+//             and word records, bits 4-7 where the second one does
+//   header 9: bits 0-1 the answer to a chunk that more of its record
+//             follows: empty, the chunk, every chunk held, the record so far
+//             from offset 0; bit 2 the answer to a record's last chunk:
+//             the record from offset 0, every chunk held; bits 3-4 the
+//             array records' numbers; bits 5-7 the sends the repeating
+//             scanner answers before it falls silent
+//   header 10: a bit for each byte or word record: 1 puts a word record in
+//             its place
+//   packet flags: bits 0-1 the answer's delay: none, 4 ms for each unit of
+//             the delay byte, a share of the time-out, past the time-out;
+//             bit 2 a CMD_NAK instead of the answer, reason 6 or, with bit
+//             3, 4 or (with bit 4 too) 5; bit 5 the answer comes twice;
+//             bits 6 and 7 a stray answer each
+//   stray byte: bits 0-1 a copy of an earlier answer, a stale answer for a
+//             packet of the message as the scanner stores it, an empty
+//             answer, a stale answer listing every record of a packet;
+//             bits 2-3 when: while the host still sends its packet, before
+//             the answer (bits 4-7 sixteenths of its delay after the send),
+//             right after it, 50 ms and more after it; bits 4-7 which
+//             earlier answer or which packet
+#include "FuzzCheck.h"
+
+#include "comm/core/ErrorLog.h"
+#include "comm/core/NewMultipacketCut.h"
+#include "comm/core/ScannerCycles.h"
+#include "comm/core/SpciLink.h"
+#include "comm/core/SpciPackets.h"
+#include "comm/core/WriteReport.h"
+#include "records/core/ImageRecords.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <streambuf>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t HeaderSize = 11;
+constexpr int Tries = 3;    // the write cycle's attempts of the whole message
+constexpr int Attempts = 3; // each data packet's attempts within a try
+// How far the clock leaps when the host polls while nothing is on its way
+// in either direction; it never leaps past the next byte.
+constexpr std::int64_t LeapMs = 100;
+// The time-out the link waits for a quiet line after a failed receive.
+constexpr std::int64_t QuietMs = SpciPacketLayer::InterCharacterTimeout;
+constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max() / 4;
+// Answers held past the time-out in one write, and stray or repeated answers
+// beside the honest ones in one write per packet of the message: the host may
+// discard no more than its attempts allow, and a scanner that answers every
+// send late is a silent one.
+constexpr int MaxLateAnswers = 2;
+
+const char ResponseTimeoutLine[] = "Response Timeout has occured!!";
+
+// Ten bits a byte at 9600 baud: when byte i of a packet has come, and how
+// long a packet of n bytes takes.
+std::int64_t ByteOffsetMs(std::size_t i)
+{
+    return static_cast<std::int64_t>(i) * 10000 / 9600;
+}
+std::int64_t LineMs(std::size_t n)
+{
+    return (static_cast<std::int64_t>(n) * 10000 + 9599) / 9600;
+}
+
+Bytes Frame(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload)
+{
+    Bytes frame = BuildSPCIPacket(opcode, subCode, 0, 1, payload);
+    StampCrc(frame);
+    return frame;
+}
+
+Bytes PayloadOfFrame(const Bytes &frame)
+{
+    return Bytes(frame.begin() + SPCIPacket::PayloadOffset, frame.end() - SPCIPacket::CrcSize);
+}
+
+// The records a packet of the host's carried: the numbers of its byte and
+// word records and its chunk, if it carried one.
+struct Carried {
+    std::vector<int> numbers;
+    bool hasChunk = false;
+    int chunkNumber = 0;
+    std::size_t chunkStart = 0;
+    std::size_t chunkEnd = 0;
+};
+
+Carried CarriedBy(const Bytes &packet)
+{
+    Carried carried;
+    const std::size_t length = std::min(PacketLength(packet), packet.size());
+    for (std::size_t at = SPCIPacket::PayloadOffset; at < length;) {
+        const RecordSpan record = NextRecord(packet.data(), length, at);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            break;
+        const int number = ReadRecordNumber(&packet[at]);
+        if (record.kind == RecordKind::Array) {
+            carried.hasChunk = true;
+            carried.chunkNumber = number;
+            carried.chunkStart = ReadWord(&packet[at + ArrayOffsetAt]);
+            carried.chunkEnd = carried.chunkStart + record.size - ArrayRecordHeadSize;
+        } else {
+            carried.numbers.push_back(number);
+        }
+        at += record.size;
+    }
+    return carried;
+}
+
+// Whether a scanner could have given this answer to the packet: it lists no
+// record the packet did not carry. An array record must be of the packet's
+// chunk's number; of the array records of that number that follow one
+// another, one must reach into the chunk's data (a record without data
+// reaches into every chunk), as every answer a scanner gives to a chunk
+// holds it. An empty answer could answer any packet.
+bool CouldAnswer(const Bytes &answer, const Bytes &packet)
+{
+    const Carried carried = CarriedBy(packet);
+    bool inGroup = false;
+    bool groupReaches = false;
+    for (std::size_t at = 0; at < answer.size();) {
+        const RecordSpan record = NextRecord(answer.data(), answer.size(), at);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            return false;
+        const int number = ReadRecordNumber(&answer[at]);
+        if (record.kind != RecordKind::Array) {
+            if (inGroup && !groupReaches)
+                return false;
+            inGroup = false;
+            if (std::find(carried.numbers.begin(), carried.numbers.end(), number) == carried.numbers.end())
+                return false;
+        } else {
+            if (!carried.hasChunk || number != carried.chunkNumber)
+                return false;
+            const std::size_t start = ReadWord(&answer[at + ArrayOffsetAt]);
+            const std::size_t end = start + record.size - ArrayRecordHeadSize;
+            const bool reaches = start == end || (start < carried.chunkEnd && carried.chunkStart < end);
+            groupReaches = (inGroup && groupReaches) || reaches;
+            inGroup = true;
+        }
+        at += record.size;
+    }
+    return !inGroup || groupReaches;
+}
+
+// The image the write sends and what the scanner does with each record.
+struct ImageRecordInfo {
+    std::size_t at = 0;
+    std::size_t size = 0;
+    int number = 0;
+    bool stored = true;
+};
+
+struct Image {
+    Bytes bytes;
+    std::vector<ImageRecordInfo> records;
+
+    const ImageRecordInfo *Find(int number) const
+    {
+        for (const ImageRecordInfo &record : records)
+            if (record.number == number)
+                return &record;
+        return nullptr;
+    }
+};
+
+Bytes ArrayRecord(int number, std::size_t length)
+{
+    Bytes record = {static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF), 0, 0, 0, 0};
+    WriteWord(&record[ArrayLengthAt], static_cast<unsigned>(length));
+    for (std::size_t i = 0; i < length; ++i)
+        record.push_back(static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(number)));
+    return record;
+}
+
+Image BuildImage(const std::uint8_t *header, std::size_t maxPacketSize)
+{
+    const std::size_t chunk = maxPacketSize - 16;
+    const int byteRecords = header[2] % 9;
+    const int wordRecords = header[3] % 6;
+    const int total = byteRecords + wordRecords;
+    std::vector<Bytes> records;
+    int bytesMade = 0;
+    int wordsMade = 0;
+    for (int i = 0; i < total; ++i) {
+        const bool word = wordsMade < wordRecords && (((header[10] >> (i % 8)) & 1) || bytesMade == byteRecords);
+        if (word) {
+            records.push_back({0x41, static_cast<std::uint8_t>(0x20 + wordsMade), static_cast<std::uint8_t>(i),
+                               static_cast<std::uint8_t>(0x80 + i)});
+            ++wordsMade;
+        } else {
+            records.push_back({0x00, static_cast<std::uint8_t>(0x10 + bytesMade), static_cast<std::uint8_t>(0x30 + i)});
+            ++bytesMade;
+        }
+    }
+    static const int arrayNumbers[] = {0x2030, StandardInterfacesRecordNumber, ADFRecordNumber, 0x2031};
+    const int longNumber = arrayNumbers[header[9] >> 3 & 3];
+    const int shortNumber = arrayNumbers[((header[9] >> 3) + 1) & 3];
+    // The long record takes from two to four chunks.
+    const std::size_t longLength = chunk + 1 + header[4] % (2 * chunk + 1);
+    records.insert(records.begin() + (header[8] & 0x0F) % (records.size() + 1), ArrayRecord(longNumber, longLength));
+    if (header[5] % 3 != 0) {
+        const std::size_t shortLength = 1 + (header[5] >> 2) % (chunk + 8);
+        records.insert(records.begin() + (header[8] >> 4) % (records.size() + 1),
+                       ArrayRecord(shortNumber, shortLength));
+    }
+
+    Image image;
+    const unsigned refused = header[6] | static_cast<unsigned>(header[7]) << 8;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ImageRecordInfo info;
+        info.at = image.bytes.size();
+        info.size = records[i].size();
+        info.number = ReadRecordNumber(records[i].data());
+        info.stored = ((refused >> i) & 1) == 0;
+        image.records.push_back(info);
+        image.bytes.insert(image.bytes.end(), records[i].begin(), records[i].end());
+    }
+    return image;
+}
+
+// A packet of the scanner's on its way to the host.
+enum class Origin {
+    Setup,  // the answers before the Param Send
+    Answer, // the answer to a send of a data packet
+    Nak,    // a CMD_NAK in place of that answer
+    Late,   // that answer, held past the time-out
+    Stray,  // a stray or repeated answer beside the honest ones
+    Repeat, // the repeating scanner's old answer
+};
+
+const char *OriginName(Origin origin)
+{
+    switch (origin) {
+    case Origin::Setup:
+        return "setup";
+    case Origin::Answer:
+        return "answer";
+    case Origin::Nak:
+        return "CMD_NAK";
+    case Origin::Late:
+        return "late answer";
+    case Origin::Stray:
+        return "stray";
+    case Origin::Repeat:
+        return "repeat";
+    }
+    return "?";
+}
+
+struct Arrival {
+    std::int64_t wanted = 0;
+    std::int64_t begin = -1; // when its first byte came; -1 if it never began
+    Bytes frame;
+    Origin origin = Origin::Setup;
+    int send = -1; // the send it answers (Answer, Nak, Late)
+    bool IsParamSend() const { return frame[SPCIPacket::OpcodeOffset] == OpParamSend; }
+    Bytes Payload() const { return PayloadOfFrame(frame); }
+};
+
+struct HostSend {
+    std::int64_t start = 0;
+    std::int64_t done = 0; // the scanner has all of it
+    Bytes bytes;
+    int packet = -1; // the data packet of the message it is, or -1
+    int answer = -1; // the arrival that answers it, or -1
+};
+
+// A line of the link's log that tells of a wait: a packet received, or a
+// response time-out.
+struct WaitEnd {
+    std::int64_t at;
+    bool timeout;
+};
+
+struct Settings {
+    int timeout = 20000;
+    bool repeating = false;
+    int repeatPeriod = 500;
+    std::size_t maxPacketSize = 20;
+    int chunkStyle = 0;
+    int lastChunkStyle = 0;
+    int answeredBeforeSilence = 1;
+};
+
+class ScriptedScanner : public LinkClock {
+public:
+    ScriptedScanner(const Settings &settings, const Image &image, const NewMultipacketCut &cut,
+                    fuzz::InputReader &script)
+        : settings(settings), image(image), cut(cut), script(script)
+    {
+        port.Operations = NullSerialPortOperations();
+        port.DriverData = this;
+        port.Kind = SerialPortKindDevice;
+        port.BaudRate = 9600;
+        SerialPortOperations &ops = port.Operations;
+        ops.SetRts = [](SerialPort *p, bool on) {
+            Self(p).rts = on;
+            return 0;
+        };
+        ops.ModemStatus = [](SerialPort *p) { return ModemDsr | (Self(p).rts ? ModemCts : 0); };
+        ops.WriteBlock = [](SerialPort *p, const void *data, long count) { return Self(p).Write(data, count); };
+        ops.TxCount = [](SerialPort *p) { return Self(p).TxCount(); };
+        ops.RxCount = [](SerialPort *p) { return Self(p).Available(); };
+        ops.ReadBlock = [](SerialPort *p, void *buffer, long count) { return Self(p).Read(buffer, count); };
+        ops.ReadByte = [](SerialPort *p) {
+            std::uint8_t value = 0;
+            const int result = Self(p).Read(&value, 1);
+            return result < 0 ? result : static_cast<int>(value);
+        };
+        ops.Close = [](SerialPort *) { return 0; };
+    }
+
+    SerialPort *Port() { return &port; }
+
+    std::int64_t NowMs() override { return now; }
+    void SleepMs(int milliseconds) override { Advance(milliseconds); }
+    void Pause() override { Advance(1); }
+
+    // A hard stop for a write that would go on for ever.
+    std::int64_t hardLimit = Never;
+
+    std::vector<HostSend> sends;
+    std::vector<Arrival> arrivals;
+    std::vector<WaitEnd> waitEnds;
+    int naks = 0;
+    int lates = 0;
+    int extras = 0;
+    bool lastUseWasWrite = false;
+    std::int64_t now = 1000;
+
+private:
+    static ScriptedScanner &Self(SerialPort *p) { return *static_cast<ScriptedScanner *>(p->DriverData); }
+
+    void Advance(std::int64_t milliseconds)
+    {
+        Pump();
+        // Only a poll leaps: a sleep of a length of its own is a pause the
+        // host chose.
+        std::int64_t step = milliseconds;
+        const std::int64_t next = NextEvent();
+        if (milliseconds <= 1 && next > now + milliseconds)
+            step = std::min(LeapMs, next - now);
+        now += step;
+        Pump();
+        FUZZ_CHECK(now <= hardLimit, "the write goes on far past every time-out");
+    }
+
+    // The earliest moment something changes on the line.
+    std::int64_t NextEvent() const
+    {
+        std::int64_t next = Never;
+        if (txUntil > now)
+            next = txUntil;
+        if (!pending.empty())
+            next = std::min(next, std::max(pending.begin()->first, lineFree));
+        for (const auto &entry : rx) {
+            if (entry.first > now) {
+                next = std::min(next, entry.first);
+                break;
+            }
+        }
+        if (nextRepeat < Never)
+            next = std::min(next, std::max(nextRepeat, lineFree));
+        return std::max(next, now + 1);
+    }
+
+    // Puts on the line every packet whose time has come; the line carries
+    // one packet after another.
+    void Pump()
+    {
+        for (;;) {
+            if (nextRepeat < Never && std::max(nextRepeat, lineFree) <= now &&
+                (pending.empty() || nextRepeat < pending.begin()->first)) {
+                Schedule(repeated, Origin::Repeat, -1, nextRepeat);
+                nextRepeat += settings.repeatPeriod;
+            }
+            if (pending.empty())
+                return;
+            const std::int64_t begin = std::max(pending.begin()->first, lineFree);
+            if (begin > now)
+                return;
+            Arrival &arrival = arrivals[static_cast<std::size_t>(pending.begin()->second)];
+            pending.erase(pending.begin());
+            arrival.begin = begin;
+            for (std::size_t i = 0; i < arrival.frame.size(); ++i)
+                rx.emplace_back(begin + ByteOffsetMs(i), arrival.frame[i]);
+            lineFree = begin + LineMs(arrival.frame.size());
+        }
+    }
+
+    int Schedule(const Bytes &frame, Origin origin, int send, std::int64_t wanted)
+    {
+        Arrival arrival;
+        arrival.wanted = wanted;
+        arrival.frame = frame;
+        arrival.origin = origin;
+        arrival.send = send;
+        arrivals.push_back(std::move(arrival));
+        const int index = static_cast<int>(arrivals.size()) - 1;
+        pending.emplace(wanted, index);
+        return index;
+    }
+
+    long TxCount() const
+    {
+        if (txUntil <= now)
+            return 0;
+        return static_cast<long>((txUntil - now) * 9600 / 10000) + 1;
+    }
+
+    long Available()
+    {
+        Pump();
+        long count = 0;
+        for (const auto &entry : rx) {
+            if (entry.first > now)
+                break;
+            ++count;
+        }
+        return count;
+    }
+
+    int Read(void *buffer, long count)
+    {
+        Pump();
+        auto *bytes = static_cast<std::uint8_t *>(buffer);
+        port.ByteCount = 0;
+        while (port.ByteCount < count && !rx.empty() && rx.front().first <= now) {
+            bytes[port.ByteCount++] = rx.front().second;
+            rx.pop_front();
+        }
+        if (port.ByteCount == 0)
+            return SerialPortNothingRead;
+        lastUseWasWrite = false;
+        return 0;
+    }
+
+    int Write(const void *data, long count)
+    {
+        Pump();
+        const auto *bytes = static_cast<const std::uint8_t *>(data);
+        HostSend send;
+        send.start = now;
+        send.done = now + LineMs(static_cast<std::size_t>(count));
+        send.bytes.assign(bytes, bytes + count);
+        txUntil = send.done;
+        port.ByteCount = count;
+        lastUseWasWrite = true;
+        sends.push_back(send);
+        Receive(static_cast<int>(sends.size()) - 1);
+        return 0;
+    }
+
+    // The scanner has the host's packet once its last byte is through.
+    void Receive(int index)
+    {
+        HostSend &send = sends[static_cast<std::size_t>(index)];
+        const Bytes &packet = send.bytes;
+        if (packet.size() < SPCIPacket::HeaderSize + SPCIPacket::CrcSize)
+            return;
+        const std::uint8_t opcode = packet[SPCIPacket::OpcodeOffset];
+        const std::uint8_t subCode = packet[SPCIPacket::SubCodeOffset];
+        if (opcode == OpInitSPCI && subCode == SubInitSPCI) {
+            Schedule(CapabilitiesReply(), Origin::Setup, index, send.done);
+        } else if (opcode == OpRevisionRequest && subCode == SubRevisionRequest) {
+            const std::string revision = "SLX40ABC";
+            Schedule(Frame(OpReplyRevision, SubReplyRevision, Bytes(revision.begin(), revision.end())), Origin::Setup,
+                     index, send.done);
+        } else if (opcode == OpParamSend && subCode == SubParamSend) {
+            send.packet = PacketOfTheMessage(packet);
+            FUZZ_CHECK(send.packet >= 0, "every data packet the host sends is one of the message's packets");
+            AnswerDataPacket(index);
+        }
+    }
+
+    Bytes CapabilitiesReply() const
+    {
+        // Standard Interfaces length 80, no ADF buffer, up to 400 packets;
+        // Revision Request and Param Send supported.
+        Bytes payload(5, 0);
+        payload.push_back(80);
+        const unsigned words[] = {static_cast<unsigned>(settings.maxPacketSize), 0, 0, 0, 400};
+        for (unsigned word : words) {
+            payload.push_back(static_cast<std::uint8_t>(word & 0xFF));
+            payload.push_back(static_cast<std::uint8_t>(word >> 8));
+        }
+        payload.insert(payload.end(), {OpRevisionRequest, SubRevisionRequest, OpParamSend, SubParamSend});
+        return Frame(OpCapabilitiesReply, SubCapabilitiesReply, payload);
+    }
+
+    int PacketOfTheMessage(const Bytes &packet) const
+    {
+        const std::size_t length = PacketLength(packet);
+        for (std::size_t i = 0; i < cut.packets.size(); ++i) {
+            const Bytes &own = cut.packets[i].bytes;
+            if (PacketLength(own) == length && length <= packet.size() &&
+                std::equal(own.begin() + SPCIPacket::PayloadOffset, own.begin() + static_cast<long>(length),
+                           packet.begin() + SPCIPacket::PayloadOffset))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // A chunk's record with its data from `start` to `end`.
+    Bytes ChunkRecord(int number, std::size_t start, std::size_t end) const
+    {
+        const ImageRecordInfo *record = image.Find(number);
+        Bytes chunk = {static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF), 0, 0, 0, 0};
+        WriteWord(&chunk[ArrayLengthAt], static_cast<unsigned>(end - start));
+        WriteWord(&chunk[ArrayOffsetAt], static_cast<unsigned>(start));
+        const std::size_t data = record->at + ArrayRecordHeadSize;
+        chunk.insert(chunk.end(), image.bytes.begin() + static_cast<long>(data + start),
+                     image.bytes.begin() + static_cast<long>(data + end));
+        return chunk;
+    }
+
+    // What the scanner lists for a packet: the records it stored of those
+    // the packet carried (all of them with `everything`); a chunk by the
+    // answer style, with the chunks `held` of its record.
+    Bytes AnswerPayload(const Bytes &packet, const std::map<std::size_t, std::size_t> &held, bool everything) const
+    {
+        const Carried carried = CarriedBy(packet);
+        Bytes payload;
+        for (int number : carried.numbers) {
+            const ImageRecordInfo *record = image.Find(number);
+            if (record && (everything || record->stored))
+                payload.insert(payload.end(), image.bytes.begin() + static_cast<long>(record->at),
+                               image.bytes.begin() + static_cast<long>(record->at + record->size));
+        }
+        if (!carried.hasChunk)
+            return payload;
+        const ImageRecordInfo *record = image.Find(carried.chunkNumber);
+        if (!record || !(everything || record->stored))
+            return payload;
+        const std::size_t length = record->size - ArrayRecordHeadSize;
+        const bool last = carried.chunkEnd == length;
+        const int style = everything ? 3 : last ? (settings.lastChunkStyle ? 2 : 3) : settings.chunkStyle;
+        Bytes listed;
+        switch (style) {
+        case 0: // nothing until the record is whole
+            break;
+        case 1: // the chunk alone
+            listed = ChunkRecord(carried.chunkNumber, carried.chunkStart, carried.chunkEnd);
+            break;
+        case 2: // every chunk held, each with its own head
+            for (const auto &[offset, size] : held) {
+                const Bytes one = ChunkRecord(carried.chunkNumber, offset, offset + size);
+                listed.insert(listed.end(), one.begin(), one.end());
+            }
+            break;
+        default: // the record so far, from offset 0
+            listed = ChunkRecord(carried.chunkNumber, 0, carried.chunkEnd);
+            break;
+        }
+        payload.insert(payload.end(), listed.begin(), listed.end());
+        return payload;
+    }
+
+    // The chunks of a record the message's packets carry up to packet
+    // `upTo`: those a scanner holds that received them in order.
+    std::map<std::size_t, std::size_t> ChunksUpTo(std::size_t upTo) const
+    {
+        std::map<std::size_t, std::size_t> held;
+        const Carried last = CarriedBy(cut.packets[upTo].bytes);
+        for (std::size_t i = 0; i <= upTo; ++i) {
+            const Carried carried = CarriedBy(cut.packets[i].bytes);
+            if (carried.hasChunk && carried.chunkNumber == last.chunkNumber)
+                held[carried.chunkStart] = carried.chunkEnd - carried.chunkStart;
+        }
+        return held;
+    }
+
+    Bytes StrayFrame(std::uint8_t spec)
+    {
+        const unsigned which = spec >> 4;
+        switch (spec & 3) {
+        case 0: { // a copy of an earlier answer
+            std::vector<int> answers;
+            for (std::size_t i = 0; i < arrivals.size(); ++i)
+                if ((arrivals[i].origin == Origin::Answer || arrivals[i].origin == Origin::Late) &&
+                    arrivals[i].IsParamSend())
+                    answers.push_back(static_cast<int>(i));
+            if (answers.empty())
+                return Frame(OpParamSend, SubParamSend, {});
+            return arrivals[static_cast<std::size_t>(answers[answers.size() - 1 - which % answers.size()])].frame;
+        }
+        case 1:
+        case 3: { // a stale answer to a packet of the message
+            const std::size_t packet = which % cut.packets.size();
+            return Frame(OpParamSend, SubParamSend,
+                         AnswerPayload(cut.packets[packet].bytes, ChunksUpTo(packet), (spec & 3) == 3));
+        }
+        default:
+            return Frame(OpParamSend, SubParamSend, {});
+        }
+    }
+
+    void AnswerDataPacket(int index)
+    {
+        HostSend &send = sends[static_cast<std::size_t>(index)];
+        // The scanner starts its answer a byte's time after the packet came.
+        const std::int64_t done = send.done + 1;
+        const Carried carried = CarriedBy(send.bytes);
+        ++dataSends;
+
+        if (settings.repeating) {
+            if (answeredSends >= settings.answeredBeforeSilence) {
+                if (nextRepeat == Never && !repeated.empty())
+                    nextRepeat = done + settings.repeatPeriod;
+                return;
+            }
+            ++answeredSends;
+            std::map<std::size_t, std::size_t> &held = heldChunks[carried.chunkNumber];
+            if (carried.hasChunk) {
+                if (carried.chunkStart == 0)
+                    held.clear();
+                held[carried.chunkStart] = carried.chunkEnd - carried.chunkStart;
+            }
+            repeated = Frame(OpParamSend, SubParamSend, AnswerPayload(send.bytes, held, false));
+            const std::uint8_t delay = script.Byte();
+            send.answer = Schedule(repeated, Origin::Answer, index, done + delay * 4);
+            return;
+        }
+
+        const std::uint8_t flags = script.Byte();
+        const std::uint8_t delayByte = script.Byte();
+        const std::uint8_t strayA = (flags & 0x40) ? script.Byte() : 0;
+        const std::uint8_t strayB = (flags & 0x80) ? script.Byte() : 0;
+        const bool nak = (flags & 0x04) != 0;
+        int delayClass = flags & 3;
+        if (delayClass == 3 && (nak || lates >= MaxLateAnswers))
+            delayClass = 2;
+        std::int64_t delay = 0;
+        switch (delayClass) {
+        case 1:
+            delay = delayByte * 4;
+            break;
+        case 2:
+            delay = (settings.timeout - 200) * delayByte / 255;
+            break;
+        case 3:
+            delay = settings.timeout + 300 + delayByte * 8;
+            ++lates;
+            break;
+        default:
+            break;
+        }
+
+        // Strays that come first: while the host still sends, or before the
+        // answer.
+        const std::size_t maxExtras = cut.packets.size();
+        auto stray = [&](std::uint8_t spec, std::int64_t at) {
+            if (static_cast<std::size_t>(extras) >= maxExtras)
+                return;
+            ++extras;
+            Schedule(StrayFrame(spec), Origin::Stray, -1, at);
+        };
+        const std::uint8_t strays[] = {strayA, strayB};
+        const bool wanted[] = {(flags & 0x40) != 0, (flags & 0x80) != 0};
+        for (int i = 0; i < 2; ++i) {
+            if (!wanted[i])
+                continue;
+            const int when = strays[i] >> 2 & 3;
+            if (when == 0)
+                stray(strays[i], send.start);
+            else if (when == 1)
+                stray(strays[i], done + delay * (strays[i] >> 4) / 16);
+        }
+
+        Bytes answer;
+        if (nak) {
+            ++naks;
+            const std::uint8_t reason =
+                (flags & 0x08) ? ((flags & 0x10) ? NakSequence : NakInterPacketTimeout) : NakDenied;
+            answer = Frame(OpCmdNak, SubCmdNak, {reason});
+            send.answer = Schedule(answer, Origin::Nak, index, done + delay);
+        } else {
+            // The scanner holds the chunk from now on; a chunk at offset 0
+            // starts its record afresh.
+            std::map<std::size_t, std::size_t> &held = heldChunks[carried.chunkNumber];
+            if (carried.hasChunk) {
+                if (carried.chunkStart == 0)
+                    held.clear();
+                held[carried.chunkStart] = carried.chunkEnd - carried.chunkStart;
+            }
+            answer = Frame(OpParamSend, SubParamSend, AnswerPayload(send.bytes, held, false));
+            send.answer = Schedule(answer, delayClass == 3 ? Origin::Late : Origin::Answer, index, done + delay);
+        }
+        if ((flags & 0x20) && !nak && static_cast<std::size_t>(extras) < maxExtras) {
+            ++extras;
+            Schedule(answer, Origin::Stray, -1, done + delay);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!wanted[i])
+                continue;
+            const int when = strays[i] >> 2 & 3;
+            if (when == 2)
+                stray(strays[i], done + delay);
+            else if (when == 3)
+                stray(strays[i], done + delay + 50 + (strays[i] >> 4) * 40);
+        }
+    }
+
+    const Settings &settings;
+    const Image &image;
+    const NewMultipacketCut &cut;
+    fuzz::InputReader &script;
+    SerialPort port;
+    bool rts = false;
+    std::int64_t txUntil = 0;
+    std::int64_t lineFree = 0;
+    std::multimap<std::int64_t, int> pending; // by the time wanted, then in order made
+    std::deque<std::pair<std::int64_t, std::uint8_t>> rx;
+    std::map<int, std::map<std::size_t, std::size_t>> heldChunks;
+    int dataSends = 0;
+    int answeredSends = 0;
+    Bytes repeated;
+    std::int64_t nextRepeat = Never;
+};
+
+class QuietHost : public CycleHost {
+public:
+    explicit QuietHost(SerialPort *port) : port(port) {}
+    void ShowProgress(int) override {}
+    void ShowStatus(const std::string &) override {}
+    void RepaintMainWindow() override {}
+    SerialPort *OpenPort(int) override { return port; }
+    void ShowErrorBox(const std::string &) override {}
+    void CapabilitiesTaken(const CapabilitiesValues &) override {}
+
+private:
+    SerialPort *port;
+};
+
+// The link's log: the time of every packet received and of every response
+// time-out. With WRITE_FUZZ_LOG=1 the lines go to standard error as well,
+// each with the clock's time.
+class WaitRecorder : public std::streambuf {
+public:
+    WaitRecorder(ScriptedScanner &scanner, bool echo) : scanner(scanner), echo(echo) {}
+
+protected:
+    std::streamsize xsputn(const char *s, std::streamsize count) override
+    {
+        for (std::streamsize i = 0; i < count; ++i)
+            Put(s[i]);
+        return count;
+    }
+    int overflow(int c) override
+    {
+        if (c != traits_type::eof())
+            Put(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    void Put(char c)
+    {
+        if (c != '\n') {
+            text += c;
+            return;
+        }
+        if (echo)
+            std::cerr << scanner.now << " ms: " << text << "\n";
+        if (text == ResponseTimeoutLine)
+            scanner.waitEnds.push_back({scanner.now, true});
+        else if (text.rfind("0x", 0) == 0 && !scanner.lastUseWasWrite)
+            scanner.waitEnds.push_back({scanner.now, false});
+        text.clear();
+    }
+
+    ScriptedScanner &scanner;
+    bool echo;
+    std::string text;
+};
+
+// Whether a host can tell every answer it needs from the others: in the
+// time each data packet's send waits, every answer that could be the
+// packet's and comes before its own answer lists what its own answer lists.
+// An answer that had come whole before the whole packet was sent cannot be
+// its answer; one that comes past the time-out is not waited for.
+bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &settings, std::int64_t end, std::string &why)
+{
+    const std::vector<HostSend> &sends = scanner.sends;
+    for (std::size_t s = 0; s < sends.size(); ++s) {
+        const HostSend &send = sends[s];
+        if (send.packet < 0)
+            continue;
+        const std::int64_t nextWrite = s + 1 < sends.size() ? sends[s + 1].start : end;
+        const std::int64_t windowEnd = std::min(nextWrite, send.done + settings.timeout + 50);
+        const Arrival *own = send.answer >= 0 ? &scanner.arrivals[static_cast<std::size_t>(send.answer)] : nullptr;
+        const std::int64_t ownBegin = own && own->begin >= 0 ? own->begin : Never;
+        for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
+            const Arrival &other = scanner.arrivals[a];
+            if (static_cast<int>(a) == send.answer || other.begin < 0 ||
+                other.begin + LineMs(other.frame.size()) <= send.done || other.begin > windowEnd ||
+                other.begin >= ownBegin)
+                continue;
+            if (!other.IsParamSend()) {
+                why = "a CMD_NAK comes while another packet waits";
+                return false;
+            }
+            if (!CouldAnswer(other.Payload(), send.bytes))
+                continue;
+            if (own && own->IsParamSend() && other.Payload() == own->Payload())
+                continue;
+            why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) + "): the " +
+                  OriginName(other.origin) + " at " + std::to_string(other.begin) +
+                  " ms could be its answer and comes before it";
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintTimeline(const ScriptedScanner &scanner)
+{
+    std::fprintf(stderr, "timeline (ms on the link clock):\n");
+    std::size_t a = 0;
+    const auto printArrival = [&](const Arrival &arrival) {
+        if (arrival.begin < 0)
+            return;
+        std::fprintf(stderr, "  %8lld   <- %s%s", static_cast<long long>(arrival.begin), OriginName(arrival.origin),
+                     arrival.send >= 0 ? (" to send " + std::to_string(arrival.send)).c_str() : "");
+        fuzz::PrintBytes("", arrival.Payload());
+    };
+    std::vector<const Arrival *> ordered;
+    for (const Arrival &arrival : scanner.arrivals)
+        ordered.push_back(&arrival);
+    std::sort(ordered.begin(), ordered.end(), [](const Arrival *x, const Arrival *y) { return x->begin < y->begin; });
+    for (std::size_t s = 0; s < scanner.sends.size(); ++s) {
+        const HostSend &send = scanner.sends[s];
+        for (; a < ordered.size() && ordered[a]->begin < send.start; ++a)
+            printArrival(*ordered[a]);
+        const std::string what = send.packet >= 0 ? "data packet " + std::to_string(send.packet + 1) : "request";
+        std::fprintf(stderr, "  %8lld-> send %zu done %lld, %s, flags %02x\n", static_cast<long long>(send.start), s,
+                     static_cast<long long>(send.done), what.c_str(),
+                     send.bytes.size() > SPCIPacket::FlagsOffset ? send.bytes[SPCIPacket::FlagsOffset] : 0);
+    }
+    for (; a < ordered.size(); ++a)
+        printArrival(*ordered[a]);
+}
+
+// A broken property with the exchange that broke it.
+#define WRITE_CHECK(condition, what)                                                                                   \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "property broken: %s; the exchange:\n", what);                                        \
+            PrintTimeline(scanner);                                                                                    \
+        }                                                                                                              \
+        FUZZ_CHECK(condition, what);                                                                                   \
+    } while (false)
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::uint8_t header[HeaderSize] = {};
+    for (std::size_t i = 0; i < HeaderSize && i < size; ++i)
+        header[i] = data[i];
+    fuzz::InputReader script(size > HeaderSize ? data + HeaderSize : data, size > HeaderSize ? size - HeaderSize : 0);
+
+    Settings settings;
+    static const int timeouts[] = {20000, 10000, 3000, 1000};
+    settings.timeout = timeouts[header[0] & 3];
+    settings.repeating = (header[0] & 0x04) != 0;
+    settings.repeatPeriod = 500 + (header[0] >> 3) * 100;
+    settings.maxPacketSize = 20 + header[1] % 109;
+    settings.chunkStyle = header[9] & 3;
+    settings.lastChunkStyle = header[9] >> 2 & 1;
+
+    const Image image = BuildImage(header, settings.maxPacketSize);
+    const NewMultipacketCut cut =
+        CutNewMultipackets(ParamSendMessage(image.bytes.data(), image.bytes.size()), settings.maxPacketSize);
+    FUZZ_CHECK(cut.end == CutEnd::Complete && cut.packets.size() >= 2, "the image goes out in several packets");
+    const std::size_t packets = cut.packets.size();
+    settings.answeredBeforeSilence = 1 + static_cast<int>((header[9] >> 5) % (packets - 1));
+
+    ScriptedScanner scanner(settings, image, cut, script);
+
+    // The bound of the whole write: the Init SPCI and Revision Request
+    // exchanges, then three tries of every packet's three attempts, each
+    // sending its packet, waiting the time-out, reading an answer and
+    // waiting for a quiet line; every answer beside the honest ones may
+    // hold a quiet line up once more.
+    const std::int64_t longestAnswer = LineMs(std::max<std::size_t>(image.bytes.size() * 2, 64) + 10);
+    const std::int64_t longestPacket = LineMs(settings.maxPacketSize);
+    const std::int64_t attempt = longestPacket + 5 + settings.timeout + LeapMs + longestAnswer + 2 * QuietMs +
+                                 longestAnswer + LeapMs + LeapMs + 10;
+    const std::int64_t setup = 2000;
+    const std::int64_t perExtra = QuietMs + longestAnswer + LeapMs;
+    const std::int64_t bound = setup + static_cast<std::int64_t>(Tries * Attempts * packets) * attempt +
+                               static_cast<std::int64_t>(packets) * perExtra * 3;
+    scanner.hardLimit = scanner.now + 4 * bound + 60000;
+    // A wait ends the time-out after its send, its answer read by then.
+    const std::int64_t waitLimit = settings.timeout + 2 + LeapMs + longestAnswer + 5;
+
+    ErrorLog log;
+    static const bool showLog = std::getenv("WRITE_FUZZ_LOG") != nullptr;
+    WaitRecorder recorder(scanner, showLog);
+    std::ostream logStream(&recorder);
+    log.UseStream(&logStream);
+    SpciLink link(log, scanner);
+    const bool newMultipacketing = true;
+    link.NewMultipacketing = &newMultipacketing;
+    QuietHost host(scanner.Port());
+    bool readCycleActive = false;
+    ScannerCycles cycles(link, host, readCycleActive);
+    cycles.Settings.operation = CommOperation::WriteCurrent;
+    cycles.Settings.choice = TransferChoice::ParametersOnly;
+    cycles.Settings.product.generic = true;
+    cycles.Settings.normalResponseTimeout = settings.timeout;
+    cycles.Settings.longResponseTimeout = settings.timeout;
+
+    const std::int64_t started = scanner.now;
+    const bool written = cycles.WriteToScanner(image.bytes, 1);
+    const std::int64_t ended = scanner.now;
+    if (showLog)
+        std::cerr << "write " << (written ? "succeeded" : "failed") << " after " << ended - started << " ms\n";
+
+    // 4: every wait ends by its time-out, the whole write by its bound.
+    for (const WaitEnd &waitEnd : scanner.waitEnds) {
+        const HostSend *last = nullptr;
+        for (const HostSend &send : scanner.sends)
+            if (send.start <= waitEnd.at)
+                last = &send;
+        if (!last || last->packet < 0)
+            continue;
+        if (waitEnd.at - last->done > waitLimit)
+            std::fprintf(stderr, "a wait from %lld ms ends at %lld ms (%s), the time-out being %d ms\n",
+                         static_cast<long long>(last->done), static_cast<long long>(waitEnd.at),
+                         waitEnd.timeout ? "time-out" : "packet received", settings.timeout);
+        WRITE_CHECK(waitEnd.at - last->done <= waitLimit, "a wait for an answer outlasts the response time-out");
+    }
+    if (ended - started > bound)
+        std::fprintf(stderr, "the write took %lld ms, the bound being %lld ms\n",
+                     static_cast<long long>(ended - started), static_cast<long long>(bound));
+    WRITE_CHECK(ended - started <= bound, "the write ends within three tries of every packet's attempts");
+
+    if (settings.repeating) {
+        // Once it falls silent, a scanner that repeats an answer listing
+        // records gives no packet after them an answer.
+        bool listsRecords = false;
+        for (const Arrival &arrival : scanner.arrivals)
+            if (arrival.origin == Origin::Repeat)
+                listsRecords = arrival.Payload().size() > 0;
+        WRITE_CHECK(!written || !listsRecords, "a write to a scanner that only repeats an old answer succeeds");
+        return 0;
+    }
+
+    std::string why;
+    const bool toldApart = AnswersCanBeToldApart(scanner, settings, ended, why);
+    if (showLog && !toldApart)
+        std::cerr << "checks 1 to 3 do not apply: " << why << "\n";
+    if (!toldApart)
+        return 0;
+
+    // 1: refused only when CMD_NAKs end all three tries.
+    if (scanner.naks < Tries)
+        WRITE_CHECK(written, "a write to a scanner that answers every send is refused");
+    if (!written)
+        return 0;
+
+    // 2 and 3: the report against what the scanner stored.
+    WriteReportInput report;
+    report.sent = cycles.SentImage.data();
+    report.sentLength = cycles.SentImage.size();
+    report.answer = link.ReceivedPayload();
+    report.answerLength = link.ReceivedPayloadLength();
+    const WriteReportCounts counts = CountRecordsNotStored(report);
+    WRITE_CHECK(!counts.invalidAnswer, "the joined answer holds only valid records");
+    bool everyRecordStored = true;
+    for (const ImageRecordInfo &record : image.records)
+        everyRecordStored = everyRecordStored && record.stored;
+    if (counts.parameters == 0 && counts.standardInterfaces == 0 && counts.adf == 0 && !everyRecordStored)
+        fuzz::PrintBytes("joined answer", report.answer, report.answerLength);
+    WRITE_CHECK(counts.parameters > 0 || counts.standardInterfaces > 0 || counts.adf > 0 || everyRecordStored,
+                "the write reports every record stored, and the scanner refused one");
+    for (const ImageRecordInfo &record : image.records) {
+        WriteReportInput one = report;
+        one.sent = image.bytes.data() + record.at;
+        one.sentLength = record.size;
+        const WriteReportCounts found = CountRecordsNotStored(one);
+        const bool reportedStored = found.parameters == 0 && found.standardInterfaces == 0 && found.adf == 0;
+        if (reportedStored != record.stored) {
+            std::fprintf(stderr, "record %04x: stored %d, reported stored %d\n", record.number, record.stored,
+                         reportedStored);
+            fuzz::PrintBytes("joined answer", report.answer, report.answerLength);
+        }
+        WRITE_CHECK(reportedStored == record.stored, "the report says a record was stored that was not, or the "
+                                                     "other way round");
+    }
+    link.FreeReceivedMessage();
+    return 0;
+}
