@@ -57,8 +57,10 @@ public:
             // A chattering device answers nothing.
             if (self.chatterPeriodMs_ > 0)
                 return 0;
+            // The scanner answers once it has had the whole packet: its first
+            // byte reaches the host a moment after the write, never with it.
             for (const sim::Output &output : self.engine_.Feed(bytes, static_cast<std::size_t>(count)))
-                self.Deliver(output.Data, output.DelayMs, output.AfterLastSent);
+                self.Deliver(output.Data, output.DelayMs, output.AfterLastSent, self.clock_.now + 1);
             return 0;
         };
         ops.TxCount = [](SerialPort *) { return 0L; };
@@ -93,9 +95,10 @@ public:
     // Bytes that reach the host at now + delay, or with afterLastSent that
     // long after the bytes delivered before them (never before bytes sent
     // earlier).
-    void Deliver(const std::vector<std::uint8_t> &bytes, int delayMs = 0, bool afterLastSent = false)
+    void Deliver(const std::vector<std::uint8_t> &bytes, int delayMs = 0, bool afterLastSent = false,
+                 std::int64_t earliest = 0)
     {
-        std::int64_t at = (afterLastSent ? lastDeliveredAt_ : clock_.now) + delayMs;
+        std::int64_t at = std::max((afterLastSent ? lastDeliveredAt_ : clock_.now) + delayMs, earliest);
         if (!rx_.empty())
             at = std::max(at, rx_.back().first);
         for (std::uint8_t b : bytes)

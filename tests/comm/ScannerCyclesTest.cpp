@@ -862,14 +862,15 @@ TEST_F(ScannerCyclesTest, AScannerThatRepeatsAnOldAnswerHoldsAWriteAboutAsLongAs
             port.DropPending();
             clock.now += 100000;
         }
-        // The first answer went out as the first packet came; the repeats
-        // follow it every period. On each later try the first packet waits
-        // until the next of them.
+        // The first answer went out as the first packet came and reached the
+        // host a moment later; the repeats follow it every period. On each
+        // later try the first packet waits until the next of them.
         ASSERT_EQ(firstPacketSent.size(), static_cast<std::size_t>(SpciLink::Attempts));
         const std::int64_t period = sim::Settings{}.RepeatPeriodMs;
+        const std::int64_t firstAnswerCame = firstPacketSent[0] + 1;
         std::int64_t waitsForRepeats = 0;
         for (std::size_t attempt = 1; attempt < firstPacketSent.size(); ++attempt) {
-            const std::int64_t since = firstPacketSent[attempt] - firstPacketSent[0];
+            const std::int64_t since = firstPacketSent[attempt] - firstAnswerCame;
             waitsForRepeats += (since / period + 1) * period - since;
         }
         EXPECT_GT(took[1], took[0]);
@@ -1003,6 +1004,47 @@ TEST_F(ScannerCyclesTest, AScannerThatAnswersEverySendOnceIsNeverRefusedWhatever
         EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(),
                   (row.tries == 1 ? 0 : 3) + packets + static_cast<std::size_t>(row.lost));
         EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), row.strays);
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        port.DropPending();
+        clock.now += 100000;
+    }
+}
+
+TEST_F(ScannerCyclesTest, AnAnswerThatCameBeforeThePacketWasThroughIsNotItsAnswer)
+{
+    // An empty Param Send, left from before, comes while the first packet of
+    // the image is still being sent; the scanner's answer to that packet
+    // follows 300 ms later. The scanner cannot have answered a packet it did
+    // not yet have, so the empty one is discarded and the packet's own
+    // answer, listing its records, makes the report. In 20-byte packets the
+    // first packet carries byte records only; in 64-byte packets it carries
+    // the byte and word records.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    const Bytes stray = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    for (const int maxPacketSize : {64, 20}) {
+        SCOPED_TRACE("packets of " + std::to_string(maxPacketSize));
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = maxPacketSize;
+        settings.AnswersInOrder = true;
+        engine = sim::Engine(settings);
+        engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Late, 300});
+        bool delivered = false;
+        port.afterLook = [&] {
+            if (!delivered && Count("Sending New Multipacketing Data Packet") == 1) {
+                delivered = true;
+                port.Deliver(stray);
+            }
+        };
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        port.afterLook = nullptr;
+        EXPECT_TRUE(delivered);
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 0);
         EXPECT_EQ(Payload(), cycles.SentImage);
         EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
         port.DropPending();

@@ -262,6 +262,9 @@ private:
         std::size_t sends = 0;      // in this try; a send that failed may have arrived
         std::size_t attributed = 0; // answers taken as its own or known as late ones of its sends
         std::int64_t lastSentAt = 0;
+        // Where the input stood when its last send was through: what had
+        // arrived by then came before the scanner had the packet.
+        std::uint64_t arrivedBySend = 0;
         std::vector<std::uint8_t> answer; // the payload of the answer it took
         // Its answer lists nothing and may be a copy of an earlier packet's
         // empty answer: the packet's own answer, when it lists records, takes

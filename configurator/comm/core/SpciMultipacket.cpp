@@ -279,6 +279,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
         const bool sent = SendPacket(request);
         sentAt = clock_->NowMs();
         account.lastSentAt = sentAt;
+        account.arrivedBySend = ArrivedBySendEnd();
         return sent;
     };
     hooks.receive = [&] {
@@ -354,6 +355,20 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
     }
     if (listening)
         return AnswerFate::Discarded;
+
+    // The scanner answers a packet once it has had the whole of it: an
+    // answer that had begun to arrive before the waited packet's last send
+    // was through answers something else, unless an earlier send of the
+    // packet still has its answer coming.
+    const PacketAccount &current = accounts_[waited];
+    if (ReceivedPacketStart() < current.arrivedBySend && current.attributed + 1 >= current.sends) {
+        bool pairsWithOthers = false;
+        for (std::size_t packet = 0; packet < packets.size(); ++packet)
+            pairsWithOthers = pairsWithOthers || (packet != waited && pairs[packet]);
+        if (!pairsWithOthers)
+            return AnswerFate::Discarded;
+        pairs[waited] = false;
+    }
 
     // A packet sent in this try that has had fewer answers than sends still
     // has one coming.

@@ -82,6 +82,7 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
     StampCrc(packet);
     const std::size_t total = length + SPCIPacket::CrcSize;
 
+    arrivedBySendEnd_ = InputArrived();
     std::int64_t start = clock_->NowMs();
     Port->Operations.SetRts(Port, true);
     while (!CtsOn()) {
@@ -103,6 +104,7 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
     start = clock_->NowMs();
     while (Port->Operations.TxCount(Port) > 0 && clock_->NowMs() - start <= ResponseTimeout && !OutOfTime())
         clock_->SleepMs(1);
+    arrivedBySendEnd_ = InputArrived();
     clock_->SleepMs(2);
     Log(HexDumpLine(packet.data(), total));
 
@@ -177,8 +179,10 @@ bool SpciPacketLayer::ReadPacketBytes()
         clock_->Pause();
     }
     std::uint8_t lengthBytes[2] = {0, 0};
+    receivedPacketStart_ = InputTaken();
     if (Port->Operations.ReadBlock(Port, lengthBytes, 2) < 0 || Port->ByteCount != 2)
         return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
+    inputRead_ += 2;
     const std::size_t length = ReadWord(lengthBytes);
     if (length == 0)
         return FailReceive(ReceiveCause::EmptyLength, {});
@@ -215,6 +219,7 @@ bool SpciPacketLayer::ReadPacketBytes()
             return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
         }
         const std::size_t read = static_cast<std::size_t>(std::min(Port->ByteCount, wanted));
+        inputRead_ += read;
         dump.insert(dump.end(), buffer.begin() + static_cast<long>(got),
                     buffer.begin() + static_cast<long>(got + read));
         got += read;
@@ -244,6 +249,11 @@ void SpciPacketLayer::AwaitQuietLine()
             return;
         clock_->SleepMs(1);
     }
+}
+
+std::uint64_t SpciPacketLayer::InputArrived()
+{
+    return InputTaken() + static_cast<std::uint64_t>(std::max(RxCount(), 0L));
 }
 
 void SpciPacketLayer::FlushInput()

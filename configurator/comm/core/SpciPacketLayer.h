@@ -107,6 +107,17 @@ public:
     void FlushInput();
     // Bytes thrown away unread so far, by FlushInput and AwaitQuietLine.
     std::uint64_t InputDiscarded() const { return inputDiscarded_; }
+    // Where the input stands, counted in bytes from the start of the run:
+    // the bytes taken from the queue so far (read or thrown away), and
+    // beyond them those that have arrived and wait in it.
+    std::uint64_t InputTaken() const { return inputRead_ + inputDiscarded_; }
+    std::uint64_t InputArrived();
+    // Where the input stood when the last packet sent had left the transmit
+    // queue: whatever had arrived by then was sent before the other end had
+    // the whole packet.
+    std::uint64_t ArrivedBySendEnd() const { return arrivedBySendEnd_; }
+    // Where in the input the packet last read (or tried) began.
+    std::uint64_t ReceivedPacketStart() const { return receivedPacketStart_; }
 
     // Before a retry after a failed receive: discards what the scanner still
     // sends until the line has been quiet for the inter-character time-out,
@@ -157,4 +168,7 @@ private:
     bool abandoned_ = false;
     std::int64_t lastPacketAt_ = 0;
     std::uint64_t inputDiscarded_ = 0;
+    std::uint64_t inputRead_ = 0;
+    std::uint64_t receivedPacketStart_ = 0;
+    std::uint64_t arrivedBySendEnd_ = 0;
 };
