@@ -28,7 +28,11 @@
 // comes after the packet was sent and before that answer, cannot be told
 // from it: the run checks 1 to 3 only when no such answer came. An answer
 // that had come whole before the host had sent the whole packet is never
-// that packet's answer.
+// that packet's answer. Nor can an own answer that lists nothing, after
+// another empty answer came, be told from a copy of that one when a stray
+// answer listing records the packet carried follows it within the
+// time-out: the host takes the latter as the packet's own, and the run
+// checks 1 to 3 only when that does not happen.
 //
 // Input: a header of HeaderSize bytes, then, for every data packet the
 // scanner receives, in order, its script: a flag byte, a delay byte and a
@@ -863,6 +867,28 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
             why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) + "): the " +
                   OriginName(other.origin) + " at " + std::to_string(other.begin) +
                   " ms could be its answer and comes before it";
+            return false;
+        }
+        // An own answer that lists nothing, after an empty answer came, may
+        // be a copy of that one; an answer listing records the packet carried
+        // that comes within its time-out after it is then taken for the
+        // packet's own.
+        if (!own || !own->IsParamSend() || !own->Payload().empty() || own->begin < 0)
+            continue;
+        bool emptyBefore = false;
+        for (const Arrival &other : scanner.arrivals)
+            emptyBefore = emptyBefore || (&other != own && other.begin >= 0 && other.begin < own->begin &&
+                                          other.IsParamSend() && other.Payload().empty());
+        if (!emptyBefore)
+            continue;
+        for (const Arrival &other : scanner.arrivals) {
+            if (other.send >= 0 || other.begin < 0 || other.begin <= own->begin ||
+                other.begin > send.done + settings.timeout + 50 || !other.IsParamSend() || other.Payload().empty() ||
+                !CouldAnswer(other.Payload(), send.bytes))
+                continue;
+            why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) +
+                  "): its empty answer may be a copy, and the " + OriginName(other.origin) + " at " +
+                  std::to_string(other.begin) + " ms could be its own";
             return false;
         }
     }
