@@ -32,7 +32,10 @@
 // another empty answer came, be told from a copy of that one when a stray
 // answer listing records the packet carried follows it within the
 // time-out: the host takes the latter as the packet's own, and the run
-// checks 1 to 3 only when that does not happen.
+// checks 1 to 3 only when that does not happen. While an earlier send of a
+// packet still has its answer to come, an answer that could be the packet's
+// and arrives during or after its resend may be that late answer: the run
+// checks 1 to 3 only when no such answer came.
 //
 // Input: a header of HeaderSize bytes, then, for every data packet the
 // scanner receives, in order, its script: a flag byte, a delay byte and a
@@ -868,6 +871,30 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
                   OriginName(other.origin) + " at " + std::to_string(other.begin) +
                   " ms could be its answer and comes before it";
             return false;
+        }
+        // While an earlier send of the same packet still has its answer to
+        // come, an answer arriving during or after this send may be that
+        // late one, whatever its records.
+        for (std::size_t e = 0; e < s; ++e) {
+            const HostSend &earlier = sends[e];
+            if (earlier.packet != send.packet)
+                continue;
+            const Arrival *late =
+                earlier.answer >= 0 ? &scanner.arrivals[static_cast<std::size_t>(earlier.answer)] : nullptr;
+            if (late && late->begin >= 0 && late->begin < send.start)
+                continue;
+            for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
+                const Arrival &other = scanner.arrivals[a];
+                if (static_cast<int>(a) == send.answer || static_cast<int>(a) == earlier.answer ||
+                    other.begin < send.start || other.begin > windowEnd || other.begin >= ownBegin ||
+                    !other.IsParamSend() || !CouldAnswer(other.Payload(), send.bytes) ||
+                    (late && late->IsParamSend() && other.Payload() == late->Payload()))
+                    continue;
+                why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) + "): the " +
+                      OriginName(other.origin) + " at " + std::to_string(other.begin) +
+                      " ms may be the late answer of send " + std::to_string(e);
+                return false;
+            }
         }
         // An own answer that lists nothing, after an empty answer came, may
         // be a copy of that one; an answer listing records the packet carried
