@@ -58,12 +58,19 @@ public:
             if (self.chatterPeriodMs_ > 0)
                 return 0;
             // The scanner answers once it has had the whole packet: its first
-            // byte reaches the host a moment after the write, never with it.
+            // byte reaches the host a moment after the write, never with it,
+            // and the driver holds the packet until the host first looks at
+            // its queue.
+            if (self.sentBytesHeld)
+                self.heldTx_ = count;
             for (const sim::Output &output : self.engine_.Feed(bytes, static_cast<std::size_t>(count)))
-                self.Deliver(output.Data, output.DelayMs, output.AfterLastSent, self.clock_.now + 1);
+                self.Deliver(output.Data, output.DelayMs, output.AfterLastSent, self.clock_.now + self.answerAfterMs);
             return 0;
         };
-        ops.TxCount = [](SerialPort *) { return 0L; };
+        ops.TxCount = [](SerialPort *port) {
+            MemoryPort &self = Self(port);
+            return std::exchange(self.heldTx_, 0L);
+        };
         ops.RxCount = [](SerialPort *port) {
             MemoryPort &self = Self(port);
             self.Chatter();
@@ -147,6 +154,13 @@ public:
     bool rts = false;
     bool ctsNeverOn = false;
     bool ctsStuckOn = false;
+    // The driver holds a packet written until the host's first look at the
+    // transmit queue; without it the queue is empty as soon as the write
+    // returns, as on a pseudo-terminal.
+    bool sentBytesHeld = true;
+    // How long after a packet is written the scanner's answer to it reaches
+    // the host at the earliest.
+    int answerAfterMs = 1;
     bool refuseWrites = false;
     // Writes taken before every further one is refused; -1: no limit.
     int acceptedWrites = -1;
@@ -172,6 +186,7 @@ private:
     SerialPort port_;
     std::deque<std::pair<std::int64_t, std::uint8_t>> rx_;
     std::int64_t lastDeliveredAt_ = 0;
+    long heldTx_ = 0;
     std::uint8_t chatterValue_ = 0;
     int chatterPeriodMs_ = 0;
     std::int64_t chatterNext_ = 0;

@@ -1052,6 +1052,36 @@ TEST_F(ScannerCyclesTest, AnAnswerThatCameBeforeThePacketWasThroughIsNotItsAnswe
     }
 }
 
+TEST_F(ScannerCyclesTest, AnAnswerAlreadyThereWhenTheHostFirstLooksAfterTheSendIsTaken)
+{
+    // On a line whose driver holds nothing once the write returns (a
+    // pseudo-terminal), a program held up right after the write may find the
+    // scanner's answer already waiting at its first look. That answer came
+    // after the packet was through and is the packet's own: taken at once,
+    // with nothing discarded and no time-out.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    port.sentBytesHeld = false;
+    port.answerAfterMs = 0;
+    for (const int maxPacketSize : {64, 20}) {
+        SCOPED_TRACE("packets of " + std::to_string(maxPacketSize));
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = maxPacketSize;
+        settings.AnswersInOrder = true;
+        engine = sim::Engine(settings);
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 0);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 0);
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        port.DropPending();
+        clock.now += 100000;
+    }
+}
+
 TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScannerStored)
 {
     // The scanner answers a chunk of the Standard Interfaces block after

@@ -82,7 +82,6 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
     StampCrc(packet);
     const std::size_t total = length + SPCIPacket::CrcSize;
 
-    arrivedBySendEnd_ = InputArrived();
     std::int64_t start = clock_->NowMs();
     Port->Operations.SetRts(Port, true);
     while (!CtsOn()) {
@@ -95,16 +94,28 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
     }
 
     // One write path: the driver writes every byte or fails.
+    arrivedBySendEnd_ = InputArrived();
     if (Port->Operations.WriteBlock(Port, packet.data(), static_cast<long>(total)) < 0) {
         Port->Operations.SetRts(Port, false);
         Log(TransmitErrorLine);
         return false;
     }
     // Let the bytes leave the transmit queue before the handshake ends.
+    // What had arrived at a look after which the queue still held bytes of
+    // the packet came before the other end had the whole of it. Once the
+    // queue is empty the packet may be through at any moment, and the
+    // program may be held up before it looks again: a look then may already
+    // see the answer, so the mark stays at the last look known to be early.
     start = clock_->NowMs();
-    while (Port->Operations.TxCount(Port) > 0 && clock_->NowMs() - start <= ResponseTimeout && !OutOfTime())
+    for (;;) {
+        const std::uint64_t arrived = InputArrived();
+        if (Port->Operations.TxCount(Port) <= 0)
+            break;
+        arrivedBySendEnd_ = arrived;
+        if (clock_->NowMs() - start > ResponseTimeout || OutOfTime())
+            break;
         clock_->SleepMs(1);
-    arrivedBySendEnd_ = InputArrived();
+    }
     clock_->SleepMs(2);
     Log(HexDumpLine(packet.data(), total));
 

@@ -112,8 +112,9 @@ public:
     // beyond them those that have arrived and wait in it.
     std::uint64_t InputTaken() const { return inputRead_ + inputDiscarded_; }
     std::uint64_t InputArrived();
-    // Where the input stood when the last packet sent had left the transmit
-    // queue: whatever had arrived by then was sent before the other end had
+    // Where the input stood at the last look before the last packet sent was
+    // through (before its write, or while the transmit queue still held some
+    // of it): whatever had arrived by then was sent before the other end had
     // the whole packet.
     std::uint64_t ArrivedBySendEnd() const { return arrivedBySendEnd_; }
     // Where in the input the packet last read (or tried) began.
