@@ -36,6 +36,7 @@
 #include <ostream>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -44,6 +45,10 @@ namespace {
 // Only a guard against a hang: every wait below ends as soon as the X server
 // reports what it waits for. A run that has not seen it by then has failed.
 constexpr std::chrono::seconds HangGuard(60);
+
+// Well beyond the moment Qt keeps a window active after the keyboard has
+// left it for another program's window.
+constexpr std::chrono::milliseconds ActiveWindowGrace(1000);
 
 // ICCCM window states.
 constexpr std::uint32_t NormalState = 1, IconicState = 3;
@@ -1106,6 +1111,13 @@ TEST_F(X11BareKeyboardTest, CloseQuestionCancelledLeavesTheKeyboardToTheMainWind
     ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the program's window did not come up";
     const xcb_window_t cover = CoverWithKeyboard(run);
     ASSERT_NE(cover, xcb_window_t(XCB_WINDOW_NONE)) << "the cover did not take the keyboard";
+    // The person has worked in the other program a while before the close
+    // request comes. Qt keeps its window active for a moment after the
+    // keyboard has left, in case it comes straight back; a question opened
+    // within that moment belongs to the main window, one opened later to no
+    // window. The pause only lets that moment pass, so that the test meets
+    // the case a person meets: the result never depends on it.
+    std::this_thread::sleep_for(ActiveWindowGrace);
 
     session.AskToClose(window);
     const xcb_window_t question = WindowWithKeyboard("Save File", {});
