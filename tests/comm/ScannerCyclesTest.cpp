@@ -1082,6 +1082,47 @@ TEST_F(ScannerCyclesTest, AnAnswerAlreadyThereWhenTheHostFirstLooksAfterTheSendI
     }
 }
 
+TEST_F(ScannerCyclesTest, AResendNeverTakesForALateAnswerWhatCameWhileItWentOut)
+{
+    // The answer to the first packet comes 100 ms past its response
+    // time-out, while the link waits for a quiet line before the resend,
+    // and is thrown away with the line's remains. An empty Param Send, left
+    // from before, comes while the resend goes out. The late answer being
+    // gone, the empty one is no answer to either send: it is discarded, and
+    // the resend's own answer, listing the packet's records, makes the
+    // report.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    const Bytes stray = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    for (const int maxPacketSize : {64, 20}) {
+        SCOPED_TRACE("packets of " + std::to_string(maxPacketSize));
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = maxPacketSize;
+        settings.AnswersInOrder = true;
+        engine = sim::Engine(settings);
+        engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Late, 20100});
+        bool delivered = false;
+        port.afterLook = [&] {
+            if (!delivered && Count("Sending New Multipacketing Data Packet") == 2) {
+                delivered = true;
+                port.Deliver(stray);
+            }
+        };
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        port.afterLook = nullptr;
+        EXPECT_TRUE(delivered);
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        port.DropPending();
+        clock.now += 100000;
+    }
+}
+
 TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScannerStored)
 {
     // The scanner answers a chunk of the Standard Interfaces block after

@@ -269,12 +269,24 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     // it, so these are held to have had every answer their sends may bring:
     // held to have one still coming, they would take for theirs a later
     // packet's own answer that repeats theirs, and refuse it.
-    const std::uint64_t discardedBefore = InputDiscarded();
+    // This is settled before each send, so that a resend does not take for
+    // the late answer of the send before it something that arrived while
+    // it went out, when that late answer may have been thrown away already.
+    std::uint64_t discardedSeen = InputDiscarded();
     bool damaged = false;
+    const auto settleLostAnswers = [&] {
+        if (!damaged && InputDiscarded() == discardedSeen)
+            return;
+        for (std::size_t packet = 0; packet <= index; ++packet)
+            accounts_[packet].attributed = std::max(accounts_[packet].attributed, accounts_[packet].sends);
+        damaged = false;
+        discardedSeen = InputDiscarded();
+    };
     AttemptHooks hooks;
     // The message's send has flushed the input already. A send that failed
     // may still have reached the scanner, and counts.
     hooks.send = [&](std::vector<std::uint8_t> &request) {
+        settleLostAnswers();
         ++account.sends;
         const bool sent = SendPacket(request);
         sentAt = clock_->NowMs();
@@ -313,10 +325,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     if (!RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
                      OpParamSend, SubParamSend, hooks))
         return false;
-    if (damaged || InputDiscarded() != discardedBefore) {
-        for (std::size_t packet = 0; packet <= index; ++packet)
-            accounts_[packet].attributed = std::max(accounts_[packet].attributed, accounts_[packet].sends);
-    }
+    settleLostAnswers();
     return true;
 }
 
