@@ -1011,44 +1011,61 @@ TEST_F(ScannerCyclesTest, AScannerThatAnswersEverySendOnceIsNeverRefusedWhatever
     }
 }
 
-TEST_F(ScannerCyclesTest, AnAnswerThatCameBeforeThePacketWasThroughIsNotItsAnswer)
+TEST_F(ScannerCyclesTest, AnAnswerThatCameWhileThePacketWentOutIsNotItsAnswer)
 {
-    // An empty Param Send, left from before, comes while the first packet of
-    // the image is still being sent; the scanner's answer to that packet
-    // follows 300 ms later. The scanner cannot have answered a packet it did
-    // not yet have, so the empty one is discarded and the packet's own
-    // answer, listing its records, makes the report. In 20-byte packets the
-    // first packet carries byte records only; in 64-byte packets it carries
-    // the byte and word records.
+    // An empty Param Send, left from before, comes while a send of the first
+    // packet of the image goes out. The scanner cannot have answered a send
+    // it did not yet have, so the empty one is discarded and the packet's own
+    // answer, listing its records, makes the report:
+    // - on the first send, whose answer follows 300 ms later;
+    // - on the resend after a response time-out, when the first send's
+    //   answer came 100 ms past its time-out, while the link waited for a
+    //   quiet line, and was thrown away with the line's remains: that late
+    //   answer gone, the empty one is no late answer of the first send
+    //   either.
+    // In 20-byte packets the first packet carries byte records only; in
+    // 64-byte packets the byte and word records.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     const Bytes image = ChangedImage();
     const Bytes stray = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
-    for (const int maxPacketSize : {64, 20}) {
-        SCOPED_TRACE("packets of " + std::to_string(maxPacketSize));
-        StartAfresh();
-        sim::Settings settings;
-        settings.MaxPacketSize = maxPacketSize;
-        settings.AnswersInOrder = true;
-        engine = sim::Engine(settings);
-        engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Late, 300});
-        bool delivered = false;
-        port.afterLook = [&] {
-            if (!delivered && Count("Sending New Multipacketing Data Packet") == 1) {
-                delivered = true;
-                port.Deliver(stray);
-            }
-        };
-        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
-        port.afterLook = nullptr;
-        EXPECT_TRUE(delivered);
-        EXPECT_EQ(engine.CurrentImage, image);
-        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
-        EXPECT_EQ(Count("Response Timeout has occured!!"), 0);
-        EXPECT_EQ(Payload(), cycles.SentImage);
-        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
-        port.DropPending();
-        clock.now += 100000;
+    struct Row {
+        const char *why;
+        int answerDelayMs; // of the first send's answer
+        int strayOnSend;   // the send of the first packet the stray comes with
+        int timeouts;
+    };
+    const Row rows[] = {
+        {"while the first send goes out", 300, 1, 0},
+        {"while the resend goes out, the late answer thrown away", 20100, 2, 1},
+    };
+    for (const Row &row : rows) {
+        for (const int maxPacketSize : {64, 20}) {
+            SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(maxPacketSize));
+            StartAfresh();
+            sim::Settings settings;
+            settings.MaxPacketSize = maxPacketSize;
+            settings.AnswersInOrder = true;
+            engine = sim::Engine(settings);
+            engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Late, row.answerDelayMs});
+            bool delivered = false;
+            port.afterLook = [&] {
+                if (!delivered && Count("Sending New Multipacketing Data Packet") == row.strayOnSend) {
+                    delivered = true;
+                    port.Deliver(stray);
+                }
+            };
+            EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+            port.afterLook = nullptr;
+            EXPECT_TRUE(delivered);
+            EXPECT_EQ(engine.CurrentImage, image);
+            EXPECT_EQ(Count("Response Timeout has occured!!"), row.timeouts);
+            EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
+            EXPECT_EQ(Payload(), cycles.SentImage);
+            EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+            port.DropPending();
+            clock.now += 100000;
+        }
     }
 }
 
@@ -1075,47 +1092,6 @@ TEST_F(ScannerCyclesTest, AnAnswerAlreadyThereWhenTheHostFirstLooksAfterTheSendI
         EXPECT_EQ(engine.CurrentImage, image);
         EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 0);
         EXPECT_EQ(Count("Response Timeout has occured!!"), 0);
-        EXPECT_EQ(Payload(), cycles.SentImage);
-        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
-        port.DropPending();
-        clock.now += 100000;
-    }
-}
-
-TEST_F(ScannerCyclesTest, AResendNeverTakesForALateAnswerWhatCameWhileItWentOut)
-{
-    // The answer to the first packet comes 100 ms past its response
-    // time-out, while the link waits for a quiet line before the resend,
-    // and is thrown away with the line's remains. An empty Param Send, left
-    // from before, comes while the resend goes out. The late answer being
-    // gone, the empty one is no answer to either send: it is discarded, and
-    // the resend's own answer, listing the packet's records, makes the
-    // report.
-    const bool newScheme = true;
-    link.NewMultipacketing = &newScheme;
-    const Bytes image = ChangedImage();
-    const Bytes stray = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
-    for (const int maxPacketSize : {64, 20}) {
-        SCOPED_TRACE("packets of " + std::to_string(maxPacketSize));
-        StartAfresh();
-        sim::Settings settings;
-        settings.MaxPacketSize = maxPacketSize;
-        settings.AnswersInOrder = true;
-        engine = sim::Engine(settings);
-        engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Late, 20100});
-        bool delivered = false;
-        port.afterLook = [&] {
-            if (!delivered && Count("Sending New Multipacketing Data Packet") == 2) {
-                delivered = true;
-                port.Deliver(stray);
-            }
-        };
-        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
-        port.afterLook = nullptr;
-        EXPECT_TRUE(delivered);
-        EXPECT_EQ(engine.CurrentImage, image);
-        EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
-        EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
         EXPECT_EQ(Payload(), cycles.SentImage);
         EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
         port.DropPending();
