@@ -401,7 +401,11 @@ private:
         // host chose.
         std::int64_t step = milliseconds;
         const std::int64_t next = NextEvent();
-        if (milliseconds <= 1 && next > now + milliseconds)
+        // Soon after the host took bytes it may be timing a gap inside a
+        // packet, which a leap would jump over: it polls a millisecond at a
+        // time then, as on a real line.
+        const bool timingAGap = now < lastReadAt + QuietMs + LeapMs;
+        if (milliseconds <= 1 && next > now + milliseconds && !timingAGap)
             step = std::min(LeapMs, next - now);
         now += step;
         Pump();
@@ -495,6 +499,7 @@ private:
         if (port.ByteCount == 0)
             return SerialPortNothingRead;
         lastUseWasWrite = false;
+        lastReadAt = now;
         return 0;
     }
 
@@ -779,6 +784,7 @@ private:
     int answeredSends = 0;
     Bytes repeated;
     std::int64_t nextRepeat = Never;
+    std::int64_t lastReadAt = -Never;
 };
 
 class QuietHost : public CycleHost {
@@ -910,8 +916,8 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
             continue;
         for (const Arrival &other : scanner.arrivals) {
             if (other.send >= 0 || other.begin < 0 || other.begin <= own->begin ||
-                other.begin > send.done + settings.timeout + 50 || !other.IsParamSend() || other.Payload().empty() ||
-                !CouldAnswer(other.Payload(), send.bytes))
+                other.begin > send.done + settings.timeout + LineMs(settings.maxPacketSize) + 50 ||
+                !other.IsParamSend() || other.Payload().empty() || !CouldAnswer(other.Payload(), send.bytes))
                 continue;
             why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) +
                   "): its empty answer may be a copy, and the " + OriginName(other.origin) + " at " +

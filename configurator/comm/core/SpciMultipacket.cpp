@@ -352,10 +352,14 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
 
     // The scanner answers in order: an answer that lists records of a packet
     // whose answer stands provisional is that packet's own, which the empty
-    // one taken for it was a copy of another packet's.
+    // one taken for it was a copy of another packet's; but only when it
+    // comes within the packet's response time-out from its last send, by
+    // when the packet's own answer comes.
     if (!empty) {
+        const std::int64_t now = clock_->NowMs();
         for (std::size_t packet = 0; packet < packets.size(); ++packet) {
-            if (packet != waited && pairs[packet] && accounts_[packet].provisional) {
+            if (packet != waited && pairs[packet] && accounts_[packet].provisional &&
+                now - accounts_[packet].lastSentAt <= DataPacketWindow() + ReadingGrace()) {
                 accounts_[packet].answer = records;
                 accounts_[packet].provisional = false;
                 return AnswerFate::Replaced;
