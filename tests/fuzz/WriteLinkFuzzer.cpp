@@ -902,25 +902,36 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
                 return false;
             }
         }
-        // An own answer that lists nothing, after an empty answer came, may
-        // be a copy of that one; an answer listing records the packet carried
-        // that comes within its time-out after it is then taken for the
-        // packet's own.
-        if (!own || !own->IsParamSend() || !own->Payload().empty() || own->begin < 0)
+        // An answer that lists nothing, taken for the packet after another
+        // empty answer came, may be a copy of that one: an answer listing
+        // records the packet carried that comes within its time-out after
+        // it is then taken for the packet's own. The empty one may be its
+        // own answer or one that came after the send and before it.
+        const Arrival *empty = nullptr;
+        for (const Arrival &other : scanner.arrivals) {
+            if (other.begin < 0 || !other.IsParamSend() || !other.Payload().empty() ||
+                other.begin + LineMs(other.frame.size()) <= send.done || other.begin > windowEnd ||
+                other.begin > ownBegin)
+                continue;
+            if (!empty || other.begin < empty->begin)
+                empty = &other;
+        }
+        if (!empty)
             continue;
         bool emptyBefore = false;
         for (const Arrival &other : scanner.arrivals)
-            emptyBefore = emptyBefore || (&other != own && other.begin >= 0 && other.begin < own->begin &&
+            emptyBefore = emptyBefore || (&other != empty && other.begin >= 0 && other.begin < empty->begin &&
                                           other.IsParamSend() && other.Payload().empty());
         if (!emptyBefore)
             continue;
         for (const Arrival &other : scanner.arrivals) {
-            if (other.send >= 0 || other.begin < 0 || other.begin <= own->begin ||
+            if (other.send >= 0 || other.begin < 0 || other.begin <= empty->begin ||
                 other.begin > send.done + settings.timeout + LineMs(settings.maxPacketSize) + 50 ||
-                !other.IsParamSend() || other.Payload().empty() || !CouldAnswer(other.Payload(), send.bytes))
+                !other.IsParamSend() || other.Payload().empty() || !CouldAnswer(other.Payload(), send.bytes) ||
+                (own && own->IsParamSend() && own->begin >= 0 && other.Payload() == own->Payload()))
                 continue;
             why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) +
-                  "): its empty answer may be a copy, and the " + OriginName(other.origin) + " at " +
+                  "): the empty answer it may take may be a copy, and the " + OriginName(other.origin) + " at " +
                   std::to_string(other.begin) + " ms could be its own";
             return false;
         }
