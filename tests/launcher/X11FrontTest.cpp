@@ -15,6 +15,7 @@
 // one, the help window, the question a close request asks while another
 // program has the keyboard, leaves the keyboard to the window the person is
 // left in.
+#include "ScannerSimulator.h"
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
 #include "XAtom.h"
@@ -551,6 +552,9 @@ public:
     }
     const std::vector<QProcess *> &Programs() const { return programs; }
 
+    // The device of COM port 1 for the programs started from now on.
+    void SetFirstPort(const std::string &device) { firstPort = device; }
+
     QProcess *Start(Program program)
     {
         auto *process = new QProcess();
@@ -627,6 +631,10 @@ private:
             environment.insert("QUILLET_DIALOG_SCRIPT", QString::fromStdString(work.File("answers.txt")));
         else
             environment.remove("QUILLET_DIALOG_SCRIPT");
+        if (firstPort.empty())
+            environment.remove("QUILLET_COM1");
+        else
+            environment.insert("QUILLET_COM1", QString::fromStdString(firstPort));
         return environment;
     }
 
@@ -637,6 +645,7 @@ private:
     QProcess manager;
     std::vector<QProcess *> programs;
     bool answersScripted = true;
+    std::string firstPort;
 };
 
 // The running program, the window that covers it and has the focus (a
@@ -952,15 +961,18 @@ struct PersonStep {
 };
 
 // Windows opened in turn from the main window, the last one closed with a
-// key; the window that must have the keyboard then (0 the main window, k
-// the k-th opened), and a key that shows the keys reach it: it closes that
-// window, or opens a menu of the main window.
+// key, or with a click into it; the window that must have the keyboard then
+// (0 the main window, k the k-th opened), and a key that shows the keys
+// reach it: it closes that window, or opens a menu of the main window. A
+// scanner may answer on COM 1.
 struct HeirCase {
     const char *name;
     std::vector<PersonStep> steps;
     const char *closeKey;
     std::size_t heir;
     const char *proofKey;
+    bool scanner = false;
+    int closeX = 0, closeY = 0; // where the close is clicked without a key
 };
 
 void PrintTo(const HeirCase &row, std::ostream *out)
@@ -974,6 +986,16 @@ const std::vector<PersonStep> PickerSteps = {
     {"alt+d", 0, 0, false, nullptr},
     {nullptr, 400, 307, false, "Quillet - Action 1 of Rule 1 details"},
     {nullptr, 28, 13, false, "Quillet - Special Character Selection"},
+};
+
+// Tools > Communicate, Read Current Values From Device (at 218, 161), OK:
+// the dialog goes while the scanner is read, then the program asks whether
+// to save what came (only after a read that succeeded), and Yes opens Save
+// As, whose parent is the main window.
+const std::vector<PersonStep> SaveAfterReadSteps = {
+    {"alt+t", 0, 0, true, nullptr},      {"m", 0, 0, false, "Communicate"},
+    {nullptr, 218, 161, false, nullptr}, {"Return", 0, 0, false, "Read from device"},
+    {"Return", 0, 0, false, "Save As"},
 };
 
 const HeirCase HeirCases[] = {
@@ -990,6 +1012,11 @@ const HeirCase HeirCases[] = {
      "Escape",
      1,
      "Escape"},
+    // Once Save As has gone, with Esc or its Cancel button (at 240, 15), so
+    // has the read's run and its dialog: the person is back in the main
+    // window.
+    {"SaveAsAfterAReadClosedWithEscape", SaveAfterReadSteps, "Escape", 0, "alt+h", true},
+    {"SaveAsAfterAReadCancelled", SaveAfterReadSteps, nullptr, 0, "alt+h", true, 240, 15},
 };
 
 // A help file of two topics, and a style sheet of a product without an ADF
@@ -1076,6 +1103,11 @@ TEST_P(X11BareKeyboardTest, WindowClosedLeavesTheKeyboardWhereThePersonIsLeft)
 {
     const HeirCase &row = GetParam();
     X11Session &session = run.Session();
+    sim::PtySimulator scanner;
+    if (row.scanner) {
+        ASSERT_TRUE(scanner.Start()) << "no pseudo-terminal for the scanner";
+        run.SetFirstPort(scanner.SlavePath());
+    }
     const xcb_window_t window = StartWithKeyboard(run, Program::Tarvik);
     ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the program's window did not come up";
     const std::vector<xcb_window_t> open = TakeSteps(window, row.steps);
@@ -1085,7 +1117,10 @@ TEST_P(X11BareKeyboardTest, WindowClosedLeavesTheKeyboardWhereThePersonIsLeft)
 
     session.TakeEvents();
     session.focusLog.clear();
-    session.Key(row.closeKey);
+    if (row.closeKey)
+        session.Key(row.closeKey);
+    else
+        session.ClickAt(closing, row.closeX, row.closeY);
     EXPECT_TRUE(session.WaitFor([&] { return !session.IsShown(closing) && session.Focus() == heir; }))
         << "keyboard " << session.Focus() << ", the window the person is left in " << heir;
     // Straight there: a window that a dialog still open blocks cannot use
