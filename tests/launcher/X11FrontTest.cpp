@@ -652,6 +652,25 @@ private:
 // window of the other program, which comes to the front for the broadcast
 // as well, or a window of a program that is not one of ours), and whether
 // the running program's window is minimised besides.
+// The shown window of the first running program with the title that is
+// not one of those open already, once it has the keyboard; none when that
+// does not come.
+xcb_window_t ShownWindowWithKeyboard(X11Programs &run, const char *title, const std::vector<xcb_window_t> &open)
+{
+    X11Session &session = run.Session();
+    const long processId = run.Programs().front()->processId();
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (!session.WaitFor([&] {
+            for (xcb_window_t shown : session.ShownTopLevels(processId, title))
+                if (std::find(open.begin(), open.end(), shown) == open.end())
+                    window = shown;
+            return window != XCB_WINDOW_NONE;
+        }))
+        return XCB_WINDOW_NONE;
+    session.WatchFocus(window);
+    return session.WaitFor([&] { return session.Focus() == window; }) ? window : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 struct FrontCase {
     const char *name;
     Program program;
@@ -865,23 +884,9 @@ protected:
     X11Programs run;
 
 private:
-    // The shown window of the running program with the title that is not
-    // one of those open already, once it has the keyboard; none when that
-    // does not come.
     xcb_window_t DialogWithKeyboard(const char *title, const std::vector<xcb_window_t> &open)
     {
-        X11Session &session = run.Session();
-        const long processId = run.Programs().front()->processId();
-        xcb_window_t dialog = XCB_WINDOW_NONE;
-        if (!session.WaitFor([&] {
-                for (xcb_window_t shown : session.ShownTopLevels(processId, title))
-                    if (std::find(open.begin(), open.end(), shown) == open.end())
-                        dialog = shown;
-                return dialog != XCB_WINDOW_NONE;
-            }))
-            return XCB_WINDOW_NONE;
-        session.WatchFocus(dialog);
-        return session.WaitFor([&] { return session.Focus() == dialog; }) ? dialog : xcb_window_t(XCB_WINDOW_NONE);
+        return ShownWindowWithKeyboard(run, title, open);
     }
 };
 
@@ -1040,23 +1045,9 @@ protected:
         WriteHeirFiles(run);
     }
 
-    // The shown window of the running program with the title that is not
-    // one of those open already, once it has the keyboard; none when that
-    // does not come.
     xcb_window_t WindowWithKeyboard(const char *title, const std::vector<xcb_window_t> &open)
     {
-        X11Session &session = run.Session();
-        const long processId = run.Programs().front()->processId();
-        xcb_window_t window = XCB_WINDOW_NONE;
-        if (!session.WaitFor([&] {
-                for (xcb_window_t shown : session.ShownTopLevels(processId, title))
-                    if (std::find(open.begin(), open.end(), shown) == open.end())
-                        window = shown;
-                return window != XCB_WINDOW_NONE;
-            }))
-            return XCB_WINDOW_NONE;
-        session.WatchFocus(window);
-        return session.WaitFor([&] { return session.Focus() == window; }) ? window : xcb_window_t(XCB_WINDOW_NONE);
+        return ShownWindowWithKeyboard(run, title, open);
     }
 
     // Takes the steps from the main window: the windows they opened, the
