@@ -638,10 +638,10 @@ private:
         return held;
     }
 
-    Bytes StrayFrame(std::uint8_t spec)
+    Bytes StrayFrame(std::uint8_t code)
     {
-        const unsigned which = spec >> 4;
-        switch (spec & 3) {
+        const unsigned which = code >> 4;
+        switch (code & 3) {
         case 0: { // a copy of an earlier answer
             std::vector<int> answers;
             for (std::size_t i = 0; i < arrivals.size(); ++i)
@@ -656,7 +656,7 @@ private:
         case 3: { // a stale answer to a packet of the message
             const std::size_t packet = which % cut.packets.size();
             return Frame(OpParamSend, SubParamSend,
-                         AnswerPayload(cut.packets[packet].bytes, ChunksUpTo(packet), (spec & 3) == 3));
+                         AnswerPayload(cut.packets[packet].bytes, ChunksUpTo(packet), (code & 3) == 3));
         }
         default:
             return Frame(OpParamSend, SubParamSend, {});
@@ -717,11 +717,11 @@ private:
         // Strays that come first: while the host still sends, or before the
         // answer.
         const std::size_t maxExtras = cut.packets.size();
-        auto stray = [&](std::uint8_t spec, std::int64_t at) {
+        auto stray = [&](std::uint8_t code, std::int64_t at) {
             if (static_cast<std::size_t>(extras) >= maxExtras)
                 return;
             ++extras;
-            Schedule(StrayFrame(spec), Origin::Stray, -1, at);
+            Schedule(StrayFrame(code), Origin::Stray, -1, at);
         };
         const std::uint8_t strays[] = {strayA, strayB};
         const bool wanted[] = {(flags & 0x40) != 0, (flags & 0x80) != 0};
