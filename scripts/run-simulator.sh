@@ -5,6 +5,13 @@
 # QUILLET_COM1=... line to start the program with. The simulator keeps its
 # parameters in build/scanner-simulator.state across restarts. Further
 # arguments go to the simulator (e.g. --max-packet-size 40). Ctrl+C stops it.
+# For trying how a write copes with a faulty scanner or line:
+#   --answer-twice MS        every one-packet answer to a Param Send comes
+#                            again MS ms after it went out
+#   --empty-chunk-answers    a chunk of a block that more of it follows is
+#                            answered with a Param Send listing nothing
+#   --nak-once N             the N-th Param Send since the start is answered
+#                            CMD_NAK 6 once, so the write tries it again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x build/tests/bin/ScannerSimulator ]; then

@@ -358,7 +358,14 @@ void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Byte
         const bool defaults = payload.size() >= 2 && payload[1] == 0xFD;
         Answer(0x08, 0x01, defaults ? DefaultImage : CurrentImage, out);
     } else if (opcode == 0x08 && subCode == 0x01) {
-        Answer(0x08, 0x01, StoreRecords(payload), out);
+        const Bytes stored = StoreRecords(payload);
+        ++paramSends_;
+        if (!answerFault_ && paramSends_ == settings_.NakParamSend)
+            answerFault_ = Fault(FaultKind::Nak, 6);
+        else if (!answerFault_ && settings_.ParamSendAnswerCopyMs >= 0 &&
+                 stored.size() + 10 <= static_cast<std::size_t>(settings_.MaxPacketSize))
+            answerFault_ = Fault(FaultKind::Twice, settings_.ParamSendAnswerCopyMs);
+        Answer(0x08, 0x01, stored, out);
         fallenSilent_ = settings_.ParamSends != ParamSendHabit::AnswerEvery;
         if (settings_.ParamSends == ParamSendHabit::RepeatFirstAnswer && !out.empty() && settings_.RepeatPeriodMs > 0) {
             // Three hours of repeats.

@@ -73,6 +73,13 @@ struct Settings {
     // with a Param Send that lists nothing; the answer to the block's last
     // chunk lists the block.
     bool EmptyAnswerToUnfinishedChunk = false;
+    // Sends each answer to a Param Send that fits one packet twice, the copy
+    // this many ms after the first went out, as a line that duplicates a
+    // packet would; below 0, once. A fault set for the answer goes first.
+    int ParamSendAnswerCopyMs = -1;
+    // Answers the n-th Param Send the scanner gets (from 1) with CMD_NAK 6
+    // instead of its answer, once; 0, none.
+    int NakParamSend = 0;
 };
 
 // What the scanner does to the next packet it sends.
@@ -195,6 +202,8 @@ private:
     // Messages answered so far, the faults for the first packet of later
     // answers by their number, and the one for the answer under way.
     std::size_t answered_ = 0;
+    // Param Sends received so far (NakParamSend).
+    int paramSends_ = 0;
     std::map<std::size_t, Fault> answerFaults_;
     std::optional<Fault> answerFault_;
     // Messages that came while a multipacket answer was under way

@@ -3,6 +3,7 @@
 // until it is stopped.
 #include "ScannerSimulator.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,20 @@ void RequestStop(int)
 void Usage()
 {
     std::fprintf(stderr, "usage: ScannerSimulator [--state FILE] [--max-packet-size N] [--new-multipacketing]\n"
-                         "                        [--revision TEXT] [--variant TEXT] [--link PATH] [--pace BAUD]\n");
+                         "                        [--revision TEXT] [--variant TEXT] [--link PATH] [--pace BAUD]\n"
+                         "                        [--answer-twice DELAY_MS] [--empty-chunk-answers] [--nak-once N]\n");
+}
+
+// A whole number 0 to 600000 (ten minutes of ms, or a count).
+bool Count(const char *text, int &value)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || number < 0 || number > 600000)
+        return false;
+    value = static_cast<int>(number);
+    return true;
 }
 
 } // namespace
@@ -49,6 +63,14 @@ int main(int argc, char **argv)
             linkPath = argv[++i];
         else if (option == "--pace" && hasValue)
             settings.PaceBaud = std::atoi(argv[++i]);
+        // Faults of a scanner or a line, for trying how a write copes.
+        else if (option == "--answer-twice" && hasValue && Count(argv[i + 1], settings.ParamSendAnswerCopyMs))
+            ++i;
+        else if (option == "--empty-chunk-answers")
+            settings.EmptyAnswerToUnfinishedChunk = true;
+        else if (option == "--nak-once" && hasValue && Count(argv[i + 1], settings.NakParamSend) &&
+                 settings.NakParamSend > 0)
+            ++i;
         else {
             Usage();
             return 2;
