@@ -1280,21 +1280,6 @@ TEST_F(NewMultipacketTest, AReceivedAnswerWhoseChunksDoNotJoinIsRefused)
     EXPECT_EQ(link.Received.LastCause, ReceiveCause::Protocol);
 }
 
-TEST_F(NewMultipacketTest, AnEmptyAnswerBetweenTheHeaderAndItsPacketsIsNoPacketOfTheMessage)
-{
-    // A copy of an earlier empty answer comes right after the header of an
-    // answer in several packets. It is no packet of that answer: not
-    // acknowledged, and the answer's own packets make the message.
-    port.Deliver(sim::ControlHeader(0x04, 2, 14));
-    port.Deliver(sim::Frame(0x08, 0x01, 0, 1, {}), 20);
-    port.Deliver(sim::Frame(0x08, 0x01, 0x04, 1, {0x20, 0x87, 4, 0, 0, 0, 1, 2, 3, 4}), 40);
-    port.Deliver(sim::Frame(0x08, 0x01, 0, 1, {0x20, 0x87, 2, 0, 4, 0, 5, 6}), 80);
-    ASSERT_TRUE(link.ReceiveSPCIMessage()) << lines.str();
-    EXPECT_EQ(Payload(), (Bytes{0x20, 0x87, 6, 0, 0, 0, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
-    EXPECT_EQ(Count("Sending CMD_ACK for the packet received"), 2);
-}
-
 TEST_F(NewMultipacketTest, NoPacketOfAnAnswerThatBrokeOffIsTakenForTheWholeAnswer)
 {
     // The answer's last packet comes after the receive gave up. Numbered 1

@@ -199,11 +199,6 @@ bool SpciLink::ReceiveNewMultipacket()
     // Capabilities reply gave, and at least one. Packets that carry data are
     // bounded by the message's size.
     const unsigned announced = ReadWord(&Received.ReceiveBuffer[ReceiveState::IndexOf(MPCH::CountOffset)]);
-    // The header's total need not be filled in either; but a header that
-    // announces data is followed by packets that carry it.
-    const std::size_t totalAt = ReceiveState::IndexOf(MPCH::TotalOffset);
-    const bool announcesData =
-        ReadWord(&Received.ReceiveBuffer[totalAt]) != 0 || ReadWord(&Received.ReceiveBuffer[totalAt + 2]) != 0;
     const unsigned bound = std::max({announced, static_cast<unsigned>(std::max(Capabilities.MaxPacketCount, 0)), 1u});
     unsigned idlePackets = 0;
     const auto idleBeyondBound = [&] {
@@ -223,17 +218,6 @@ bool SpciLink::ReceiveNewMultipacket()
         Log(ReceivingNewPacketLine);
         if (!ReceivePacket())
             return false;
-        const bool asksForMore = Received.Flags() & FlagMorePackets;
-        if (message.empty() && announcesData && !asksForMore && ReceivedPayloadLength() == 0) {
-            // A whole message without data where the first packet of data
-            // was awaited: an answer of its own that came between the header
-            // and its packets (a copy of an earlier one), not a packet of
-            // this message. It is not acknowledged; its own packets follow.
-            if (++idlePackets >= bound)
-                return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
-            Log(OtherPacketsAnswerLine);
-            continue;
-        }
         if (message.empty()) {
             message.assign(Received.ReceiveBuffer.begin(), Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
         } else if (Received.Opcode() != message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)] ||
@@ -243,7 +227,7 @@ bool SpciLink::ReceiveNewMultipacket()
         if (message.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
         AppendReceivedPayload(message);
-        more = asksForMore;
+        more = Received.Flags() & FlagMorePackets;
         if (idleBeyondBound())
             return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
         Log(AckPacketLine);
