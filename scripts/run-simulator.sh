@@ -12,6 +12,9 @@
 #                            answered with a Param Send listing nothing
 #   --nak-once N             the N-th Param Send since the start is answered
 #                            CMD_NAK 6 once, so the write tries it again
+#   --answers-in-order       a packet that comes while an answer in several
+#                            packets is under way is answered after it; by
+#                            default the new packet's answer replaces it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x build/tests/bin/ScannerSimulator ]; then

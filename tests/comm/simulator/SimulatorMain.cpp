@@ -24,7 +24,8 @@ void Usage()
 {
     std::fprintf(stderr, "usage: ScannerSimulator [--state FILE] [--max-packet-size N] [--new-multipacketing]\n"
                          "                        [--revision TEXT] [--variant TEXT] [--link PATH] [--pace BAUD]\n"
-                         "                        [--answer-twice DELAY_MS] [--empty-chunk-answers] [--nak-once N]\n");
+                         "                        [--answer-twice DELAY_MS] [--empty-chunk-answers] [--nak-once N]\n"
+                         "                        [--answers-in-order]\n");
 }
 
 // A whole number 0 to 600000 (ten minutes of ms, or a count).
@@ -68,6 +69,8 @@ int main(int argc, char **argv)
             ++i;
         else if (option == "--empty-chunk-answers")
             settings.EmptyAnswerToUnfinishedChunk = true;
+        else if (option == "--answers-in-order")
+            settings.AnswersInOrder = true;
         else if (option == "--nak-once" && hasValue && Count(argv[i + 1], settings.NakParamSend) &&
                  settings.NakParamSend > 0)
             ++i;
