@@ -191,9 +191,11 @@ bool SpciPacketLayer::ReadPacketBytes()
     }
     std::uint8_t lengthBytes[2] = {0, 0};
     receivedPacketStart_ = InputTaken();
-    if (Port->Operations.ReadBlock(Port, lengthBytes, 2) < 0 || Port->ByteCount != 2)
+    Port->ByteCount = 0;
+    const bool lengthRead = Port->Operations.ReadBlock(Port, lengthBytes, 2) >= 0;
+    inputRead_ += static_cast<std::uint64_t>(std::clamp(Port->ByteCount, 0L, 2L));
+    if (!lengthRead || Port->ByteCount != 2)
         return FailReceive(ReceiveCause::InterCharacterTimeout, InterCharacterTimeoutLine);
-    inputRead_ += 2;
     const std::size_t length = ReadWord(lengthBytes);
     if (length == 0)
         return FailReceive(ReceiveCause::EmptyLength, {});
@@ -272,8 +274,9 @@ void SpciPacketLayer::FlushInput()
     const long waiting = RxCount();
     if (waiting > 0) {
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(waiting));
+        Port->ByteCount = 0;
         Port->Operations.ReadBlock(Port, scratch.data(), waiting);
-        inputDiscarded_ += static_cast<std::uint64_t>(waiting);
+        inputDiscarded_ += static_cast<std::uint64_t>(std::clamp(Port->ByteCount, 0L, waiting));
     }
 }
 
