@@ -35,7 +35,12 @@
 // checks 1 to 3 only when that does not happen. While an earlier send of a
 // packet still has its answer to come, an answer that could be the packet's
 // and arrives during or after its resend may be that late answer: the run
-// checks 1 to 3 only when no such answer came.
+// checks 1 to 3 only when no such answer came. Last, the host flushes its
+// input before every send: a packet on its way then loses its first bytes,
+// and its rest, read as the start of a packet, garbles what comes after it.
+// The run checks 1 to 3 only when no flush cut a packet in two, and a wait
+// that reads such a rest may last as long as a packet of the greatest
+// length takes to read.
 //
 // Input: a header of HeaderSize bytes, then, for every data packet the
 // scanner receives, in order, its script: a flag byte, a delay byte and a
@@ -315,7 +320,13 @@ struct Arrival {
     std::int64_t begin = -1; // when its first byte came; -1 if it never began
     Bytes frame;
     Origin origin = Origin::Setup;
-    int send = -1; // the send it answers (Answer, Nak, Late)
+    int send = -1;         // the send it answers (Answer, Nak, Late)
+    std::size_t taken = 0; // bytes of it the host has read or thrown away
+    // When the host's flush before a send took its first bytes and left the
+    // rest, still on its way, to be read as the start of a packet; -1 if not.
+    std::int64_t cutAt = -1;
+    // When the host first read from that rest; -1 if it has not.
+    std::int64_t restReadAt = -1;
     bool IsParamSend() const { return frame[SPCIPacket::OpcodeOffset] == OpParamSend; }
     Bytes Payload() const { return PayloadOfFrame(frame); }
 };
@@ -379,8 +390,10 @@ public:
     void SleepMs(int milliseconds) override { Advance(milliseconds); }
     void Pause() override { Advance(1); }
 
-    // A hard stop for a write that would go on for ever.
+    // A hard stop for a write that would go on for ever, and how much later
+    // it comes for each packet the host's flush cut in two.
     std::int64_t hardLimit = Never;
+    std::int64_t perCut = 0;
 
     std::vector<HostSend> sends;
     std::vector<Arrival> arrivals;
@@ -388,6 +401,7 @@ public:
     int naks = 0;
     int lates = 0;
     int extras = 0;
+    int cuts = 0;
     bool lastUseWasWrite = false;
     std::int64_t now = 1000;
 
@@ -409,7 +423,7 @@ private:
             step = std::min(LeapMs, next - now);
         now += step;
         Pump();
-        FUZZ_CHECK(now <= hardLimit, "the write goes on far past every time-out");
+        FUZZ_CHECK(now <= hardLimit + cuts * perCut, "the write goes on far past every time-out");
     }
 
     // The earliest moment something changes on the line.
@@ -420,9 +434,9 @@ private:
             next = txUntil;
         if (!pending.empty())
             next = std::min(next, std::max(pending.begin()->first, lineFree));
-        for (const auto &entry : rx) {
-            if (entry.first > now) {
-                next = std::min(next, entry.first);
+        for (const LineByte &entry : rx) {
+            if (entry.at > now) {
+                next = std::min(next, entry.at);
                 break;
             }
         }
@@ -446,11 +460,12 @@ private:
             const std::int64_t begin = std::max(pending.begin()->first, lineFree);
             if (begin > now)
                 return;
-            Arrival &arrival = arrivals[static_cast<std::size_t>(pending.begin()->second)];
+            const int index = pending.begin()->second;
+            Arrival &arrival = arrivals[static_cast<std::size_t>(index)];
             pending.erase(pending.begin());
             arrival.begin = begin;
             for (std::size_t i = 0; i < arrival.frame.size(); ++i)
-                rx.emplace_back(begin + ByteOffsetMs(i), arrival.frame[i]);
+                rx.push_back({begin + ByteOffsetMs(i), arrival.frame[i], index});
             lineFree = begin + LineMs(arrival.frame.size());
         }
     }
@@ -479,8 +494,8 @@ private:
     {
         Pump();
         long count = 0;
-        for (const auto &entry : rx) {
-            if (entry.first > now)
+        for (const LineByte &entry : rx) {
+            if (entry.at > now)
                 break;
             ++count;
         }
@@ -492,8 +507,12 @@ private:
         Pump();
         auto *bytes = static_cast<std::uint8_t *>(buffer);
         port.ByteCount = 0;
-        while (port.ByteCount < count && !rx.empty() && rx.front().first <= now) {
-            bytes[port.ByteCount++] = rx.front().second;
+        while (port.ByteCount < count && !rx.empty() && rx.front().at <= now) {
+            bytes[port.ByteCount++] = rx.front().value;
+            Arrival &arrival = arrivals[static_cast<std::size_t>(rx.front().arrival)];
+            if (arrival.cutAt >= 0 && arrival.restReadAt < 0)
+                arrival.restReadAt = now;
+            ++arrival.taken;
             rx.pop_front();
         }
         if (port.ByteCount == 0)
@@ -507,6 +526,15 @@ private:
     {
         Pump();
         const auto *bytes = static_cast<const std::uint8_t *>(data);
+        // The host flushes its input before every send. A packet on its way
+        // then loses the bytes that had come, and the rest is read as the
+        // start of another.
+        for (Arrival &arrival : arrivals) {
+            if (arrival.taken > 0 && arrival.taken < arrival.frame.size() && arrival.cutAt < 0) {
+                arrival.cutAt = now;
+                ++cuts;
+            }
+        }
         HostSend send;
         send.start = now;
         send.done = now + LineMs(static_cast<std::size_t>(count));
@@ -778,7 +806,12 @@ private:
     std::int64_t txUntil = 0;
     std::int64_t lineFree = 0;
     std::multimap<std::int64_t, int> pending; // by the time wanted, then in order made
-    std::deque<std::pair<std::int64_t, std::uint8_t>> rx;
+    struct LineByte {
+        std::int64_t at; // when it has come
+        std::uint8_t value;
+        int arrival; // of the packet it belongs to
+    };
+    std::deque<LineByte> rx;
     std::map<int, std::map<std::size_t, std::size_t>> heldChunks;
     int dataSends = 0;
     int answeredSends = 0;
@@ -851,6 +884,14 @@ private:
 bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &settings, std::int64_t end, std::string &why)
 {
     const std::vector<HostSend> &sends = scanner.sends;
+    for (const Arrival &arrival : scanner.arrivals) {
+        if (arrival.cutAt < 0)
+            continue;
+        why = "the flush before the send at " + std::to_string(arrival.cutAt) + " ms cut the " +
+              OriginName(arrival.origin) + " at " + std::to_string(arrival.begin) +
+              " ms in two, and its rest garbles what follows it";
+        return false;
+    }
     for (std::size_t s = 0; s < sends.size(); ++s) {
         const HostSend &send = sends[s];
         if (send.packet < 0)
@@ -906,34 +947,39 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
         // empty answer came, may be a copy of that one: an answer listing
         // records the packet carried that comes within its time-out after
         // it is then taken for the packet's own. The empty one may be its
-        // own answer or one that came after the send and before it.
-        const Arrival *empty = nullptr;
-        for (const Arrival &other : scanner.arrivals) {
-            if (other.begin < 0 || !other.IsParamSend() || !other.Payload().empty() ||
-                other.begin + LineMs(other.frame.size()) <= send.done || other.begin > windowEnd ||
-                other.begin > ownBegin)
-                continue;
-            if (!empty || other.begin < empty->begin)
-                empty = &other;
+        // own answer or one that came after the send and before it; or,
+        // while an earlier send of the packet still has its answer to come,
+        // one that came while it went out.
+        bool earlierOwes = false;
+        for (std::size_t e = 0; e < s; ++e) {
+            const Arrival *late =
+                sends[e].answer >= 0 ? &scanner.arrivals[static_cast<std::size_t>(sends[e].answer)] : nullptr;
+            earlierOwes = earlierOwes ||
+                          (sends[e].packet == send.packet && !(late && late->begin >= 0 && late->begin < send.start));
         }
-        if (!empty)
-            continue;
-        bool emptyBefore = false;
-        for (const Arrival &other : scanner.arrivals)
-            emptyBefore = emptyBefore || (&other != empty && other.begin >= 0 && other.begin < empty->begin &&
-                                          other.IsParamSend() && other.Payload().empty());
-        if (!emptyBefore)
-            continue;
-        for (const Arrival &other : scanner.arrivals) {
-            if (other.send >= 0 || other.begin < 0 || other.begin <= empty->begin ||
-                other.begin > send.done + settings.timeout + LineMs(settings.maxPacketSize) + 50 ||
-                !other.IsParamSend() || other.Payload().empty() || !CouldAnswer(other.Payload(), send.bytes) ||
-                (own && own->IsParamSend() && own->begin >= 0 && other.Payload() == own->Payload()))
+        for (const Arrival &empty : scanner.arrivals) {
+            if (empty.begin < 0 || !empty.IsParamSend() || !empty.Payload().empty() ||
+                (earlierOwes ? empty.begin < send.start : empty.begin + LineMs(empty.frame.size()) <= send.done) ||
+                empty.begin > windowEnd || empty.begin > ownBegin)
                 continue;
-            why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) +
-                  "): the empty answer it may take may be a copy, and the " + OriginName(other.origin) + " at " +
-                  std::to_string(other.begin) + " ms could be its own";
-            return false;
+            bool emptyBefore = false;
+            for (const Arrival &other : scanner.arrivals)
+                emptyBefore = emptyBefore || (&other != &empty && other.begin >= 0 && other.begin < empty.begin &&
+                                              other.IsParamSend() && other.Payload().empty());
+            if (!emptyBefore)
+                continue;
+            for (const Arrival &other : scanner.arrivals) {
+                if (other.send >= 0 || other.begin < 0 || other.begin <= empty.begin ||
+                    other.begin > send.done + settings.timeout + LineMs(settings.maxPacketSize) + 50 ||
+                    !other.IsParamSend() || other.Payload().empty() || !CouldAnswer(other.Payload(), send.bytes) ||
+                    (own && own->IsParamSend() && own->begin >= 0 && other.Payload() == own->Payload()))
+                    continue;
+                why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) +
+                      "): the empty answer at " + std::to_string(empty.begin) +
+                      " ms it may take may be a copy, and the " + OriginName(other.origin) + " at " +
+                      std::to_string(other.begin) + " ms could be its own";
+                return false;
+            }
         }
     }
     return true;
@@ -1018,6 +1064,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int64_t bound = setup + static_cast<std::int64_t>(Tries * Attempts * packets) * attempt +
                                static_cast<std::int64_t>(packets) * perExtra * 3;
     scanner.hardLimit = scanner.now + 4 * bound + 60000;
+    scanner.perCut = 4 * (LineMs(std::numeric_limits<std::uint16_t>::max() + SPCIPacket::CrcSize) +
+                          2 * settings.timeout + 2 * QuietMs);
     // A wait ends the time-out after its send, its answer read by then.
     const std::int64_t waitLimit = settings.timeout + 2 + LeapMs + longestAnswer + 5;
 
@@ -1044,6 +1092,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (showLog)
         std::cerr << "write " << (written ? "succeeded" : "failed") << " after " << ended - started << " ms\n";
 
+    // A packet cut in two by a flush leaves its rest to be read as the start
+    // of a packet, whose length is then any the garbage gives: while the
+    // line stays busy, that read may last as long as a packet of the
+    // greatest length takes.
+    const std::int64_t garbledRead =
+        LineMs(std::numeric_limits<std::uint16_t>::max() + SPCIPacket::CrcSize) + settings.timeout + QuietMs;
+    const std::int64_t garbledBound =
+        static_cast<std::int64_t>(scanner.cuts) * (garbledRead + QuietMs + settings.timeout);
+
     // 4: every wait ends by its time-out, the whole write by its bound.
     for (const WaitEnd &waitEnd : scanner.waitEnds) {
         const HostSend *last = nullptr;
@@ -1052,16 +1109,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 last = &send;
         if (!last || last->packet < 0)
             continue;
-        if (waitEnd.at - last->done > waitLimit)
+        bool readsGarbage = false;
+        for (const Arrival &arrival : scanner.arrivals)
+            readsGarbage = readsGarbage || (arrival.restReadAt >= last->start && arrival.restReadAt <= waitEnd.at);
+        if (waitEnd.at - last->done > waitLimit + (readsGarbage ? garbledRead : 0))
             std::fprintf(stderr, "a wait from %lld ms ends at %lld ms (%s), the time-out being %d ms\n",
                          static_cast<long long>(last->done), static_cast<long long>(waitEnd.at),
                          waitEnd.timeout ? "time-out" : "packet received", settings.timeout);
-        WRITE_CHECK(waitEnd.at - last->done <= waitLimit, "a wait for an answer outlasts the response time-out");
+        WRITE_CHECK(waitEnd.at - last->done <= waitLimit + (readsGarbage ? garbledRead : 0),
+                    "a wait for an answer outlasts the response time-out");
     }
-    if (ended - started > bound)
+    if (ended - started > bound + garbledBound)
         std::fprintf(stderr, "the write took %lld ms, the bound being %lld ms\n",
-                     static_cast<long long>(ended - started), static_cast<long long>(bound));
-    WRITE_CHECK(ended - started <= bound, "the write ends within three tries of every packet's attempts");
+                     static_cast<long long>(ended - started), static_cast<long long>(bound + garbledBound));
+    WRITE_CHECK(ended - started <= bound + garbledBound,
+                "the write ends within three tries of every packet's attempts");
 
     if (settings.repeating) {
         // Once it falls silent, a scanner that repeats an answer listing
