@@ -13,8 +13,10 @@
 #   --nak-once N             the N-th Param Send since the start is answered
 #                            CMD_NAK 6 once, so the write tries it again
 #   --answers-in-order       a packet that comes while an answer in several
-#                            packets is under way is answered after it; by
-#                            default the new packet's answer replaces it
+#                            packets is under way is answered after it, also
+#                            when it asks again for a packet still to be
+#                            answered; by default such a packet replaces the
+#                            answer (the host gave it up), any other waits
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x build/tests/bin/ScannerSimulator ]; then

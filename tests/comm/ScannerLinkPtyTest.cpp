@@ -578,6 +578,76 @@ TEST_F(ScannerLinkPtyTest, ACopyOfAnAnswerNeverFailsAWriteNorHidesWhatWasStored)
     }
 }
 
+TEST_F(ScannerLinkPtyTest, AnAnswerInSeveralPacketsReadWhileALaterPacketWaitsSaysWhatWasStored)
+{
+    // The image of a write of parameters and ADF, in 40-byte packets: four
+    // packets of byte and word records, the Standard Interfaces block in
+    // four chunks, the ADF block in eleven. The scanner sends every answer
+    // that fits one packet twice, the copy 0.1 s after it, answers a chunk
+    // after which more of its block follows with a Param Send that lists
+    // nothing and denies the third packet, so that the message is sent
+    // again. On that try the copy of the empty answer to the block's third
+    // chunk is taken for the answer to its last, and the first ADF chunk
+    // goes out before that chunk's own answer, which lists the block in
+    // several packets, has come. Whatever the machine's speed, the write
+    // stores every record and its answer says so.
+    Bytes records = {0x00, 0x20, 0x00, 0x00, 0x21, 0x00, 0x00, 0x22, 0x07, 0x00, 0x23, 0x00, 0x00, 0x24,
+                     0x00, 0x40, 0x25, 0x0A, 0x00, 0x00, 0x30, 0x00, 0x00, 0x31, 0x00, 0x00, 0x32, 0x00};
+    for (const std::uint8_t number : {0x33, 0x34, 0x35, 0x36})
+        records.insert(records.end(), {0x00, number, 0x00});
+    for (const std::uint8_t number :
+         {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x20, 0x21, 0x22, 0x23, 0x24})
+        records.insert(records.end(), {0x01, number, 0x00});
+    records.insert(records.end(), {0x02, 0x00, 0x00, 0x02, 0x01, 0x00, 0x02, 0x02, 0x00, 0x42, 0x03, 0x00, 0x00});
+    const auto imageWith = [&](std::uint8_t value) {
+        Bytes image = records;
+        image.insert(image.end(), {0x20, 0x87, 80, 0, 0, 0});
+        image.insert(image.end(), 80, value);
+        image.insert(image.end(), {0x21, 0x88, 0x00, 0x01, 0, 0});
+        image.insert(image.end(), 256, value);
+        return image;
+    };
+    const Bytes image = imageWith(0x00);
+    for (const int baud : {0, 9600}) {
+        SCOPED_TRACE(baud);
+        lines.str("");
+        sim::Settings settings;
+        settings.NewMultipacketing = true;
+        settings.MaxPacketSize = 40;
+        settings.ParamSendAnswerCopyMs = 100;
+        settings.EmptyAnswerToUnfinishedChunk = true;
+        settings.NakParamSend = 3;
+        settings.PaceBaud = baud;
+        StartSimulator(settings);
+        simulator->WithEngine([&](sim::Engine &engine) { engine.CurrentImage = imageWith(0x5A); });
+
+        const bool newScheme = true;
+        link.NewMultipacketing = &newScheme;
+        PtyCycleHost host;
+        bool readCycleActive = false;
+        ScannerCycles cycles(link, host, readCycleActive);
+        cycles.Settings.product = {false, "QV210", "A", "B", "C"};
+        cycles.Settings.operation = CommOperation::WriteCurrent;
+        cycles.Settings.choice = TransferChoice::Both;
+        cycles.Settings.adfImageLength = 256 + 6;
+        const bool written = cycles.WriteToScanner(image, 1);
+        link.NewMultipacketing = nullptr;
+        ASSERT_TRUE(written) << lines.str();
+        EXPECT_EQ(Count("CMD_NAK Denied Received!!"), 1);
+        EXPECT_EQ(simulator->WithEngine([](sim::Engine &engine) { return engine.CurrentImage; }), image);
+        WriteReportInput report;
+        report.sent = cycles.SentImage.data();
+        report.sentLength = cycles.SentImage.size();
+        const Bytes answer = Payload();
+        report.answer = answer.data();
+        report.answerLength = answer.size();
+        report.choice = TransferChoice::Both;
+        report.standardInterfacesShown = true;
+        EXPECT_EQ(WriteReportText(report), "") << lines.str();
+        simulator->Stop();
+    }
+}
+
 TEST_F(ScannerLinkPtyTest, ARefusedParameterIsNotListedInTheAnswer)
 {
     sim::Settings settings;

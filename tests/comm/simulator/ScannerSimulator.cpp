@@ -233,6 +233,7 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
         output.AfterLastSent = true;
     }
     out.push_back(std::move(output));
+    answerStarted_ = true;
 }
 
 void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
@@ -310,8 +311,21 @@ void Engine::HandlePacket(const Bytes &packet, std::vector<Output> &out)
         return;
     }
     receiving_ = false;
-    if (settings_.AnswersInOrder && awaitingAck_) {
-        waiting_.push_back({opcode, subCode, payload});
+    if (awaitingAck_) {
+        // A message that comes while an answer in several packets waits for
+        // the host's acknowledgements is answered once that answer is done:
+        // the scanner answers every message once, in order. Only a host that
+        // asks again for a message still to be answered has given up the
+        // answer under way, as has one that never saw its first packet; the
+        // answer is dropped and the messages waiting are answered in turn.
+        const Message message{opcode, subCode, payload};
+        const bool asksAgain =
+            message == answering_ || std::find(waiting_.begin(), waiting_.end(), message) != waiting_.end();
+        waiting_.push_back(message);
+        if (settings_.AnswersInOrder || (answerStarted_ && !asksAgain))
+            return;
+        DropAnswer();
+        AnswerWaiting(out);
         return;
     }
     HandleMessage(opcode, subCode, payload, out);
@@ -329,6 +343,7 @@ void Engine::AnswerWaiting(std::vector<Output> &out)
 void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out)
 {
     DropAnswer();
+    answering_ = {opcode, subCode, payload};
     const auto fault = answerFaults_.find(++answered_);
     if (fault != answerFaults_.end()) {
         answerFault_ = fault->second;
@@ -539,6 +554,7 @@ void Engine::DropAnswer()
     pending_.clear();
     emptyPackets_ = 0;
     awaitingAck_ = false;
+    answerStarted_ = false;
 }
 
 void Engine::Answer(std::uint8_t opcode, std::uint8_t subCode, const Bytes &payload, std::vector<Output> &out)

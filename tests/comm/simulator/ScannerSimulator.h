@@ -63,10 +63,13 @@ struct Settings {
     // lasts.
     ParamSendHabit ParamSends = ParamSendHabit::AnswerEvery;
     int RepeatPeriodMs = 19000;
-    // Answers in order, however late: a message that comes while a
-    // multipacket answer waits for its acknowledgements is answered once
-    // that answer is done, instead of replacing it. A host that never
-    // acknowledges the answer (it threw the header away) holds the scanner.
+    // A message that comes while a multipacket answer waits for its
+    // acknowledgements is answered once that answer is done, unless it asks
+    // again for a message still to be answered or the answer's first packet
+    // never went out: the host gave the answer up, and the message replaces
+    // it. Answering in order, however late, it waits also then; a host that
+    // never acknowledges the answer (it threw the header away) holds the
+    // scanner.
     bool AnswersInOrder = false;
     // Answers a chunk of the Standard Interfaces or the ADF block after which
     // more of the block follows (by the sizes its Capabilities reply gives)
@@ -188,6 +191,8 @@ private:
     int emptyPackets_ = 0;
     Bytes emptyPacket_;
     Bytes lastSent_;
+    // A packet of the answer under way has gone out.
+    bool answerStarted_ = false;
 
     // The chunks of each array record held so far, by record number: offset
     // and data length.
@@ -206,13 +211,15 @@ private:
     int paramSends_ = 0;
     std::map<std::size_t, Fault> answerFaults_;
     std::optional<Fault> answerFault_;
-    // Messages that came while a multipacket answer was under way
-    // (AnswersInOrder).
+    // The message answered last, and those that came while its answer in
+    // several packets was under way.
     struct Message {
-        std::uint8_t opcode;
-        std::uint8_t subCode;
+        std::uint8_t opcode = 0;
+        std::uint8_t subCode = 0;
         Bytes payload;
+        bool operator==(const Message &) const = default;
     };
+    Message answering_;
     std::deque<Message> waiting_;
     void AnswerWaiting(std::vector<Output> &out);
 };
