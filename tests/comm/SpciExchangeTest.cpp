@@ -856,6 +856,22 @@ protected:
     bool on = true;
 };
 
+TEST_F(NewMultipacketTest, ACapabilitiesReplyInSeveralPacketsIsTakenAsItCame)
+{
+    // A scanner that sends no packet longer than it takes splits its
+    // Capabilities reply of 26 bytes into three; the reply carries no
+    // parameter records, so nothing in it is joined or refused as one.
+    engine.Config().NewMultipacketing = true;
+    ASSERT_TRUE(InitSpci()) << Lines().back();
+    EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 3);
+    const auto values = link.TakeCapabilities();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->StandardInterfacesLength, engine.Config().StandardInterfacesLength);
+    EXPECT_EQ(link.Capabilities.MaxPacketSize, 20);
+    EXPECT_EQ(link.Capabilities.MaxPacketCount, engine.Config().MaxPacketCount);
+    EXPECT_TRUE(link.IsSupported(OpParamSend, SubParamSend));
+}
+
 TEST_F(NewMultipacketTest, RecordsAreCutAlongTheirBoundaries)
 {
     // Five byte records (length field 23) go out as packets of three and two

@@ -237,7 +237,12 @@ bool SpciLink::ReceiveNewMultipacket()
 
     message.push_back(0);
     message.push_back(0);
-    if (!JoinArrayChunks(message, InvalidRecordReceiveLine))
+    // Only parameters come as records whose chunks join; any other message
+    // in several packets (a Capabilities reply from a scanner that sends no
+    // packet longer than it takes) is taken as it came.
+    const bool carriesRecords = message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)] == OpParamSend &&
+                                message[ReceiveState::IndexOf(SPCIPacket::SubCodeOffset)] == SubParamSend;
+    if (carriesRecords && !JoinArrayChunks(message, InvalidRecordReceiveLine))
         return FailReceive(ReceiveCause::Protocol, {});
     Received.ReceiveLength = static_cast<int>(message.size());
     Received.ReceiveBuffer = std::move(message);
