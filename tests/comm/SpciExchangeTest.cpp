@@ -856,20 +856,27 @@ protected:
     bool on = true;
 };
 
-TEST_F(NewMultipacketTest, ACapabilitiesReplyInSeveralPacketsIsTakenAsItCame)
+TEST_F(NewMultipacketTest, RepliesWithoutRecordsInSeveralPacketsAreTakenAsTheyCame)
 {
-    // A scanner that sends no packet longer than it takes splits its
-    // Capabilities reply of 26 bytes into three; the reply carries no
-    // parameter records, so nothing in it is joined or refused as one.
+    // A scanner that takes packets of 16 bytes and sends none longer splits
+    // its Capabilities reply of 26 bytes into three and its Reply Revision
+    // of 8 into two. Neither carries parameter records, so nothing in them
+    // is joined or refused as one.
     engine.Config().NewMultipacketing = true;
+    engine.Config().MaxPacketSize = 16;
     ASSERT_TRUE(InitSpci()) << Lines().back();
-    EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 3);
+    EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 5);
     const auto values = link.TakeCapabilities();
     ASSERT_TRUE(values);
     EXPECT_EQ(values->StandardInterfacesLength, engine.Config().StandardInterfacesLength);
-    EXPECT_EQ(link.Capabilities.MaxPacketSize, 20);
+    EXPECT_EQ(link.Capabilities.MaxPacketSize, 16);
     EXPECT_EQ(link.Capabilities.MaxPacketCount, engine.Config().MaxPacketCount);
     EXPECT_TRUE(link.IsSupported(OpParamSend, SubParamSend));
+
+    Bytes request = RevisionRequestMessage();
+    ASSERT_TRUE(link.RunAttempts(request, RevisionLines, OpReplyRevision, SubReplyRevision)) << Lines().back();
+    const std::string revision = (engine.Config().Revision + "     ").substr(0, 5) + engine.Config().Variant;
+    EXPECT_EQ(Payload(), Bytes(revision.begin(), revision.end()));
 }
 
 TEST_F(NewMultipacketTest, RecordsAreCutAlongTheirBoundaries)

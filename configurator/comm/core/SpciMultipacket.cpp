@@ -237,12 +237,15 @@ bool SpciLink::ReceiveNewMultipacket()
 
     message.push_back(0);
     message.push_back(0);
-    // Only parameters come as records whose chunks join; any other message
-    // in several packets (a Capabilities reply from a scanner that sends no
-    // packet longer than it takes) is taken as it came.
-    const bool carriesRecords = message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)] == OpParamSend &&
-                                message[ReceiveState::IndexOf(SPCIPacket::SubCodeOffset)] == SubParamSend;
-    if (carriesRecords && !JoinArrayChunks(message, InvalidRecordReceiveLine))
+    // The Capabilities reply and the Reply Revision carry no records, so
+    // no chunks of theirs join: a scanner that sends no packet longer than
+    // it takes may send them in several packets, and they are taken as they
+    // came.
+    const std::uint8_t opcode = message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)];
+    const std::uint8_t subCode = message[ReceiveState::IndexOf(SPCIPacket::SubCodeOffset)];
+    const bool carriesNoRecords = (opcode == OpCapabilitiesReply && subCode == SubCapabilitiesReply) ||
+                                  (opcode == OpReplyRevision && subCode == SubReplyRevision);
+    if (!carriesNoRecords && !JoinArrayChunks(message, InvalidRecordReceiveLine))
         return FailReceive(ReceiveCause::Protocol, {});
     Received.ReceiveLength = static_cast<int>(message.size());
     Received.ReceiveBuffer = std::move(message);
