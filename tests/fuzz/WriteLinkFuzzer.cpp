@@ -37,10 +37,11 @@
 // and arrives during or after its resend may be that late answer: the run
 // checks 1 to 3 only when no such answer came. Last, the host flushes its
 // input before every send: a packet on its way then loses its first bytes,
-// and its rest, read as the start of a packet, garbles what comes after it.
-// The run checks 1 to 3 only when no flush cut a packet in two, and a wait
-// that reads such a rest may last as long as a packet of the greatest
-// length takes to read.
+// and its rest, read as the start of a packet, garbles what comes after it,
+// which may cost any attempt its answer. After such a cut the run does not
+// check 1, checks 2 and 3 only while every answer of the scanner's came
+// whole, and lets a wait that reads such a rest last as long as a packet of
+// the greatest length takes to read.
 //
 // Input: a header of HeaderSize bytes, then, for every data packet the
 // scanner receives, in order, its script: a flag byte, a delay byte and a
@@ -91,9 +92,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
+#include <set>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -403,6 +406,12 @@ public:
     int extras = 0;
     int cuts = 0;
     bool lastUseWasWrite = false;
+    // The bytes the host has thrown away unread so far, and their count at
+    // its last send.
+    std::function<std::uint64_t()> inputDiscarded;
+    std::uint64_t discardedAtLastWrite = 0;
+    // Every packet the host logged as received, as its log shows it.
+    std::set<std::string> receivedDumps;
     std::int64_t now = 1000;
 
 private:
@@ -529,8 +538,11 @@ private:
         // The host flushes its input before every send. A packet on its way
         // then loses the bytes that had come, and the rest is read as the
         // start of another.
+        const std::uint64_t discarded = inputDiscarded ? inputDiscarded() : 0;
+        const bool flushed = discarded != discardedAtLastWrite;
+        discardedAtLastWrite = discarded;
         for (Arrival &arrival : arrivals) {
-            if (arrival.taken > 0 && arrival.taken < arrival.frame.size() && arrival.cutAt < 0) {
+            if (flushed && arrival.taken > 0 && arrival.taken < arrival.frame.size() && arrival.cutAt < 0) {
                 arrival.cutAt = now;
                 ++cuts;
             }
@@ -866,8 +878,10 @@ private:
             std::cerr << scanner.now << " ms: " << text << "\n";
         if (text == ResponseTimeoutLine)
             scanner.waitEnds.push_back({scanner.now, true});
-        else if (text.rfind("0x", 0) == 0 && !scanner.lastUseWasWrite)
+        else if (text.rfind("0x", 0) == 0 && !scanner.lastUseWasWrite) {
             scanner.waitEnds.push_back({scanner.now, false});
+            scanner.receivedDumps.insert(text);
+        }
         text.clear();
     }
 
@@ -884,13 +898,18 @@ private:
 bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &settings, std::int64_t end, std::string &why)
 {
     const std::vector<HostSend> &sends = scanner.sends;
-    for (const Arrival &arrival : scanner.arrivals) {
-        if (arrival.cutAt < 0)
-            continue;
-        why = "the flush before the send at " + std::to_string(arrival.cutAt) + " ms cut the " +
-              OriginName(arrival.origin) + " at " + std::to_string(arrival.begin) +
-              " ms in two, and its rest garbles what follows it";
-        return false;
+    // A packet cut in two by a flush garbles what follows it: once an
+    // answer of the scanner's has been lost in that garbage, the host cannot
+    // know what it said.
+    if (scanner.cuts > 0) {
+        for (const Arrival &arrival : scanner.arrivals) {
+            if (arrival.begin < 0 || (arrival.origin != Origin::Answer && arrival.origin != Origin::Late) ||
+                !arrival.IsParamSend() || scanner.receivedDumps.count(HexDumpLine(arrival.frame)) > 0)
+                continue;
+            why = "a flush cut a packet in two, and the " + std::string(OriginName(arrival.origin)) + " at " +
+                  std::to_string(arrival.begin) + " ms never came whole";
+            return false;
+        }
     }
     for (std::size_t s = 0; s < sends.size(); ++s) {
         const HostSend &send = sends[s];
@@ -1075,6 +1094,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::ostream logStream(&recorder);
     log.UseStream(&logStream);
     SpciLink link(log, scanner);
+    scanner.inputDiscarded = [&link] { return link.InputDiscarded(); };
     const bool newMultipacketing = true;
     link.NewMultipacketing = &newMultipacketing;
     QuietHost host(scanner.Port());
@@ -1143,8 +1163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!toldApart)
         return 0;
 
-    // 1: refused only when CMD_NAKs end all three tries.
-    if (scanner.naks < Tries)
+    // 1: refused only when CMD_NAKs end all three tries, or a packet cut in
+    // two by a flush garbled the line, which may cost any attempt its
+    // answer.
+    if (scanner.naks < Tries && scanner.cuts == 0)
         WRITE_CHECK(written, "a write to a scanner that answers every send is refused");
     if (!written)
         return 0;
