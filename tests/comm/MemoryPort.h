@@ -84,7 +84,8 @@ public:
             self.Chatter();
             port->ByteCount = 0;
             auto *bytes = static_cast<std::uint8_t *>(buffer);
-            while (port->ByteCount < count && self.Available() > 0) {
+            const long limit = self.readsAtMost >= 0 ? std::min(count, self.readsAtMost) : count;
+            while (port->ByteCount < limit && self.Available() > 0) {
                 bytes[port->ByteCount++] = self.rx_.front().second;
                 self.rx_.pop_front();
             }
@@ -158,6 +159,9 @@ public:
     // transmit queue; without it the queue is empty as soon as the write
     // returns, as on a pseudo-terminal.
     bool sentBytesHeld = true;
+    // A driver that hands over no more than this many bytes a read, whatever
+    // its queue holds; below 0, all that were asked for.
+    long readsAtMost = -1;
     // How long after a packet is written the scanner's answer to it reaches
     // the host at the earliest.
     int answerAfterMs = 1;

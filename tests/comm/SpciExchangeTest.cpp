@@ -76,6 +76,19 @@ TEST_F(SpciExchangeTest, InitSpciLogsEveryStepAndTakesTheCapabilities)
     EXPECT_FALSE(link.IsSupported(0x03, 0x12));
 }
 
+TEST_F(SpciExchangeTest, AFlushCountsOnlyTheBytesItTook)
+{
+    // A driver may hand over fewer bytes than its queue reported: only those
+    // are thrown away, and the rest are counted when they are taken later.
+    port.Deliver(Bytes(10, 0x55));
+    port.readsAtMost = 4;
+    link.FlushInput();
+    EXPECT_EQ(link.InputDiscarded(), 4u);
+    link.FlushInput();
+    link.FlushInput();
+    EXPECT_EQ(link.InputDiscarded(), 10u);
+}
+
 TEST_F(SpciExchangeTest, StaleInputIsDiscardedBeforeARequestGoesOut)
 {
     port.Deliver({0x08, 0x00, 0x01, 0x05, 0x03, 0x00, 0x01, 0x00, 0x11, 0x22});
