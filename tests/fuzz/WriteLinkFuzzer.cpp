@@ -916,7 +916,10 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
         if (send.packet < 0)
             continue;
         const std::int64_t nextWrite = s + 1 < sends.size() ? sends[s + 1].start : end;
-        const std::int64_t windowEnd = std::min(nextWrite, send.done + settings.timeout + 50);
+        // The host may take what begins to arrive until its time-out has
+        // passed at its next look, which comes up to a leap of the clock
+        // later.
+        const std::int64_t windowEnd = std::min(nextWrite, send.done + settings.timeout + LeapMs + 50);
         const Arrival *own = send.answer >= 0 ? &scanner.arrivals[static_cast<std::size_t>(send.answer)] : nullptr;
         const std::int64_t ownBegin = own && own->begin >= 0 ? own->begin : Never;
         for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
