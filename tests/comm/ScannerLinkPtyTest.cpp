@@ -95,7 +95,9 @@ protected:
 
     // A write of the image by new multipacketing through the write cycle,
     // whose answer must list every record sent.
-    void ExpectWriteStoresEveryRecord(const Bytes &image);
+    // Answers to data packets are late past the long time-out.
+    void ExpectWriteStoresEveryRecord(const Bytes &image, TransferChoice choice = TransferChoice::ParametersOnly,
+                                      int adfImageLength = 0, int longResponseTimeout = 2000);
 
     bool Initialise()
     {
@@ -443,7 +445,8 @@ TEST_F(ScannerLinkPtyTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
 }
 
 // The scanner holds the image, and the write's report has nothing to say.
-void ScannerLinkPtyTest::ExpectWriteStoresEveryRecord(const Bytes &image)
+void ScannerLinkPtyTest::ExpectWriteStoresEveryRecord(const Bytes &image, TransferChoice choice, int adfImageLength,
+                                                      int longResponseTimeout)
 {
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
@@ -452,9 +455,9 @@ void ScannerLinkPtyTest::ExpectWriteStoresEveryRecord(const Bytes &image)
     ScannerCycles cycles(link, host, readCycleActive);
     cycles.Settings.product = {false, "QV210", "A", "B", "C"};
     cycles.Settings.operation = CommOperation::WriteCurrent;
-    cycles.Settings.choice = TransferChoice::ParametersOnly;
-    // Answers to data packets are late past 2 s.
-    cycles.Settings.longResponseTimeout = 2000;
+    cycles.Settings.choice = choice;
+    cycles.Settings.adfImageLength = adfImageLength;
+    cycles.Settings.longResponseTimeout = longResponseTimeout;
     const bool written = cycles.WriteToScanner(image, 1);
     link.NewMultipacketing = nullptr;
     ASSERT_TRUE(written) << lines.str();
@@ -466,8 +469,9 @@ void ScannerLinkPtyTest::ExpectWriteStoresEveryRecord(const Bytes &image)
     const Bytes answer = Payload();
     report.answer = answer.data();
     report.answerLength = answer.size();
+    report.choice = choice;
     report.standardInterfacesShown = true;
-    EXPECT_EQ(WriteReportText(report), "");
+    EXPECT_EQ(WriteReportText(report), "") << lines.str();
 }
 
 // The demo image with other values than the scanner holds: a byte record
@@ -620,30 +624,9 @@ TEST_F(ScannerLinkPtyTest, AnAnswerInSeveralPacketsReadWhileALaterPacketWaitsSay
         settings.PaceBaud = baud;
         StartSimulator(settings);
         simulator->WithEngine([&](sim::Engine &engine) { engine.CurrentImage = imageWith(0x5A); });
-
-        const bool newScheme = true;
-        link.NewMultipacketing = &newScheme;
-        PtyCycleHost host;
-        bool readCycleActive = false;
-        ScannerCycles cycles(link, host, readCycleActive);
-        cycles.Settings.product = {false, "QV210", "A", "B", "C"};
-        cycles.Settings.operation = CommOperation::WriteCurrent;
-        cycles.Settings.choice = TransferChoice::Both;
-        cycles.Settings.adfImageLength = 256 + 6;
-        const bool written = cycles.WriteToScanner(image, 1);
-        link.NewMultipacketing = nullptr;
-        ASSERT_TRUE(written) << lines.str();
+        // The program's own long time-out.
+        ExpectWriteStoresEveryRecord(image, TransferChoice::Both, 256 + 6, 20000);
         EXPECT_EQ(Count("CMD_NAK Denied Received!!"), 1);
-        EXPECT_EQ(simulator->WithEngine([](sim::Engine &engine) { return engine.CurrentImage; }), image);
-        WriteReportInput report;
-        report.sent = cycles.SentImage.data();
-        report.sentLength = cycles.SentImage.size();
-        const Bytes answer = Payload();
-        report.answer = answer.data();
-        report.answerLength = answer.size();
-        report.choice = TransferChoice::Both;
-        report.standardInterfacesShown = true;
-        EXPECT_EQ(WriteReportText(report), "") << lines.str();
         simulator->Stop();
     }
 }
