@@ -31,6 +31,7 @@
 //                      after the acknowledgement of the last data packet)
 #include "FuzzCheck.h"
 #include "ImageChecks.h"
+#include "ScriptedPort.h"
 
 #include "comm/core/Crc16.h"
 #include "comm/core/ErrorLog.h"
@@ -87,22 +88,11 @@ class ScriptedScanner : public LinkClock {
 public:
     ScriptedScanner(std::vector<ScannerPacket> script, bool repeat) : script(std::move(script)), repeat(repeat)
     {
-        port.Operations = NullSerialPortOperations();
-        port.DriverData = this;
-        port.Kind = SerialPortKindDevice;
+        fuzz::BindScriptedPort(port, *this);
         SerialPortOperations &ops = port.Operations;
         ops.SetRts = [](SerialPort *p, bool on) { return Self(p).SetRts(on); };
         ops.ModemStatus = [](SerialPort *p) { return Self(p).ModemStatus(); };
-        ops.WriteBlock = [](SerialPort *p, const void *data, long count) { return Self(p).Write(data, count); };
         ops.TxCount = [](SerialPort *) { return 0L; };
-        ops.RxCount = [](SerialPort *p) { return Self(p).Available(); };
-        ops.ReadBlock = [](SerialPort *p, void *buffer, long count) { return Self(p).Read(buffer, count); };
-        ops.ReadByte = [](SerialPort *p) {
-            std::uint8_t value = 0;
-            const int result = Self(p).Read(&value, 1);
-            return result < 0 ? result : static_cast<int>(value);
-        };
-        ops.Close = [](SerialPort *) { return 0; };
     }
 
     SerialPort *Port() { return &port; }
@@ -120,6 +110,7 @@ public:
     void Pause() override { Advance(1); }
 
 private:
+    template <typename Device> friend void fuzz::BindScriptedPort(SerialPort &, Device &);
     static ScriptedScanner &Self(SerialPort *p) { return *static_cast<ScriptedScanner *>(p->DriverData); }
 
     // The packet that answers the host's next one, or none.

@@ -80,6 +80,7 @@
 //             right after it, 50 ms and more after it; bits 4-7 which
 //             earlier answer or which packet
 #include "FuzzCheck.h"
+#include "ScriptedPort.h"
 
 #include "comm/core/ErrorLog.h"
 #include "comm/core/NewMultipacketCut.h"
@@ -365,9 +366,7 @@ public:
                     fuzz::InputReader &script)
         : settings(settings), image(image), cut(cut), script(script)
     {
-        port.Operations = NullSerialPortOperations();
-        port.DriverData = this;
-        port.Kind = SerialPortKindDevice;
+        fuzz::BindScriptedPort(port, *this);
         port.BaudRate = 9600;
         SerialPortOperations &ops = port.Operations;
         ops.SetRts = [](SerialPort *p, bool on) {
@@ -375,16 +374,7 @@ public:
             return 0;
         };
         ops.ModemStatus = [](SerialPort *p) { return ModemDsr | (Self(p).rts ? ModemCts : 0); };
-        ops.WriteBlock = [](SerialPort *p, const void *data, long count) { return Self(p).Write(data, count); };
         ops.TxCount = [](SerialPort *p) { return Self(p).TxCount(); };
-        ops.RxCount = [](SerialPort *p) { return Self(p).Available(); };
-        ops.ReadBlock = [](SerialPort *p, void *buffer, long count) { return Self(p).Read(buffer, count); };
-        ops.ReadByte = [](SerialPort *p) {
-            std::uint8_t value = 0;
-            const int result = Self(p).Read(&value, 1);
-            return result < 0 ? result : static_cast<int>(value);
-        };
-        ops.Close = [](SerialPort *) { return 0; };
     }
 
     SerialPort *Port() { return &port; }
@@ -415,6 +405,7 @@ public:
     std::int64_t now = 1000;
 
 private:
+    template <typename Device> friend void fuzz::BindScriptedPort(SerialPort &, Device &);
     static ScriptedScanner &Self(SerialPort *p) { return *static_cast<ScriptedScanner *>(p->DriverData); }
 
     void Advance(std::int64_t milliseconds)
