@@ -44,6 +44,7 @@ const char FileIsReadOnly[] = "read-only";
 const char FolderIsReadOnly[] = "its folder is read-only";
 const char FolderIsMissing[] = "its folder does not exist";
 const char FileIsALinkLoop[] = "a link loop";
+const char TooManyLinks[] = "too many links on its way";
 const char NameIsTooLong[] = "name too long";
 
 // Why the PDF cannot be written to the file, or null when it can. The PDF
@@ -68,6 +69,8 @@ const char *WhyNotWritable(const QString &file)
         return FileIsNotRegular;
     case LinkChainEndKind::LinkLoop:
         return FileIsALinkLoop;
+    case LinkChainEndKind::TooManyLinks:
+        return TooManyLinks;
     case LinkChainEndKind::NoEntry:
         break;
     }

@@ -1107,6 +1107,22 @@ std::vector<std::string> NumberedNamesTooLong(const std::string &stem)
     return lines;
 }
 
+// A chain of links from the name to end in which every hop passes "d", a
+// link to the folder itself: name -> d/name-1 -> d/name-2 ... -> d/end, of
+// hops links besides d. The system follows two links for each hop.
+void MakeChainThroughAFolderLink(const std::string &folder, const std::string &name, int hops, const std::string &end)
+{
+    if (!std::filesystem::is_symlink(folder + "/d"))
+        std::filesystem::create_directory_symlink(".", folder + "/d");
+    std::string from = name;
+    for (int hop = 1; hop < hops; ++hop) {
+        const std::string next = name + "-" + std::to_string(hop);
+        std::filesystem::create_symlink("d/" + next, folder + "/" + from);
+        from = next;
+    }
+    std::filesystem::create_symlink("d/" + end, folder + "/" + from);
+}
+
 // Before a job prints, every file the print would write is checked. The PDF
 // is written into a file in place, so an existing file must itself take
 // writing, whatever its folder allows, and a new one needs a folder that
@@ -1197,7 +1213,17 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
                                                  folder + "/chain-" + std::to_string(link));
              std::filesystem::create_symlink("open/End.pdf", folder + "/chain-40");
          },
-         {"Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
+         {"Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (too many links on its way)"}},
+        // The system counts the links it passes in folder names too: 40 in
+        // all it follows (Dir-2.pdf, 20 hops), 42 it does not (Dir-3.pdf,
+        // 21 hops, though no more than 21 links stand in the chain itself).
+        {"numbered files are chains of links that each pass a link to the folder itself",
+         "out",
+         [](const std::string &folder) {
+             MakeChainThroughAFolderLink(folder, "Dir-2.pdf", 20, "End-2.pdf");
+             MakeChainThroughAFolderLink(folder, "Dir-3.pdf", 21, "End-3.pdf");
+         },
+         {"Dir-3.pdf (too many links on its way)"}},
         // The chosen name fits the folder's limit (254 and 255 bytes where it
         // is 255); its numbered names, two bytes longer, do not.
         {"the chosen name is one byte under the folder's limit", "out", [](const std::string &) {},
