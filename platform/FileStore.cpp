@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -25,7 +27,7 @@ constexpr char TemporaryMark[] = ".saving-";
 constexpr char TemporaryLetterTemplate[] = "XXXXXX";
 constexpr std::size_t TemporaryLetters = sizeof(TemporaryLetterTemplate) - 1;
 
-// Linux follows at most 40 links in one path; a longer chain is a loop.
+// Linux follows at most 40 links in one path; it follows no longer chain.
 constexpr int MaxLinkHops = 40;
 
 bool IsTemporaryLetter(char c)
@@ -101,6 +103,45 @@ bool ReadLink(const std::string &path, std::string &target)
     }
 }
 
+// The chain of links followed one link at a time, each relative text from
+// its own link's folder, as the kernel reads it.
+LinkChainEnd FollowLinksOneByOne(const std::string &path)
+{
+    LinkChainEnd end;
+    end.path = path;
+    // The links met so far: meeting one again is a loop, where a chain of
+    // links that all differ is only too long.
+    std::vector<std::pair<dev_t, ino_t>> links;
+    for (int hops = 0; hops <= MaxLinkHops; ++hops) {
+        struct stat info {};
+        if (::lstat(end.path.c_str(), &info) != 0) {
+            end.error = errno;
+            end.kind = end.error == ELOOP ? LinkChainEndKind::TooManyLinks : LinkChainEndKind::NoEntry;
+            return end;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            end.kind = S_ISREG(info.st_mode)   ? LinkChainEndKind::RegularFile
+                       : S_ISDIR(info.st_mode) ? LinkChainEndKind::Folder
+                                               : LinkChainEndKind::OtherFile;
+            return end;
+        }
+        const std::pair<dev_t, ino_t> link(info.st_dev, info.st_ino);
+        if (std::find(links.begin(), links.end(), link) != links.end()) {
+            end.kind = LinkChainEndKind::LinkLoop;
+            return end;
+        }
+        links.push_back(link);
+        std::string target;
+        if (!ReadLink(end.path, target) || target.empty()) {
+            end.kind = LinkChainEndKind::BrokenLink;
+            return end;
+        }
+        end.path = target.front() == '/' ? target : SplitPath(end.path).folder + "/" + target;
+    }
+    end.kind = LinkChainEndKind::TooManyLinks;
+    return end;
+}
+
 // The file a write of the path replaces. A name that is a symbolic link (a
 // configuration kept on a shared folder or another disk) stands for the file
 // at the end of its chain of links: that file gets the new bytes and the
@@ -108,7 +149,8 @@ bool ReadLink(const std::string &path, std::string &target)
 // the folder it names exists, so that the link works again. False when
 // what is at the end is no regular file (a folder, a named pipe, a device:
 // nothing a configuration replaces, as a folder of the name itself is not),
-// for a loop of links or a link that cannot be read.
+// for a loop of links, a chain longer than the system follows, or a link
+// that cannot be read.
 bool ResolveWriteTarget(std::string &path)
 {
     const LinkChainEnd end = FollowLinkChain(path);
@@ -221,29 +263,22 @@ FolderAndName SplitPath(const std::string &path)
 
 LinkChainEnd FollowLinkChain(const std::string &path)
 {
-    LinkChainEnd end;
-    end.path = path;
-    for (int hops = 0; hops <= MaxLinkHops; ++hops) {
-        struct stat info {};
-        if (::lstat(end.path.c_str(), &info) != 0) {
-            end.error = errno;
-            end.kind = end.error == ELOOP ? LinkChainEndKind::LinkLoop : LinkChainEndKind::NoEntry;
-            return end;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            end.kind = S_ISREG(info.st_mode)   ? LinkChainEndKind::RegularFile
-                       : S_ISDIR(info.st_mode) ? LinkChainEndKind::Folder
-                                               : LinkChainEndKind::OtherFile;
-            return end;
-        }
-        std::string target;
-        if (!ReadLink(end.path, target) || target.empty()) {
-            end.kind = LinkChainEndKind::BrokenLink;
-            return end;
-        }
-        end.path = target.front() == '/' ? target : SplitPath(end.path).folder + "/" + target;
+    LinkChainEnd end = FollowLinksOneByOne(path);
+    if (end.kind == LinkChainEndKind::LinkLoop || end.kind == LinkChainEndKind::TooManyLinks)
+        return end;
+    // Each step counts the links of its own name only. The kernel counts
+    // every link it follows on the whole way, those it passes in folder
+    // names too (a link to "." on every hop counts once more each time),
+    // and gives up at its limit, so it is asked itself. An open with O_PATH
+    // reads and makes nothing and does not wait on a pipe; a file that is
+    // not there yet is looked up as far as an open that creates it goes.
+    const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    } else if (errno == ELOOP) {
+        end.kind = LinkChainEndKind::TooManyLinks;
+        end.error = ELOOP;
     }
-    end.kind = LinkChainEndKind::LinkLoop;
     return end;
 }
 

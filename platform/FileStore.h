@@ -12,7 +12,8 @@ namespace Platform {
 // power cut. A path that is a symbolic link writes the file at the end of
 // its links, beside which the temporary file is made; the links stay. False
 // when any step fails, or the path leads to something other than a regular
-// file (a folder, a named pipe, a device); a failure before the
+// file (a folder, a named pipe, a device), or leads through more links than
+// the system follows in one path; a failure before the
 // rename leaves the old file untouched, and no temporary file is left
 // behind. Temporary files of that file that an earlier write left when it
 // was killed are removed first.
@@ -45,10 +46,11 @@ FolderAndName SplitPath(const std::string &path);
 enum class LinkChainEndKind {
     RegularFile,
     Folder,
-    OtherFile, // a named pipe, a socket, a device
-    NoEntry,   // nothing by that name, or a name the system could not look up: error says why
-    LinkLoop,  // more links than the system follows in one path
-    BrokenLink // a link whose text cannot be read
+    OtherFile,    // a named pipe, a socket, a device
+    NoEntry,      // nothing by that name, or a name the system could not look up: error says why
+    LinkLoop,     // a link that leads back to itself, at once or through others
+    TooManyLinks, // more links on the way than the system follows in one path, those in folder names too
+    BrokenLink    // a link whose text cannot be read
 };
 
 struct LinkChainEnd {
@@ -61,7 +63,8 @@ struct LinkChainEnd {
 
 // Follows the path's chain of symbolic links to its end, one link at a time
 // as the kernel does, so that a link that leads nowhere still names the
-// file that writing it would make.
+// file that writing it would make. Whether the system follows the whole way
+// is asked of the system itself.
 LinkChainEnd FollowLinkChain(const std::string &path);
 
 } // namespace Platform

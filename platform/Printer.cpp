@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -43,24 +42,56 @@ const char FileIsNotRegular[] = "not a regular file";
 const char FileIsReadOnly[] = "read-only";
 const char FolderIsReadOnly[] = "its folder is read-only";
 const char FolderIsMissing[] = "its folder does not exist";
+const char FolderIsClosed[] = "its folder cannot be entered";
+const char LinkIntoReadOnlyFolder[] = "a link into a read-only folder";
+const char LinkIntoMissingFolder[] = "a link into a folder that does not exist";
+const char LinkIntoClosedFolder[] = "a link into a folder that cannot be entered";
+const char WayIsClosed[] = "a folder on its way cannot be entered";
 const char FileIsALinkLoop[] = "a link loop";
+const char TooManyLinks[] = "too many links on its way";
 const char NameIsTooLong[] = "name too long";
+
+// What keeps a new file out of a folder, as far as the folder itself goes.
+enum class FolderState { Open, Missing, WayClosed, TooManyLinks, Closed, ReadOnly };
+
+// Asked of the system: it finds the folder, following every link on the
+// way as an open of a file in it does, and judges its rights.
+FolderState StateOfFolder(const std::string &folder)
+{
+    // O_PATH needs the right to enter every folder on the way, not the
+    // folder's own.
+    const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == EACCES  ? FolderState::WayClosed
+               : errno == ELOOP ? FolderState::TooManyLinks
+                                : FolderState::Missing;
+    }
+    ::close(descriptor);
+    // A folder that may be written but not entered takes no new name.
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
+        return FolderState::Closed;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+        return FolderState::ReadOnly;
+    return FolderState::Open;
+}
 
 // Why the PDF cannot be written to the file, or null when it can. The PDF
 // writer opens the file for writing in place, through every symbolic link
-// on the way, so the file is judged where the chain of links ends: an
+// on the way, so the file is judged as the system meets it there: an
 // existing file must take writing itself, whatever its folder allows, while
 // a new one (also one a link that leads nowhere names) needs a folder that
-// exists, takes new names and takes one of that length. A folder, a device
-// or a pipe in the file's place takes no PDF; opening a pipe would even wait
-// for a reader. Asked with the effective user's rights, as the writer opens
-// it.
+// exists, can be entered, takes new names and takes one of that length. A
+// folder, a device or a pipe in the file's place takes no PDF; opening a
+// pipe would even wait for a reader. Asked with the effective user's
+// rights, as the writer opens it. Where the file is a link, the folder that
+// stands in the way is the one it leads into, not its own.
 const char *WhyNotWritable(const QString &file)
 {
-    const LinkChainEnd end = FollowLinkChain(QFile::encodeName(file).toStdString());
+    const std::string path = QFile::encodeName(file).toStdString();
+    const LinkChainEnd end = FollowLinkChain(path);
     switch (end.kind) {
     case LinkChainEndKind::RegularFile:
-        return ::faccessat(AT_FDCWD, end.path.c_str(), W_OK, AT_EACCESS) == 0 ? nullptr : FileIsReadOnly;
+        return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? nullptr : FileIsReadOnly;
     case LinkChainEndKind::Folder:
         return FileIsAFolder;
     case LinkChainEndKind::OtherFile:
@@ -68,21 +99,38 @@ const char *WhyNotWritable(const QString &file)
         return FileIsNotRegular;
     case LinkChainEndKind::LinkLoop:
         return FileIsALinkLoop;
+    case LinkChainEndKind::TooManyLinks:
+        return TooManyLinks;
     case LinkChainEndKind::NoEntry:
         break;
     }
+    const bool link = end.path != path;
     const FolderAndName made = SplitPath(end.path);
-    struct stat status {};
-    if (::stat(made.folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return FolderIsMissing;
+    const FolderState folder = StateOfFolder(made.folder);
+    switch (folder) {
+    case FolderState::Missing:
+        return link ? LinkIntoMissingFolder : FolderIsMissing;
+    case FolderState::WayClosed:
+        return WayIsClosed;
+    case FolderState::TooManyLinks:
+        return TooManyLinks;
+    case FolderState::Open:
+    case FolderState::Closed:
+    case FolderState::ReadOnly:
+        break;
+    }
     // A name the folder's file system cannot hold is refused when the file
     // is made, not before: the chosen name may fit while its numbered
     // names, a few bytes longer, do not.
     if (made.fileName.size() > FolderNameLimit(made.folder) || end.error == ENAMETOOLONG)
         return NameIsTooLong;
-    if (::faccessat(AT_FDCWD, made.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return FolderIsReadOnly;
-    return end.error == ENOENT ? nullptr : FolderIsMissing;
+    if (folder == FolderState::Closed)
+        return link ? LinkIntoClosedFolder : FolderIsClosed;
+    if (folder == FolderState::ReadOnly)
+        return link ? LinkIntoReadOnlyFolder : FolderIsReadOnly;
+    if (end.error == ENOENT)
+        return nullptr;
+    return link ? LinkIntoMissingFolder : FolderIsMissing;
 }
 
 // Whether the file is a symbolic link, or a chain of them, at whose end

@@ -218,6 +218,21 @@ struct LinkCase {
     const char *written;                                    // the file that gets the bytes; none when the write fails
 };
 
+// A chain of links from user/a.dat to user/real.dat in which every hop
+// passes user/d, a link to its own folder: a.dat -> d/l1 -> d/l2 ... ->
+// d/real.dat, hops links besides d. The system follows two links a hop.
+std::vector<std::pair<std::string, std::string>> ChainThroughAFolderLink(int hops)
+{
+    std::vector<std::pair<std::string, std::string>> links = {{"user/d", "."}};
+    std::string from = "user/a.dat";
+    for (int hop = 1; hop < hops; ++hop) {
+        links.emplace_back(from, "d/l" + std::to_string(hop));
+        from = "user/l" + std::to_string(hop);
+    }
+    links.emplace_back(from, "d/real.dat");
+    return links;
+}
+
 // A save of user/a.dat when that name is a link: the file at the end of the
 // links gets the new bytes and every link stays as it was, or the write
 // fails and nothing changes. Link texts are relative to the link's own
@@ -251,6 +266,18 @@ const LinkCase LinkCases[] = {
     {"link that leads nowhere, into no folder", {"user"}, {}, {{"user/a.dat", "../gone/new.dat"}}, nullptr},
     {"link to a folder", {"user", "shared"}, {{"shared/inside", "inside"}}, {{"user/a.dat", "../shared"}}, nullptr},
     {"loop of links", {"user"}, {}, {{"user/a.dat", "b.dat"}, {"user/b.dat", "a.dat"}}, nullptr},
+    // The system counts the links it passes in folder names too, and
+    // follows 40 in one path: the file could not be opened by its name.
+    {"chain of 40 links the system follows, through a link to the folder",
+     {"user"},
+     {{"user/real.dat", "old"}},
+     ChainThroughAFolderLink(20),
+     "user/real.dat"},
+    {"chain of 42 links the system does not follow, through a link to the folder",
+     {"user"},
+     {{"user/real.dat", "old"}},
+     ChainThroughAFolderLink(21),
+     nullptr},
     {"a folder of the name itself", {"user", "user/a.dat"}, {{"user/a.dat/inside", "inside"}}, {}, nullptr},
 };
 

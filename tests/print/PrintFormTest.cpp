@@ -1107,6 +1107,42 @@ std::vector<std::string> NumberedNamesTooLong(const std::string &stem)
     return lines;
 }
 
+// The files and folders under the folder as FolderTree gives them, where
+// a folder that cannot be entered shows without what it holds.
+std::map<std::string, std::string> FolderTreeAsFarAsItOpens(const std::string &folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink())
+            tree[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            tree[name] = "folder";
+        else if (entry.is_fifo())
+            tree[name] = "pipe";
+        else
+            tree[name] = ReadFile(entry.path().string());
+    }
+    return tree;
+}
+
+// A chain of links from the name to end in which every hop passes "d", a
+// link to the folder itself: name -> d/name-1 -> d/name-2 ... -> d/end, of
+// hops links besides d. The system follows two links for each hop.
+void MakeChainThroughAFolderLink(const std::string &folder, const std::string &name, int hops, const std::string &end)
+{
+    if (!std::filesystem::is_symlink(folder + "/d"))
+        std::filesystem::create_directory_symlink(".", folder + "/d");
+    std::string from = name;
+    for (int hop = 1; hop < hops; ++hop) {
+        const std::string next = name + "-" + std::to_string(hop);
+        std::filesystem::create_symlink("d/" + next, folder + "/" + from);
+        from = next;
+    }
+    std::filesystem::create_symlink("d/" + end, folder + "/" + from);
+}
+
 // Before a job prints, every file the print would write is checked. The PDF
 // is written into a file in place, so an existing file must itself take
 // writing, whatever its folder allows, and a new one needs a folder that
@@ -1178,7 +1214,38 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
              std::filesystem::create_symlink("locked/Part.pdf", folder + "/Dir-3.pdf");
              std::filesystem::create_symlink("Dir-4.pdf", folder + "/Dir-4.pdf");
          },
-         {"Dir-2.pdf (its folder does not exist)", "Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
+         {"Dir-2.pdf (a link into a folder that does not exist)", "Dir-3.pdf (a link into a read-only folder)",
+          "Dir-4.pdf (a link loop)"}},
+        // A folder that cannot be entered takes no file, whatever else it
+        // allows; the folders inside it cannot be reached.
+        {"numbered files are links into a folder that cannot be entered, through one, into a missing one",
+         "out",
+         [](const std::string &folder) {
+             std::filesystem::create_directories(folder + "/shut/inner");
+             std::filesystem::permissions(folder + "/shut", perms::owner_read | perms::owner_write);
+             std::filesystem::create_symlink("shut/Part.pdf", folder + "/Dir-2.pdf");
+             std::filesystem::create_symlink("shut/inner/Part.pdf", folder + "/Dir-3.pdf");
+             std::filesystem::create_symlink("gone/deeper/Part.pdf", folder + "/Dir-4.pdf");
+         },
+         {"Dir-2.pdf (a link into a folder that cannot be entered)",
+          "Dir-3.pdf (a folder on its way cannot be entered)", "Dir-4.pdf (a link into a folder that does not exist)"}},
+        {"the folder can be written but not entered",
+         "out",
+         [](const std::string &folder) {
+             std::filesystem::permissions(folder, perms::owner_read | perms::owner_write | perms::group_read |
+                                                      perms::group_write | perms::others_read | perms::others_write);
+         },
+         {"Dir.pdf (its folder cannot be entered)", "Dir-2.pdf (its folder cannot be entered)",
+          "Dir-3.pdf (its folder cannot be entered)", "Dir-4.pdf (its folder cannot be entered)"}},
+        {"the folder lies in a folder that can be read but not entered",
+         "closed/inner",
+         [](const std::string &folder) {
+             std::filesystem::permissions(std::filesystem::path(folder).parent_path(),
+                                          perms::owner_read | perms::owner_write | perms::group_read |
+                                              perms::others_read);
+         },
+         {"Dir.pdf (a folder on its way cannot be entered)", "Dir-2.pdf (a folder on its way cannot be entered)",
+          "Dir-3.pdf (a folder on its way cannot be entered)", "Dir-4.pdf (a folder on its way cannot be entered)"}},
         // A chain is followed link by link, relative texts from each link's
         // own folder; the system follows at most 40 links in one path.
         {"numbered files are chains of links",
@@ -1197,7 +1264,17 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
                                                  folder + "/chain-" + std::to_string(link));
              std::filesystem::create_symlink("open/End.pdf", folder + "/chain-40");
          },
-         {"Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (a link loop)"}},
+         {"Dir-3.pdf (a link into a read-only folder)", "Dir-4.pdf (too many links on its way)"}},
+        // The system counts the links it passes in folder names too: 40 in
+        // all it follows (Dir-2.pdf, 20 hops), 42 it does not (Dir-3.pdf,
+        // 21 hops, though no more than 21 links stand in the chain itself).
+        {"numbered files are chains of links that each pass a link to the folder itself",
+         "out",
+         [](const std::string &folder) {
+             MakeChainThroughAFolderLink(folder, "Dir-2.pdf", 20, "End-2.pdf");
+             MakeChainThroughAFolderLink(folder, "Dir-3.pdf", 21, "End-3.pdf");
+         },
+         {"Dir-3.pdf (too many links on its way)"}},
         // The chosen name fits the folder's limit (254 and 255 bytes where it
         // is 255); its numbered names, two bytes longer, do not.
         {"the chosen name is one byte under the folder's limit", "out", [](const std::string &) {},
@@ -1214,7 +1291,7 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
         row.prepare(folder);
         chosen = folder + "/" + row.chosenName;
         typed = chosen; // the system print dialog asked about the chosen file
-        const std::map<std::string, std::string> before = FolderTree(output.Path());
+        const std::map<std::string, std::string> before = FolderTreeAsFarAsItOpens(output.Path());
         const std::size_t messagesBefore = dialogs.Messages().size();
         Tick(4);
         form->show();
@@ -1229,7 +1306,7 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
             named += line + "\n";
         EXPECT_EQ(box.text, "Every part is printed to a file of its own. These files cannot be written:\n" + named +
                                 "\nNothing is printed. Please choose another file.");
-        EXPECT_EQ(FolderTree(output.Path()), before);
+        EXPECT_EQ(FolderTreeAsFarAsItOpens(output.Path()), before);
         EXPECT_TRUE(form->isVisible());
 
         // The choice is made again: the system print dialog offers the file
