@@ -10,7 +10,9 @@
 #                            again MS ms after it went out
 #   --empty-chunk-answers    a chunk of a block that more of it follows is
 #                            answered with a Param Send listing nothing
-#   --nak-once N             the N-th Param Send since the start is answered
+#   --nak-once N             the N-th Param Send the simulator receives since
+#                            it started (every data packet of a write in
+#                            several packets counts, not writes) is answered
 #                            CMD_NAK 6 once, so the write tries it again
 #   --answers-in-order       a packet that comes while an answer in several
 #                            packets is under way is answered after it, also

@@ -3,11 +3,13 @@
 // until it is stopped.
 #include "ScannerSimulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -26,6 +28,20 @@ void Usage()
                          "                        [--revision TEXT] [--variant TEXT] [--link PATH] [--pace BAUD]\n"
                          "                        [--answer-twice DELAY_MS] [--empty-chunk-answers] [--nak-once N]\n"
                          "                        [--answers-in-order]\n");
+}
+
+// Names what the command line got wrong, before the usage.
+void RefusedArgument(const std::string &option, const char *next)
+{
+    static const char *const withValue[] = {"--state", "--max-packet-size", "--revision", "--variant", "--link",
+                                            "--pace",  "--answer-twice",    "--nak-once"};
+    const bool takesValue = std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
+    if (!takesValue)
+        std::fprintf(stderr, "ScannerSimulator: unknown argument %s\n", option.c_str());
+    else if (!next)
+        std::fprintf(stderr, "ScannerSimulator: %s needs a value\n", option.c_str());
+    else
+        std::fprintf(stderr, "ScannerSimulator: %s %s: not a value it takes\n", option.c_str(), next);
 }
 
 // A whole number 0 to 600000 (ten minutes of ms, or a count).
@@ -75,6 +91,7 @@ int main(int argc, char **argv)
                  settings.NakParamSend > 0)
             ++i;
         else {
+            RefusedArgument(option, hasValue ? argv[i + 1] : nullptr);
             Usage();
             return 2;
         }
