@@ -289,6 +289,8 @@ void TSelectProductForm::OKButtonClick()
     LastProcessId = RunProgram(command);
     if (LastProcessId == 0)
         ShowLauncherError(Platform::SystemMessageText(Platform::LastError()));
+    else
+        Platform::ReturnKeyboardWhenEnded(*this, LastProcessId);
 }
 
 void TSelectProductForm::ExitButtonClick()

@@ -95,6 +95,8 @@ struct ShownWindow {
     QPointer<QWidget> window;
     QPointer<QWidget> openedFrom;
     bool modal = false;
+    // Whether it has had the keyboard since it opened.
+    bool hadKeyboard = false;
 };
 
 std::vector<ShownWindow> &WindowsShown()
@@ -126,31 +128,82 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::WindowActivate && watched->isWidgetType()) {
+            for (ShownWindow &entry : WindowsShown())
+                if (entry.window == watched)
+                    entry.hadKeyboard = true;
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto *window = static_cast<QWidget *>(watched);
         if (!IsKeyboardWindow(*window))
             return false;
         QPointer<QWidget> openedFrom;
+        bool hadKeyboard = false;
         std::vector<ShownWindow> &shown = WindowsShown();
-        std::erase_if(shown, [window, &openedFrom](const ShownWindow &entry) {
-            if (entry.window == window)
+        std::erase_if(shown, [window, &openedFrom, &hadKeyboard](const ShownWindow &entry) {
+            if (entry.window == window) {
                 openedFrom = entry.openedFrom;
+                hadKeyboard = entry.hadKeyboard;
+            }
             return !entry.window || entry.window == window;
         });
         if (type == QEvent::Show) {
             // The window is not active yet: the active one is where the
             // person opened it from.
             QWidget *active = QApplication::activeWindow();
-            shown.push_back({window, active != window ? active : nullptr, window->isModal()});
+            shown.push_back({window, active != window ? active : nullptr, window->isModal(), active == window});
         } else {
-            ReturnKeyboardFrom(*window, openedFrom.data());
+            ReturnKeyboardFrom(*window, openedFrom.data(), hadKeyboard);
         }
         return false;
     }
 };
 
+// The window that boxes and dialogs shown on the program's own account
+// belong to, while they are.
+struct OwnAccount {
+    bool active = false;
+    QPointer<QWidget> window;
+};
+
+OwnAccount &CurrentOwnAccount()
+{
+    static OwnAccount account;
+    return account;
+}
+
+// The window a box belongs to: the one the person works in. Where no
+// window of the program is active, a box shown on the program's own account
+// belongs to the dialog of the program open on top, else to the window of
+// the run; left alone, it would stand by itself, which a window manager
+// may put anywhere, under the program's window among them.
+QWidget *BoxOwner()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const OwnAccount &account = CurrentOwnAccount();
+    if (!account.active)
+        return nullptr;
+    const std::vector<QWidget *> modals = ModalWindowsShown();
+    if (!modals.empty())
+        return modals.back();
+    return account.window.data();
+}
+
 } // namespace
+
+ShownOnOwnAccount::ShownOnOwnAccount(QWidget *window)
+    : wasActive(CurrentOwnAccount().active), previousWindow(CurrentOwnAccount().window)
+{
+    CurrentOwnAccount() = {true, window};
+}
+
+ShownOnOwnAccount::~ShownOnOwnAccount()
+{
+    CurrentOwnAccount() = {wasActive, previousWindow};
+}
 
 void WatchTopLevelWindows()
 {
@@ -340,7 +393,7 @@ QMessageBox::StandardButton StandardButton(MessageAnswer answer)
 
 MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(BoxOwner());
     box.setWindowTitle(FromAnsi(request.caption));
     // A file name is text, never markup: a name holding "<b>" shows as typed.
     box.setTextFormat(Qt::PlainText);
@@ -379,6 +432,8 @@ MessageAnswer ShowRealMessageBox(const MessageBoxRequest &request)
     if (request.defaultAnswer)
         box.setDefaultButton(StandardButton(*request.defaultAnswer));
     WatchTopLevelWindows();
+    if (CurrentOwnAccount().active)
+        LeaveKeyboardWithOtherProgram(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
@@ -492,6 +547,8 @@ int ExecModal(QDialog &dialog)
         return AnswerModal(dialog, answer == "OK");
     }
     WatchTopLevelWindows();
+    if (CurrentOwnAccount().active)
+        LeaveKeyboardWithOtherProgram(dialog);
     return dialog.exec();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -80,6 +81,26 @@ void WatchTopLevelWindows();
 // dialog has opened meanwhile waits for that one too. Nothing runs once the
 // context object is gone.
 void WhenNoModalOpen(QObject *context, std::function<void()> action);
+
+// While one lives, the boxes and dialogs shown through here come up on the
+// program's own account, as those at the end of a run that the person
+// started and may have left to work in another program meanwhile. Where no
+// window of the program is active, a box belongs to the window given (the
+// one the run reports to), or to the dialog of the program open over it;
+// on an X server without a window manager, a box or dialog that comes up
+// while another program has the keyboard leaves the keyboard there, so
+// that what the person types there never answers it unseen.
+class ShownOnOwnAccount {
+public:
+    explicit ShownOnOwnAccount(QWidget *window);
+    ~ShownOnOwnAccount();
+    ShownOnOwnAccount(const ShownOnOwnAccount &) = delete;
+    ShownOnOwnAccount &operator=(const ShownOnOwnAccount &) = delete;
+
+private:
+    bool wasActive;
+    QPointer<QWidget> previousWindow;
+};
 
 // Test seam: while a handler is installed it answers instead of a person.
 using MessageBoxHandler = std::function<MessageAnswer(const MessageBoxRequest &)>;

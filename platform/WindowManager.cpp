@@ -2,11 +2,15 @@
 
 #include "platform/Dialogs.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,6 +21,8 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -213,6 +219,110 @@ bool CanTakeKeyboard(const QWidget *window)
            window->windowHandle()->isVisible();
 }
 
+// Where the keyboard is: the window that has it, or none, the root window
+// or the pointer's root, where no window has it. None when the connection
+// breaks.
+ReplyPtr<xcb_get_input_focus_reply_t> KeyboardFocus(xcb_connection_t *connection)
+{
+    return ReplyPtr<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+bool NoWindowHasKeyboard(xcb_window_t focused, xcb_window_t root)
+{
+    return focused == root || focused == XCB_WINDOW_NONE || focused == XCB_INPUT_FOCUS_POINTER_ROOT;
+}
+
+// Whether the window is one of this program's own top-level windows.
+bool IsProgramWindow(xcb_connection_t *connection, xcb_window_t window)
+{
+    for (const QWindow *own : QGuiApplication::allWindows())
+        if (own->handle() && static_cast<xcb_window_t>(own->winId()) == window)
+            return true;
+    return IsOwnWindow(connection, window);
+}
+
+// Keeps the keyboard with another program's window that has it while the
+// X server maps a box or dialog of the program's own account (see
+// LeaveKeyboardWithOtherProgram). Qt asks for the keyboard as it handles the
+// window's mapping, with the time of the last event it has taken in; this
+// filter runs just before, on the same connection.
+class KeyboardKeeper : public QAbstractNativeEventFilter {
+public:
+    static KeyboardKeeper &Instance()
+    {
+        static KeyboardKeeper keeper;
+        return keeper;
+    }
+
+    void Expect(xcb_window_t window)
+    {
+        if (!installed) {
+            installed = true;
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
+        if (std::find(expected.begin(), expected.end(), window) == expected.end())
+            expected.push_back(window);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY)
+            return false;
+        const xcb_window_t mapped = reinterpret_cast<const xcb_map_notify_event_t *>(event)->window;
+        const auto found = std::find(expected.begin(), expected.end(), mapped);
+        if (found == expected.end())
+            return false;
+        expected.erase(found);
+        KeepKeyboard(mapped);
+        return false;
+    }
+
+private:
+    static void KeepKeyboard(xcb_window_t mapped)
+    {
+        xcb_connection_t *own = OwnConnection();
+        const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
+        if (!own || X11WindowManagerRuns(own, root))
+            return;
+        const ReplyPtr<xcb_get_input_focus_reply_t> focus = KeyboardFocus(own);
+        if (!focus || NoWindowHasKeyboard(focus->focus, root) || IsProgramWindow(own, focus->focus))
+            return;
+        // Every event the program has taken in is older than the server's
+        // time now; once that time has moved on, the keyboard is given anew
+        // where it is. The server's clock is read on a connection of its
+        // own, whose events nobody else waits for.
+        int screenNumber = 0;
+        xcb_connection_t *clock = xcb_connect(nullptr, &screenNumber);
+        struct Disconnect {
+            xcb_connection_t *connection;
+            ~Disconnect() { xcb_disconnect(connection); }
+        } disconnect{clock};
+        if (xcb_connection_has_error(clock) || !IsOwnWindow(clock, mapped))
+            return;
+        const xcb_window_t clockRoot = FirstRoot(clock);
+        const xcb_timestamp_t taken = ServerTime(clock, clockRoot);
+        if (taken == XCB_CURRENT_TIME)
+            return;
+        for (;;) {
+            const xcb_timestamp_t now = ServerTime(clock, clockRoot);
+            if (now == XCB_CURRENT_TIME)
+                return;
+            if (static_cast<std::int32_t>(now - taken) > 0)
+                break;
+            QThread::usleep(200);
+        }
+        xcb_set_input_focus(own, focus->revert_to, focus->focus, XCB_CURRENT_TIME);
+        xcb_flush(own);
+    }
+
+    bool installed = false;
+    std::vector<xcb_window_t> expected;
+};
+
 // The window the person is left in once the closed one has gone.
 QWidget *KeyboardHeir(const QWidget &closedWindow, QWidget *openedFrom)
 {
@@ -297,11 +407,11 @@ void ShowStartedWindow(QWidget &window)
     GiveKeyboard(own, static_cast<xcb_window_t>(window.winId()));
 }
 
-void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom)
+void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom, bool hadKeyboard)
 {
     xcb_connection_t *own = OwnConnection();
     const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
-    if (!own || X11WindowManagerRuns(own, root))
+    if (!own || X11WindowManagerRuns(own, root) || (!openedFrom && !hadKeyboard))
         return;
     QWidget *heir = KeyboardHeir(closedWindow, openedFrom);
     if (!heir)
@@ -310,15 +420,102 @@ void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom)
     // has since given it to another program's window, it stays there. The
     // answer comes after the window's unmapping, asked on the same
     // connection.
-    ReplyPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    const ReplyPtr<xcb_get_input_focus_reply_t> focus = KeyboardFocus(own);
     if (!focus)
         return;
     const xcb_window_t focused = focus->focus;
     QWindow *closed = closedWindow.windowHandle();
-    if (focused != root && focused != XCB_WINDOW_NONE && focused != XCB_INPUT_FOCUS_POINTER_ROOT &&
-        !(closed && focused == static_cast<xcb_window_t>(closed->winId())))
+    if (!NoWindowHasKeyboard(focused, root) && !(closed && focused == static_cast<xcb_window_t>(closed->winId())))
         return;
     GiveKeyboard(own, static_cast<xcb_window_t>(heir->winId()));
+}
+
+void LeaveKeyboardWithOtherProgram(QWidget &window)
+{
+    xcb_connection_t *own = OwnConnection();
+    if (!own || X11WindowManagerRuns(own, FirstRoot(own)))
+        return;
+    KeyboardKeeper::Instance().Expect(static_cast<xcb_window_t>(window.winId()));
+}
+
+namespace {
+
+// Where the keyboard goes once the program started here as the process
+// has ended: see ReturnKeyboardWhenEnded.
+void KeyboardBackFromEnded(QWidget &window, long processId)
+{
+    xcb_connection_t *own = OwnConnection();
+    const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
+    if (!own || X11WindowManagerRuns(own, root))
+        return;
+    QWidget *heir = &window;
+    const std::vector<QWidget *> modals = ModalWindowsShown();
+    for (auto modal = modals.rbegin(); modal != modals.rend(); ++modal)
+        if (CanTakeKeyboard(*modal)) {
+            heir = *modal;
+            break;
+        }
+    if (!CanTakeKeyboard(heir))
+        return;
+    // The ended program's windows may still be there for a moment, the
+    // keyboard with them: the X server removes them once it has seen the
+    // connection close.
+    const ReplyPtr<xcb_get_input_focus_reply_t> focus = KeyboardFocus(own);
+    if (!focus)
+        return;
+    const xcb_window_t focused = focus->focus;
+    if (!NoWindowHasKeyboard(focused, root) && PropertyWord(own, focused, Atom(own, "_NET_WM_PID"),
+                                                            XCB_ATOM_CARDINAL) != static_cast<std::uint32_t>(processId))
+        return;
+    GiveKeyboard(own, static_cast<xcb_window_t>(heir->winId()));
+}
+
+// Whether the child process has ended, without collecting it: its id stays
+// its own until whoever started it collects it.
+bool ChildEnded(long processId)
+{
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return true;
+    return info.si_pid != 0;
+}
+
+// How often a child is looked at where the system cannot tell its end.
+constexpr int EndCheckIntervalMs = 100;
+
+} // namespace
+
+void ReturnKeyboardWhenEnded(QWidget &window, long processId)
+{
+    if (processId <= 0 || !OwnConnection())
+        return;
+    QPointer<QWidget> target(&window);
+    auto ended = [target, processId]() {
+        if (target)
+            KeyboardBackFromEnded(*target, processId);
+    };
+    // The system tells the end of a process through a descriptor that
+    // becomes readable then; a system without it is asked now and then.
+    const long descriptor = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
+    if (descriptor >= 0) {
+        auto *notifier = new QSocketNotifier(static_cast<qintptr>(descriptor), QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QObject::destroyed, [descriptor]() { ::close(static_cast<int>(descriptor)); });
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, ended]() {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            ended();
+        });
+        return;
+    }
+    auto *timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, processId, ended]() {
+        if (!ChildEnded(processId))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        ended();
+    });
+    timer->start(EndCheckIntervalMs);
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -39,9 +39,31 @@ void ShowStartedWindow(QWidget &window);
 // the window the closed one was opened from (openedFrom, the window the
 // person worked in as it opened, else its owner); else the first window of
 // the program still shown, its main window, also when another program had
-// the keyboard as the closed window opened and took it. A window manager
-// does that itself; on an X server without one the keyboard would fall to
-// the root window, where every key goes nowhere.
-void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom);
+// the keyboard as the closed window opened and took it. A window that
+// opened while another program had the keyboard and never had it itself
+// (hadKeyboard) leaves the keyboard alone: it was never the program's. A
+// window manager does that itself; on an X server without one the keyboard
+// would fall to the root window, where every key goes nowhere.
+void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom, bool hadKeyboard);
+
+// For a box or dialog about to be shown on the program's own account: on
+// an X server without a window manager, where another program's window
+// has the keyboard as the X server maps the window, the keyboard stays
+// there. Qt hands a box or modal dialog the keyboard as it comes up, with
+// the time of the last event the program saw; the keyboard is given anew
+// to the window that has it, at a later time, just before, so that the X
+// server turns that request down as older than the last move of the
+// keyboard. Where the program has the keyboard itself, or nobody has, the
+// window takes it as always; a window manager decides by itself.
+void LeaveKeyboardWithOtherProgram(QWidget &window);
+
+// Follows a program started here until it ends, closed by the person, by
+// this program or by itself. On an X server without a window manager its
+// windows take the keyboard with them, to the root window, where keys reach
+// a window only while the mouse pointer is over it: the keyboard then goes
+// to the window given, or to the box or dialog of this program open over
+// it, where the person is left. Where the person has given the keyboard to
+// another program's window meanwhile, it stays there.
+void ReturnKeyboardWhenEnded(QWidget &window, long processId);
 
 } // namespace Platform

@@ -192,6 +192,10 @@ void TCommunicateForm::HelpToolButtonClick()
 void TCommunicateForm::OKToolButtonClick()
 {
     const CommunicationRunScope run;
+    // The person may work in another program while the run lasts: what the
+    // run shows from now on belongs to the window the dialog was opened
+    // from, which it reports to, and is no answer to what they type there.
+    const Platform::ShownOnOwnAccount ownAccount(parentWidget() ? parentWidget()->window() : nullptr);
     hide();
     if (OpenCommunicationLog() != 0) {
         Platform::ShowMessageBox(LogOpenFailedMessage, CommunicateCaption);

@@ -28,11 +28,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <poll.h>
@@ -70,6 +72,8 @@ public:
         if (xcb_connection_has_error(connection))
             return;
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        protocols = InternAtom(connection, "WM_PROTOCOLS");
+        ping = InternAtom(connection, "_NET_WM_PING");
         // Without a window manager, the top-level windows' mapping,
         // unmapping and restacking are what wake the waits.
         Watch(root, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
@@ -94,6 +98,56 @@ public:
     void WatchFocus(xcb_window_t window)
     {
         Watch(window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    }
+
+    // The same, and the keys that reach the window go to the key log.
+    void WatchKeys(xcb_window_t window)
+    {
+        Watch(window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                          XCB_EVENT_MASK_KEY_PRESS);
+    }
+
+    // The window manager's ping to a program's window, and its answer: once
+    // it has come, the program has handled every event the X server sent
+    // it before the ping, the showing of its windows among them. False
+    // when no answer comes.
+    bool Ping(xcb_window_t window)
+    {
+        // The answer goes to the root window, for whoever follows its
+        // structure.
+        Watch(root,
+              XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        const std::uint32_t mark = ++pingsSent;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = mark;
+        message.data.data32[2] = window;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+        return WaitFor([&] { return pingAnswered == mark; });
+    }
+
+    // The window the window is transient for, that owns it; none when it
+    // names none.
+    xcb_window_t TransientFor(xcb_window_t window)
+    {
+        const std::vector<std::uint32_t> owner = Cardinals(window, "WM_TRANSIENT_FOR");
+        return owner.empty() ? xcb_window_t(XCB_WINDOW_NONE) : owner.front();
+    }
+
+    // The shown top-level windows with this title, whichever process they
+    // are of, the lowest first.
+    std::vector<xcb_window_t> ShownTitled(const std::string &title)
+    {
+        std::vector<xcb_window_t> windows;
+        for (xcb_window_t window : ShownStacking())
+            if (Text(window, "_NET_WM_NAME") == title)
+                windows.push_back(window);
+        return windows;
     }
 
     std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char *property)
@@ -400,10 +454,22 @@ public:
     // The windows that the keyboard went to, in turn, as the X server
     // reported it to the windows watched for it since the log was cleared.
     std::vector<xcb_window_t> focusLog;
+    // The windows watched for keys that a key reached, in turn.
+    std::vector<xcb_window_t> keyLog;
 
 private:
     void Record(const xcb_generic_event_t *event)
     {
+        if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
+            keyLog.push_back(reinterpret_cast<const xcb_key_press_event_t *>(event)->event);
+            return;
+        }
+        if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (message->window == root && message->type == protocols && message->data.data32[0] == ping)
+                pingAnswered = message->data.data32[1];
+            return;
+        }
         if ((event->response_type & 0x7F) != XCB_FOCUS_IN)
             return;
         const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
@@ -455,6 +521,10 @@ private:
 
     xcb_connection_t *connection;
     xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t ping = XCB_ATOM_NONE;
+    std::uint32_t pingsSent = 0;
+    std::uint32_t pingAnswered = 0;
 };
 
 enum class Program { Tarvik, Kestrova, Another };
@@ -543,6 +613,9 @@ public:
     }
 
     X11Session &Session() { return *session; }
+
+    // The path of a file in the working directory the programs start in.
+    std::string WorkFile(const std::string &name) { return work.File(name); }
 
     // Puts a file into the working directory the programs start in.
     void WriteWorkFile(const std::string &name, const std::string &bytes)
@@ -1153,6 +1226,188 @@ TEST_F(X11BareKeyboardTest, CloseQuestionCancelledLeavesTheKeyboardToTheMainWind
         << "keyboard " << session.Focus() << ", the main window " << window;
     EXPECT_TRUE(KeyReached(window, true, "alt+h")) << "the keys did not reach the main window";
 }
+
+// Holds the scanner's answers back from the start until let go.
+class ScannerHold {
+public:
+    explicit ScannerHold(sim::PtySimulator &scanner)
+    {
+        std::promise<void> held;
+        std::future<void> holding = held.get_future();
+        std::future<void> letGo = released.get_future();
+        thread = std::thread([&scanner, &held, letGo = std::move(letGo)]() mutable {
+            scanner.WithEngine([&](auto &) {
+                held.set_value();
+                letGo.wait();
+            });
+        });
+        holding.wait();
+    }
+
+    ~ScannerHold()
+    {
+        LetGo();
+        thread.join();
+    }
+
+    ScannerHold(const ScannerHold &) = delete;
+    ScannerHold &operator=(const ScannerHold &) = delete;
+
+    void LetGo()
+    {
+        if (!letGone) {
+            letGone = true;
+            released.set_value();
+        }
+    }
+
+private:
+    std::promise<void> released;
+    bool letGone = false;
+    std::thread thread;
+};
+
+// Tools > Communicate and Read Current Values From Device, at 218, 161.
+const std::vector<PersonStep> ReadChosenSteps = {
+    {"alt+t", 0, 0, true, nullptr},
+    {"m", 0, 0, false, "Communicate"},
+    {nullptr, 218, 161, false, nullptr},
+};
+
+// The person starts a read and, while the scanner takes its time, works in
+// another program. The read's end comes up with a box, the question whether
+// to save what came or the word that the read failed: it belongs to the
+// main window, the keyboard stays where the person types, so that a space
+// meant for the other program does not answer the box unseen, and once
+// the box has been closed (as a window manager closes it) the keyboard is
+// still there.
+TEST_F(X11BareKeyboardTest, BoxAtARunsEndLeavesTheKeyboardWithTheProgramThePersonTypesIn)
+{
+    X11Session &session = run.Session();
+    sim::PtySimulator scanner;
+    ASSERT_TRUE(scanner.Start()) << "no pseudo-terminal for the scanner";
+    run.SetFirstPort(scanner.SlavePath());
+    const xcb_window_t window = StartWithKeyboard(run, Program::Tarvik);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "the program's window did not come up";
+    const std::vector<xcb_window_t> open = TakeSteps(window, ReadChosenSteps);
+    ASSERT_FALSE(open.empty()) << "the Communicate dialog did not come up";
+    const xcb_window_t communicate = open.back();
+
+    ScannerHold hold(scanner);
+    session.Key("Return");
+    ASSERT_TRUE(session.WaitFor([&] { return !session.IsShown(communicate); })) << "the read did not begin";
+    const xcb_window_t cover = CoverWithKeyboard(run);
+    ASSERT_NE(cover, xcb_window_t(XCB_WINDOW_NONE)) << "the cover did not take the keyboard";
+    session.WatchKeys(cover);
+    hold.LetGo();
+
+    const long processId = run.Programs().front()->processId();
+    xcb_window_t box = XCB_WINDOW_NONE;
+    ASSERT_TRUE(session.WaitFor([&] {
+        for (const char *title : {"Read from device", "Error"})
+            for (xcb_window_t shown : session.ShownTopLevels(processId, title))
+                box = shown;
+        return box != XCB_WINDOW_NONE;
+    })) << "no box came at the read's end";
+    session.WatchFocus(box);
+    // The program has handled the box's showing, and with it any request
+    // of its own for the keyboard.
+    ASSERT_TRUE(session.Ping(box)) << "the program did not answer";
+    EXPECT_EQ(session.Focus(), cover) << "the box took the keyboard";
+    EXPECT_EQ(session.TransientFor(box), window) << "the box does not belong to the main window";
+
+    session.keyLog.clear();
+    session.Key("space");
+    EXPECT_TRUE(session.WaitFor([&] { return !session.keyLog.empty() || !session.IsShown(box); }));
+    EXPECT_EQ(session.keyLog, std::vector<xcb_window_t>{cover}) << "the space did not reach the other program";
+    ASSERT_TRUE(session.IsShown(box)) << "the space answered the box";
+
+    session.AskToClose(box);
+    ASSERT_TRUE(session.WaitFor([&] { return !session.IsShown(box); })) << "the box did not close";
+    ASSERT_TRUE(session.Ping(window)) << "the program did not answer";
+    EXPECT_EQ(session.Focus(), cover) << "the keyboard left the other program";
+}
+
+// How the program the launcher started ends: closed by the person (its
+// window's close, then No to the save question), or without a word.
+struct EndCase {
+    const char *name;
+    bool closedByThePerson;
+};
+
+void PrintTo(const EndCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const EndCase EndCases[] = {
+    {"ClosedByThePerson", true},
+    {"EndedWithoutAWord", false},
+};
+
+class X11BareEndTest : public ::testing::TestWithParam<EndCase> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(false, missing))
+            GTEST_SKIP() << missing;
+        const std::string failed = run.Begin(false, false);
+        ASSERT_TRUE(failed.empty()) << failed;
+    }
+
+    X11Programs run;
+};
+
+// The launcher starts the configuration program with its OK button (at 318,
+// 135, 78 by 27), which comes up with the keyboard. When it ends, its
+// windows take the keyboard with them: it goes back to the launcher, where
+// the person is left, not to the root window, where keys reach the launcher
+// only while the mouse pointer is over it.
+TEST_P(X11BareEndTest, TheKeyboardGoesBackToTheLauncherWhenTheProgramItStartedEnds)
+{
+    const EndCase &row = GetParam();
+    X11Session &session = run.Session();
+    run.WriteWorkFile("QuilletS.exe", std::string("#!/bin/sh\nexec \"") + QUILLET_S_PROGRAM + "\" \"$@\"\n");
+    std::filesystem::permissions(run.WorkFile("QuilletS.exe"), std::filesystem::perms::owner_all);
+    const xcb_window_t launcher = StartWithKeyboard(run, Program::Kestrova);
+    ASSERT_NE(launcher, xcb_window_t(XCB_WINDOW_NONE)) << "the launcher's window did not come up";
+
+    session.ClickAt(launcher, 357, 148);
+    xcb_window_t started = XCB_WINDOW_NONE;
+    ASSERT_TRUE(session.WaitFor([&] {
+        const std::vector<xcb_window_t> shown = session.ShownTitled(Title(Program::Tarvik));
+        started = shown.empty() ? xcb_window_t(XCB_WINDOW_NONE) : shown.front();
+        return started != XCB_WINDOW_NONE && session.Width(started) >= session.ScreenWidth();
+    })) << "the configuration program did not come up";
+    session.WatchFocus(started);
+    ASSERT_TRUE(session.WaitFor([&] { return session.Focus() == started; }))
+        << "the configuration program did not take the keyboard";
+    const std::vector<std::uint32_t> processId = session.Cardinals(started, "_NET_WM_PID");
+    ASSERT_FALSE(processId.empty());
+
+    if (row.closedByThePerson) {
+        session.AskToClose(started);
+        xcb_window_t question = XCB_WINDOW_NONE;
+        ASSERT_TRUE(session.WaitFor([&] {
+            const std::vector<xcb_window_t> shown = session.ShownTitled("Save File");
+            question = shown.empty() ? xcb_window_t(XCB_WINDOW_NONE) : shown.front();
+            return question != XCB_WINDOW_NONE || !session.IsShown(started);
+        }));
+        if (question != XCB_WINDOW_NONE) {
+            session.WatchFocus(question);
+            ASSERT_TRUE(session.WaitFor([&] { return session.Focus() == question; }));
+            session.Key("alt+n");
+        }
+    } else {
+        ASSERT_EQ(::kill(static_cast<pid_t>(processId.front()), SIGKILL), 0);
+    }
+    EXPECT_TRUE(session.WaitFor([&] { return !session.IsShown(started) && session.Focus() == launcher; }))
+        << "keyboard " << session.Focus() << ", the launcher's window " << launcher;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, X11BareEndTest, ::testing::ValuesIn(EndCases),
+                         [](const ::testing::TestParamInfo<EndCase> &info) { return info.param.name; });
 
 // A program started while the keyboard is in another window: the launcher's,
 // which started it, or another program's.
