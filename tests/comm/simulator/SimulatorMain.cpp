@@ -25,7 +25,7 @@ void Usage()
     std::fprintf(stderr, "usage: ScannerSimulator [--state FILE] [--max-packet-size N] [--new-multipacketing]\n"
                          "                        [--revision TEXT] [--variant TEXT] [--link PATH] [--pace BAUD]\n"
                          "                        [--answer-twice DELAY_MS] [--empty-chunk-answers] [--nak-once N]\n"
-                         "                        [--answers-in-order]\n");
+                         "                        [--answers-in-order] [--copy-after-next]\n");
 }
 
 // A whole number 0 to 600000 (ten minutes of ms, or a count).
@@ -71,6 +71,8 @@ int main(int argc, char **argv)
             settings.EmptyAnswerToUnfinishedChunk = true;
         else if (option == "--answers-in-order")
             settings.AnswersInOrder = true;
+        else if (option == "--copy-after-next")
+            settings.CopyAfterNextPacket = true;
         else if (option == "--nak-once" && hasValue && Count(argv[i + 1], settings.NakParamSend) &&
                  settings.NakParamSend > 0)
             ++i;
