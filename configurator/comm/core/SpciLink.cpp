@@ -258,5 +258,7 @@ void SpciLink::EndRun()
     SentInPackets = false;
     brokenAnswer_ = {};
     accounts_.clear();
-    emptyAnswerCame_ = false;
+    emptyAnswers_ = 0;
+    listed_.Clear();
+    messageUnderWay_.clear();
 }

@@ -91,6 +91,10 @@ public:
     // Writes the CRC into the last two bytes of the L + 2 bytes and sends
     // the packet.
     bool SendPacket(std::vector<std::uint8_t> &packet);
+    // Whether the last SendPacket began to write the packet. One that failed
+    // before (no CTS came) put nothing on the line; one that failed later
+    // may have reached the other end.
+    bool LastSendBegan() const { return lastSendBegan_; }
     // Waits for one packet, reads it into ReceiveBuffer and checks its CRC.
     bool ReceivePacket();
     // The same, with the wait for the packet's first byte counted from
@@ -172,4 +176,5 @@ private:
     std::uint64_t inputRead_ = 0;
     std::uint64_t receivedPacketStart_ = 0;
     std::uint64_t arrivedBySendEnd_ = 0;
+    bool lastSendBegan_ = false;
 };
