@@ -1273,12 +1273,17 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
     // again. In 64-byte packets the image goes out as its byte and word
     // records, then the block in chunks of 48 and 32 bytes; in 20-byte
     // packets as three byte records, three more, the word record, then
-    // twenty chunks of 4 bytes (packets 4 to 23).
+    // twenty chunks of 4 bytes (packets 4 to 23). What the scanner says it
+    // stored counts also where the host throws it away.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     const Bytes image = ChangedImage();
     const Bytes strayAck = sim::Frame(OpCmdAck, SubCmdAck, 0, 1, {});
     const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    // The scanner's answer to the first packet in 64-byte packets: its byte
+    // and word records.
+    const Bytes firstPacketsAnswer =
+        sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(image.begin(), image.begin() + 22));
     struct Row {
         const char *why;
         int maxPacketSize;
@@ -1286,6 +1291,10 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
         std::size_t strayAcksFor;       // a packet (from 1) whose sends each get a stray CMD_ACK at once,
                                         // their own answers coming 4 s after its third
         std::set<std::size_t> noCtsFor; // packets (from 1) whose first send finds no CTS
+        // Packets that reach the host, each this long after the scanner has
+        // received the given number of image packets.
+        std::size_t deliverAfter;
+        std::vector<std::pair<Bytes, int>> deliveries;
         int tries;
         int timeouts;
         std::size_t received; // image packets the scanner received
@@ -1296,12 +1305,16 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
          {{2, {sim::FaultKind::TwiceAfterNext, 300}}, {3, {sim::FaultKind::Nak, 6}}},
          0,
          {},
+         0,
+         {},
          2,
          0,
          6},
         {"a copy of the first chunk's answer while the last chunk waits, whose own answer is lost",
          64,
          {{2, {sim::FaultKind::Twice, 100}}, {3, {sim::FaultKind::Silent}}},
+         0,
+         {},
          0,
          {},
          1,
@@ -1312,6 +1325,8 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
          {{2, {sim::FaultKind::Twice, 100}}, {3, {sim::FaultKind::Nak, 6}}},
          0,
          {},
+         0,
+         {},
          2,
          0,
          6},
@@ -1320,11 +1335,24 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
          {{2, {sim::FaultKind::Silent}}, {3, {sim::FaultKind::Silent}}, {4, {sim::FaultKind::Silent}}},
          2,
          {},
+         0,
+         {},
          2,
          0,
          7},
-        {"no CTS for the first chunk's first send", 20, {}, 0, {4}, 1, 0, 23},
-        {"no CTS for the first send of three chunks", 20, {}, 0, {4, 6, 8}, 1, 0, 23},
+        {"the answer to the first packet's first send comes late and lists nothing, the one to its retry is "
+         "thrown away with the line's remains",
+         64,
+         {{1, {sim::FaultKind::Silent}}, {2, {sim::FaultKind::Silent}}},
+         0,
+         {},
+         2,
+         {{emptyAnswer, 1}, {firstPacketsAnswer, 50}},
+         1,
+         1,
+         4},
+        {"no CTS for the first chunk's first send", 20, {}, 0, {4}, 0, {}, 1, 0, 23},
+        {"no CTS for the first send of three chunks", 20, {}, 0, {4, 6, 8}, 0, {}, 1, 0, 23},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(row.maxPacketSize));
@@ -1339,7 +1367,13 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
         // The stray CMD_ACKs come with the packet's first three sends, the
         // empty answers the scanner owes them 4 s after the third.
         std::size_t strays = 0;
+        bool delivered = false;
         port.afterLook = [&] {
+            if (!delivered && row.deliverAfter > 0 && imagePacketsReceived() == row.deliverAfter) {
+                delivered = true;
+                for (const auto &[packet, delayMs] : row.deliveries)
+                    port.Deliver(packet, delayMs);
+            }
             if (row.strayAcksFor == 0)
                 return;
             const std::size_t received = imagePacketsReceived();

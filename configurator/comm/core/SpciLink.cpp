@@ -261,4 +261,6 @@ void SpciLink::EndRun()
     emptyAnswers_ = 0;
     listed_.Clear();
     messageUnderWay_.clear();
+    discarded_.clear();
+    KeepDiscarded = nullptr;
 }

@@ -289,6 +289,12 @@ private:
     std::size_t emptyAnswers_ = 0;
     // Everything the scanner's Param Sends listed during the message.
     ListedRecords listed_;
+    // Input thrown away during the message, from its first packet on: the
+    // flush before a later try and the wait for a quiet line before a retry
+    // throw away whole answers too, and what they list the scanner stored.
+    std::vector<std::uint8_t> discarded_;
+    // Adds what the whole Param Sends among the bytes thrown away list.
+    void TakeDiscardedAnswers();
     // The payload of the message the accounts are of; a later try is the
     // same message with the retransmission bit.
     std::vector<std::uint8_t> messageUnderWay_;

@@ -1,5 +1,6 @@
 #include "comm/core/SpciLink.h"
 
+#include "comm/core/Crc16.h"
 #include "comm/core/NewMultipacketCut.h"
 #include "comm/core/SpciLinkLines.h"
 #include "records/core/ImageRecords.h"
@@ -506,6 +507,26 @@ void SpciLink::SettleEarlierTries()
     }
 }
 
+void SpciLink::TakeDiscardedAnswers()
+{
+    // A packet is taken where its length field, its kind and its CRC hold;
+    // anywhere else the search goes on at the next byte.
+    const std::size_t size = discarded_.size();
+    for (std::size_t at = 0; at + SPCIPacket::HeaderSize + SPCIPacket::CrcSize <= size;) {
+        const std::uint8_t *packet = discarded_.data() + at;
+        const std::size_t length = ReadWord(packet);
+        if (length < SPCIPacket::HeaderSize || at + length + SPCIPacket::CrcSize > size ||
+            packet[SPCIPacket::TypeOffset] != PacketTypeMessage || packet[SPCIPacket::OpcodeOffset] != OpParamSend ||
+            packet[SPCIPacket::SubCodeOffset] != SubParamSend || Crc16(packet, length) != ReadWord(packet + length)) {
+            ++at;
+            continue;
+        }
+        listed_.Add(packet + SPCIPacket::PayloadOffset, length - SPCIPacket::HeaderSize);
+        at += length + SPCIPacket::CrcSize;
+    }
+    discarded_.clear();
+}
+
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
     const bool sent = SendNewMultipacketTry(message);
@@ -530,6 +551,10 @@ bool SpciLink::SendNewMultipacketTry(const std::vector<std::uint8_t> &message)
         emptyAnswers_ = 0;
         listed_.Clear();
         messageUnderWay_ = payload;
+        // What the flush before this first try threw away came before the
+        // message.
+        discarded_.clear();
+        KeepDiscarded = &discarded_;
     }
 
     // The scanner answers every packet with a Param Send, once for each time
@@ -605,6 +630,7 @@ bool SpciLink::SendNewMultipacketTry(const std::vector<std::uint8_t> &message)
     // order sent, whichever packet took that answer; then the records the
     // joined answers hold that were never sent, as far as one message holds
     // them. It holds no record the scanner did not list.
+    TakeDiscardedAnswers();
     const std::vector<std::vector<std::uint8_t>> sent = RecordsSent(cut.packets);
     const std::set<std::vector<std::uint8_t>> sentSet(sent.begin(), sent.end());
     std::vector<std::uint8_t> collected = std::move(head);

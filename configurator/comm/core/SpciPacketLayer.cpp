@@ -278,7 +278,10 @@ void SpciPacketLayer::FlushInput()
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(waiting));
         Port->ByteCount = 0;
         Port->Operations.ReadBlock(Port, scratch.data(), waiting);
-        inputDiscarded_ += static_cast<std::uint64_t>(std::clamp(Port->ByteCount, 0L, waiting));
+        const long taken = std::clamp(Port->ByteCount, 0L, waiting);
+        inputDiscarded_ += static_cast<std::uint64_t>(taken);
+        if (KeepDiscarded)
+            KeepDiscarded->insert(KeepDiscarded->end(), scratch.begin(), scratch.begin() + taken);
     }
 }
 

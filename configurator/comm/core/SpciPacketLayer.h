@@ -111,6 +111,8 @@ public:
     void FlushInput();
     // Bytes thrown away unread so far, by FlushInput and AwaitQuietLine.
     std::uint64_t InputDiscarded() const { return inputDiscarded_; }
+    // When set, what FlushInput throws away is added here as it came.
+    std::vector<std::uint8_t> *KeepDiscarded = nullptr;
     // Where the input stands, counted in bytes from the start of the run:
     // the bytes taken from the queue so far (read or thrown away), and
     // beyond them those that have arrived and wait in it.
