@@ -1280,6 +1280,7 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
     const Bytes image = ChangedImage();
     const Bytes strayAck = sim::Frame(OpCmdAck, SubCmdAck, 0, 1, {});
     const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    const Bytes denied = sim::Frame(OpCmdNak, SubCmdNak, 0, 1, {NakDenied});
     // The scanner's answer to the first packet in 64-byte packets: its byte
     // and word records.
     const Bytes firstPacketsAnswer =
@@ -1351,6 +1352,17 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
          1,
          1,
          4},
+        {"the first packet's first send unanswered, an empty stray taken for the retry's answer, the CMD_NAK Denied "
+         "after it thrown away with the line's remains",
+         64,
+         {{1, {sim::FaultKind::Silent}}, {2, {sim::FaultKind::Silent}}},
+         0,
+         {},
+         2,
+         {{emptyAnswer, 1}, {denied, 5}},
+         2,
+         1,
+         5},
         {"no CTS for the first chunk's first send", 20, {}, 0, {4}, 0, {}, 1, 0, 23},
         {"no CTS for the first send of three chunks", 20, {}, 0, {4, 6, 8}, 0, {}, 1, 0, 23},
     };

@@ -295,6 +295,9 @@ private:
     std::vector<std::uint8_t> discarded_;
     // Adds what the whole Param Sends among the bytes thrown away list.
     void TakeDiscardedAnswers();
+    // Whether the bytes thrown away from `from` on hold a CMD_NAK that ends
+    // the request; it is logged as read, and left in ReceiveBuffer.
+    bool DiscardedNakEndsRequest(std::size_t from);
     // The payload of the message the accounts are of; a later try is the
     // same message with the retransmission bit.
     std::vector<std::uint8_t> messageUnderWay_;

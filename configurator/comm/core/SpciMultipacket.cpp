@@ -335,11 +335,14 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
                 return FailReceive(ReceiveCause::ResponseTimeout, ResponseTimeoutLine);
         }
     };
+    const std::size_t discardedFrom = discarded_.size();
     const bool answered =
         RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
                     OpParamSend, SubParamSend, hooks);
     settleLostAnswers();
-    return answered;
+    // A CMD_NAK that ends the request ends it also when the wait for a quiet
+    // line threw it away after the answer was taken: the message goes again.
+    return answered && !DiscardedNakEndsRequest(discardedFrom);
 }
 
 SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited)
@@ -507,24 +510,54 @@ void SpciLink::SettleEarlierTries()
     }
 }
 
-void SpciLink::TakeDiscardedAnswers()
+namespace {
+
+// Calls `take` with each whole message among bytes thrown away, from `from`
+// on: a packet is taken where its length field, its kind and its CRC hold;
+// anywhere else the search goes on at the next byte.
+template <typename Take> void ForEachWholeMessage(const std::vector<std::uint8_t> &bytes, std::size_t from, Take take)
 {
-    // A packet is taken where its length field, its kind and its CRC hold;
-    // anywhere else the search goes on at the next byte.
-    const std::size_t size = discarded_.size();
-    for (std::size_t at = 0; at + SPCIPacket::HeaderSize + SPCIPacket::CrcSize <= size;) {
-        const std::uint8_t *packet = discarded_.data() + at;
+    const std::size_t size = bytes.size();
+    for (std::size_t at = from; at + SPCIPacket::HeaderSize + SPCIPacket::CrcSize <= size;) {
+        const std::uint8_t *packet = bytes.data() + at;
         const std::size_t length = ReadWord(packet);
         if (length < SPCIPacket::HeaderSize || at + length + SPCIPacket::CrcSize > size ||
-            packet[SPCIPacket::TypeOffset] != PacketTypeMessage || packet[SPCIPacket::OpcodeOffset] != OpParamSend ||
-            packet[SPCIPacket::SubCodeOffset] != SubParamSend || Crc16(packet, length) != ReadWord(packet + length)) {
+            packet[SPCIPacket::TypeOffset] != PacketTypeMessage || Crc16(packet, length) != ReadWord(packet + length)) {
             ++at;
             continue;
         }
-        listed_.Add(packet + SPCIPacket::PayloadOffset, length - SPCIPacket::HeaderSize);
+        take(packet, length);
         at += length + SPCIPacket::CrcSize;
     }
+}
+
+} // namespace
+
+void SpciLink::TakeDiscardedAnswers()
+{
+    ForEachWholeMessage(discarded_, 0, [this](const std::uint8_t *packet, std::size_t length) {
+        if (packet[SPCIPacket::OpcodeOffset] == OpParamSend && packet[SPCIPacket::SubCodeOffset] == SubParamSend)
+            listed_.Add(packet + SPCIPacket::PayloadOffset, length - SPCIPacket::HeaderSize);
+    });
     discarded_.clear();
+}
+
+bool SpciLink::DiscardedNakEndsRequest(std::size_t from)
+{
+    bool ends = false;
+    ForEachWholeMessage(discarded_, from, [&](const std::uint8_t *packet, std::size_t length) {
+        if (ends || packet[SPCIPacket::OpcodeOffset] != OpCmdNak || packet[SPCIPacket::SubCodeOffset] != SubCmdNak)
+            return;
+        // Read as it came, the CMD_NAK is the last message received.
+        const std::vector<std::uint8_t> message(packet + SPCIPacket::TypeOffset, packet + length + SPCIPacket::CrcSize);
+        const ReceiveState kept = Received;
+        Received.ReceiveBuffer = message;
+        Received.ReceiveLength = static_cast<int>(length);
+        ends = ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::EndsRequest;
+        if (!ends)
+            Received = kept;
+    });
+    return ends;
 }
 
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
