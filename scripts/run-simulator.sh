@@ -8,6 +8,11 @@
 # For trying how a write copes with a faulty scanner or line:
 #   --answer-twice MS        every one-packet answer to a Param Send comes
 #                            again MS ms after it went out
+#   --copy-after-next        with --answer-twice, each copy comes MS ms after
+#                            the scanner's next packet instead, held back on
+#                            the line past the next answer (also past a
+#                            CMD_NAK that makes the write send its message
+#                            again)
 #   --empty-chunk-answers    a chunk of a block that more of it follows is
 #                            answered with a Param Send listing nothing
 #   --nak-once N             the N-th Param Send the simulator receives since

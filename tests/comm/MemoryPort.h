@@ -35,6 +35,8 @@ public:
         ops.SetRts = [](SerialPort *port, bool on) {
             Self(port).rts = on;
             Self(port).rtsChanges.push_back(on);
+            if (on)
+                ++Self(port).rtsRaises;
             return 0;
         };
         ops.ModemStatus = [](SerialPort *port) {
@@ -43,6 +45,8 @@ public:
                 return ModemDsr;
             if (self.ctsStuckOn)
                 return ModemCts | ModemDsr;
+            if (self.rts && self.ctsWithheld && self.ctsWithheld())
+                return ModemDsr;
             return self.rts ? ModemCts | ModemDsr : ModemDsr;
         };
         ops.WriteBlock = [](SerialPort *port, const void *data, long count) {
@@ -169,6 +173,10 @@ public:
     // Writes taken before every further one is refused; -1: no limit.
     int acceptedWrites = -1;
     std::vector<bool> rtsChanges;
+    // Times RTS was raised: one for each packet the host began to send.
+    int rtsRaises = 0;
+    // Asked while RTS is up: true keeps CTS off.
+    std::function<bool()> ctsWithheld;
     std::vector<std::uint8_t> written;
     // Runs right after every look at the input queue (RxCount).
     std::function<void()> afterLook;

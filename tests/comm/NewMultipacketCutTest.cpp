@@ -202,4 +202,55 @@ TEST(NewMultipacketCutTest, AnAnswerPairsWithThePacketWhoseRecordsItLists)
     }
 }
 
+TEST(NewMultipacketCutTest, TheRecordsSentComeWholeFromTheirPackets)
+{
+    // Three byte records and the array record of ten bytes in packets of
+    // 20: the byte records, then chunks of 4, 4 and 2 put back together.
+    const Bytes image = Join({B1, B2, B3, A10});
+    const NewMultipacketCut cut = CutNewMultipackets(ParamSendMessage(image.data(), image.size()), 20);
+    ASSERT_EQ(cut.packets.size(), 4u);
+    EXPECT_EQ(RecordsSent(cut.packets), (std::vector<Bytes>{B1, B2, B3, A10}));
+}
+
+TEST(NewMultipacketCutTest, ARecordIsListedAsSentWhenTheAnswersListItsValue)
+{
+    // Chunks of the array record at offsets 0, 4 and 8, as a scanner lists
+    // them in one answer or in several.
+    const Bytes chunkAt0 = {0x20, 0x87, 0x04, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3};
+    const Bytes chunkAt4 = {0x20, 0x87, 0x04, 0x00, 0x04, 0x00, 0xA4, 0xA5, 0xA6, 0xA7};
+    const Bytes chunkAt8 = {0x20, 0x87, 0x02, 0x00, 0x08, 0x00, 0xA8, 0xA9};
+    const Bytes soFar8 = {0x20, 0x87, 0x08, 0x00, 0x00, 0x00, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+    Bytes otherValue = chunkAt8;
+    otherValue.back() = 0x00;
+    Bytes longer = A10;
+    longer[2] = 0x0B;
+    longer.push_back(0xAA);
+    struct Row {
+        const char *why;
+        std::vector<Bytes> answers;
+        bool b1, w1, a10;
+    };
+    const Row rows[] = {
+        {"nothing listed", {{}, {}}, false, false, false},
+        {"each record as sent", {Join({B1, W1}), A10}, true, true, true},
+        {"a byte record with another value", {{0x00, 0x10, 0x02}}, false, false, false},
+        {"each chunk alone, in answers of their own", {chunkAt0, chunkAt4, chunkAt8}, false, false, true},
+        {"the record so far, then the last chunk", {soFar8, chunkAt8}, false, false, true},
+        {"every chunk held so far in one answer", {Join({chunkAt0, chunkAt4, chunkAt8})}, false, false, true},
+        {"a chunk missing", {chunkAt0, chunkAt8}, false, false, false},
+        {"the last chunk with another value", {soFar8, otherValue}, false, false, false},
+        {"the record longer than sent", {longer}, false, false, false},
+        {"an answer that cannot be read lists nothing", {Join({B1, {0x60, 0x00}})}, false, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        ListedRecords listed;
+        for (const Bytes &answer : row.answers)
+            listed.Add(answer.data(), answer.size());
+        EXPECT_EQ(listed.Lists(B1), row.b1);
+        EXPECT_EQ(listed.Lists(W1), row.w1);
+        EXPECT_EQ(listed.Lists(A10), row.a10);
+    }
+}
+
 } // namespace

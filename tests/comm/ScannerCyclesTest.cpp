@@ -1257,4 +1257,175 @@ TEST_F(ScannerCyclesTest, ALateEmptyAnswerNeverCostsAPacketItsOwnOnThisTryOrALat
     }
 }
 
+TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUntrueReport)
+{
+    // The scanner stores every packet it receives and answers every send of
+    // it once: a chunk of the Standard Interfaces block after which more of
+    // the block follows with a Param Send that lists nothing, the block's
+    // last chunk with the block. Besides, copies of answers come, answers
+    // are lost, a CMD_NAK makes the message go again, or the host sends
+    // into a line that gives no CTS. However the answers are paired with the
+    // packets, the write stores every record and its report says so: an
+    // answer still owed by a send of the try before is not the answer of a
+    // packet of the next; a send that never went out owes nothing; a CMD_NAK
+    // Denied that comes while an answer stands that may be a copy still ends
+    // the try; and a packet whose answer may be a copy, its own lost, is sent
+    // again. In 64-byte packets the image goes out as its byte and word
+    // records, then the block in chunks of 48 and 32 bytes; in 20-byte
+    // packets as three byte records, three more, the word record, then
+    // twenty chunks of 4 bytes (packets 4 to 23). What the scanner says it
+    // stored counts also where the host throws it away.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    const Bytes strayAck = sim::Frame(OpCmdAck, SubCmdAck, 0, 1, {});
+    const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    const Bytes denied = sim::Frame(OpCmdNak, SubCmdNak, 0, 1, {NakDenied});
+    // The scanner's answer to the first packet in 64-byte packets: its byte
+    // and word records.
+    const Bytes firstPacketsAnswer =
+        sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(image.begin(), image.begin() + 22));
+    struct Row {
+        const char *why;
+        int maxPacketSize;
+        std::vector<std::pair<std::size_t, sim::Fault>> faults; // by send of an image packet that arrives, from 1
+        std::size_t strayAcksFor;       // a packet (from 1) whose sends each get a stray CMD_ACK at once,
+                                        // their own answers coming 4 s after its third
+        std::set<std::size_t> noCtsFor; // packets (from 1) whose first send finds no CTS
+        // Packets that reach the host, each this long after the scanner has
+        // received the given number of image packets.
+        std::size_t deliverAfter;
+        std::vector<std::pair<Bytes, int>> deliveries;
+        int tries;
+        int timeouts;
+        std::size_t received; // image packets the scanner received
+    };
+    const Row rows[] = {
+        {"a copy of the first chunk's answer held back past the last chunk's CMD_NAK",
+         64,
+         {{2, {sim::FaultKind::TwiceAfterNext, 300}}, {3, {sim::FaultKind::Nak, 6}}},
+         0,
+         {},
+         0,
+         {},
+         2,
+         0,
+         6},
+        {"a copy of the first chunk's answer while the last chunk waits, whose own answer is lost",
+         64,
+         {{2, {sim::FaultKind::Twice, 100}}, {3, {sim::FaultKind::Silent}}},
+         0,
+         {},
+         0,
+         {},
+         1,
+         0,
+         4},
+        {"a copy of the first chunk's answer while the last chunk waits, which is denied",
+         64,
+         {{2, {sim::FaultKind::Twice, 100}}, {3, {sim::FaultKind::Nak, 6}}},
+         0,
+         {},
+         0,
+         {},
+         2,
+         0,
+         6},
+        {"stray CMD_ACKs end a try while the first chunk's answers are on their way",
+         64,
+         {{2, {sim::FaultKind::Silent}}, {3, {sim::FaultKind::Silent}}, {4, {sim::FaultKind::Silent}}},
+         2,
+         {},
+         0,
+         {},
+         2,
+         0,
+         7},
+        {"the answer to the first packet's first send comes late and lists nothing, the one to its retry is "
+         "thrown away with the line's remains",
+         64,
+         {{1, {sim::FaultKind::Silent}}, {2, {sim::FaultKind::Silent}}},
+         0,
+         {},
+         2,
+         {{emptyAnswer, 1}, {firstPacketsAnswer, 50}},
+         1,
+         1,
+         4},
+        {"the first packet's first send unanswered, an empty stray taken for the retry's answer, the CMD_NAK Denied "
+         "after it thrown away with the line's remains",
+         64,
+         {{1, {sim::FaultKind::Silent}}, {2, {sim::FaultKind::Silent}}},
+         0,
+         {},
+         2,
+         {{emptyAnswer, 1}, {denied, 5}},
+         2,
+         1,
+         5},
+        {"no CTS for the first chunk's first send", 20, {}, 0, {4}, 0, {}, 1, 0, 23},
+        {"no CTS for the first send of three chunks", 20, {}, 0, {4, 6, 8}, 0, {}, 1, 0, 23},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(row.maxPacketSize));
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = row.maxPacketSize;
+        settings.EmptyAnswerToUnfinishedChunk = true;
+        engine = sim::Engine(settings);
+        for (const auto &[send, fault] : row.faults)
+            engine.AddAnswerFault(FirstImageAnswer - 1 + send, fault);
+        const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
+        // The stray CMD_ACKs come with the packet's first three sends, the
+        // empty answers the scanner owes them 4 s after the third.
+        std::size_t strays = 0;
+        bool delivered = false;
+        port.afterLook = [&] {
+            if (!delivered && row.deliverAfter > 0 && imagePacketsReceived() == row.deliverAfter) {
+                delivered = true;
+                for (const auto &[packet, delayMs] : row.deliveries)
+                    port.Deliver(packet, delayMs);
+            }
+            if (row.strayAcksFor == 0)
+                return;
+            const std::size_t received = imagePacketsReceived();
+            if (strays < 3 && received == row.strayAcksFor + strays) {
+                ++strays;
+                port.Deliver(strayAck, 1);
+                if (strays == 3) {
+                    for (int answer = 0; answer < 3; ++answer)
+                        port.Deliver(emptyAnswer, 4000);
+                }
+            }
+        };
+        // CTS stays off for the first send of each packet listed: the send
+        // that begins once the packets before it have arrived.
+        std::set<std::size_t> withheld;
+        int withheldRaise = -1;
+        port.ctsWithheld = [&] {
+            if (port.rtsRaises == withheldRaise)
+                return true;
+            const std::size_t next = imagePacketsReceived() + 1;
+            if (row.noCtsFor.count(next) == 0 || withheld.count(next) > 0)
+                return false;
+            withheld.insert(next);
+            withheldRaise = port.rtsRaises;
+            return true;
+        };
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        port.afterLook = nullptr;
+        port.ctsWithheld = nullptr;
+        EXPECT_EQ(host.statuses.back(), "Writing to Scanner Successfull!");
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(Count("Retrying Param Send message"), row.tries - 1);
+        EXPECT_EQ(Count("Permission not received, Timeout!!"), static_cast<int>(row.noCtsFor.size()));
+        EXPECT_EQ(Count("Response Timeout has occured!!"), row.timeouts);
+        EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), row.received);
+        EXPECT_EQ(Payload(), cycles.SentImage);
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        port.DropPending();
+        clock.now += 100000;
+    }
+}
+
 } // namespace

@@ -19,7 +19,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -96,8 +98,12 @@ protected:
     // A write of the image by new multipacketing through the write cycle,
     // whose answer must list every record sent.
     // Answers to data packets are late past the long time-out.
+    // `opened` sees the port the write opens; the normal response time-out
+    // bounds every other wait, the one for CTS too.
     void ExpectWriteStoresEveryRecord(const Bytes &image, TransferChoice choice = TransferChoice::ParametersOnly,
-                                      int adfImageLength = 0, int longResponseTimeout = 2000);
+                                      int adfImageLength = 0, int longResponseTimeout = 2000,
+                                      const std::function<void(SerialPort *)> &opened = {},
+                                      int normalResponseTimeout = 20000);
 
     bool Initialise()
     {
@@ -406,12 +412,19 @@ public:
     void ShowProgress(int) override {}
     void ShowStatus(const std::string &text) override { statuses.push_back(text); }
     void RepaintMainWindow() override {}
-    SerialPort *OpenPort(int index) override { return OpenSerialPort(index, 9600, 'N', 8, 1); }
+    SerialPort *OpenPort(int index) override
+    {
+        SerialPort *port = OpenSerialPort(index, 9600, 'N', 8, 1);
+        if (opened && port->Status >= 0)
+            opened(port);
+        return port;
+    }
     void ShowErrorBox(const std::string &text) override { boxes.push_back(text); }
     void CapabilitiesTaken(const CapabilitiesValues &) override {}
 
     std::vector<std::string> statuses;
     std::vector<std::string> boxes;
+    std::function<void(SerialPort *)> opened;
 };
 
 TEST_F(ScannerLinkPtyTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
@@ -446,11 +459,14 @@ TEST_F(ScannerLinkPtyTest, ALateFirstDataPacketIsNeverTakenForTheWholeAnswer)
 
 // The scanner holds the image, and the write's report has nothing to say.
 void ScannerLinkPtyTest::ExpectWriteStoresEveryRecord(const Bytes &image, TransferChoice choice, int adfImageLength,
-                                                      int longResponseTimeout)
+                                                      int longResponseTimeout,
+                                                      const std::function<void(SerialPort *)> &opened,
+                                                      int normalResponseTimeout)
 {
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     PtyCycleHost host;
+    host.opened = opened;
     bool readCycleActive = false;
     ScannerCycles cycles(link, host, readCycleActive);
     cycles.Settings.product = {false, "QV210", "A", "B", "C"};
@@ -458,6 +474,7 @@ void ScannerLinkPtyTest::ExpectWriteStoresEveryRecord(const Bytes &image, Transf
     cycles.Settings.choice = choice;
     cycles.Settings.adfImageLength = adfImageLength;
     cycles.Settings.longResponseTimeout = longResponseTimeout;
+    cycles.Settings.normalResponseTimeout = normalResponseTimeout;
     const bool written = cycles.WriteToScanner(image, 1);
     link.NewMultipacketing = nullptr;
     ASSERT_TRUE(written) << lines.str();
@@ -628,6 +645,118 @@ TEST_F(ScannerLinkPtyTest, AnAnswerInSeveralPacketsReadWhileALaterPacketWaitsSay
         ExpectWriteStoresEveryRecord(image, TransferChoice::Both, 256 + 6, 20000);
         EXPECT_EQ(Count("CMD_NAK Denied Received!!"), 1);
         simulator->Stop();
+    }
+}
+
+// The pseudo-terminal lets CTS follow RTS; this holds it off for chosen
+// sends of a port: the n-th time RTS goes up, from 1.
+struct WithheldCts {
+    static inline int (*modemStatus)(SerialPort *) = nullptr;
+    static inline int (*setRts)(SerialPort *, bool) = nullptr;
+    static inline int raises = 0;
+    static inline bool rts = false;
+    static inline std::set<int> sends;
+
+    static void Install(SerialPort *port, std::set<int> withheld)
+    {
+        modemStatus = port->Operations.ModemStatus;
+        setRts = port->Operations.SetRts;
+        raises = 0;
+        rts = false;
+        sends = std::move(withheld);
+        port->Operations.SetRts = [](SerialPort *on, bool raise) {
+            rts = raise;
+            if (raise)
+                ++raises;
+            return setRts(on, raise);
+        };
+        port->Operations.ModemStatus = [](SerialPort *of) {
+            const int status = modemStatus(of);
+            return rts && sends.count(raises) > 0 ? status & ~ModemCts : status;
+        };
+    }
+};
+
+TEST_F(ScannerLinkPtyTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUntrueReport)
+{
+    // The scanner stores every packet it receives and answers every send of
+    // it once: a chunk of the Standard Interfaces block after which more of
+    // the block follows with a Param Send that lists nothing, the block's
+    // last chunk with the block. Besides, copies of answers come, an answer
+    // is lost, a CMD_NAK makes the message go again, or a send finds no CTS.
+    // Whatever the machine's speed, the write stores every record and its
+    // report says so. In 64-byte packets the image goes out as its byte and
+    // word records, then the block in chunks of 48 and 32 bytes; in 40-byte
+    // packets the block goes in chunks of 24, 24, 24 and 8. The Capabilities
+    // reply and the Reply Revision are the scanner's first two answers, and
+    // the host's first two sends.
+    struct Row {
+        const char *why;
+        int maxPacketSize;
+        std::vector<std::pair<std::size_t, sim::Fault>> faults; // by answer, from 1
+        int copyMs;                                             // every one-packet answer twice; below 0, once
+        int nakOnce;                                            // the n-th Param Send denied
+        std::set<int> noCts;                                    // the host's sends that find no CTS, from 1
+        int naks;
+        // Response time-outs; below 0 not counted: a copy that comes before
+        // the next packet has gone out, on a machine held up that long, is no
+        // answer to it, and the packet waits for its own.
+        int timeouts;
+    };
+    const Row rows[] = {
+        {"a copy of the first chunk's answer held back past the last chunk's CMD_NAK, read on the next try",
+         64,
+         {{4, {sim::FaultKind::TwiceAfterNext, 300}}, {5, {sim::FaultKind::Nak, 6}}},
+         -1,
+         0,
+         {},
+         1,
+         -1},
+        {"a copy of the first chunk's answer while the last chunk waits, whose own answer is lost",
+         64,
+         {{4, {sim::FaultKind::Twice, 100}}, {5, {sim::FaultKind::Silent}}},
+         -1,
+         0,
+         {},
+         0,
+         -1},
+        {"every answer twice, the last chunk denied after a copy of the first chunk's answer",
+         64,
+         {},
+         300,
+         3,
+         {},
+         1,
+         -1},
+        {"no CTS for the first chunk's first send", 40, {}, -1, 0, {4}, 0, 0},
+    };
+    for (const Row &row : rows) {
+        for (const int baud : {0, 9600}) {
+            SCOPED_TRACE(std::string(row.why) + ", " + std::to_string(baud) + " baud");
+            lines.str("");
+            sim::Settings settings;
+            settings.MaxPacketSize = row.maxPacketSize;
+            settings.EmptyAnswerToUnfinishedChunk = true;
+            settings.ParamSendAnswerCopyMs = row.copyMs;
+            settings.NakParamSend = row.nakOnce;
+            settings.PaceBaud = baud;
+            StartSimulator(settings);
+            simulator->WithEngine([&](sim::Engine &engine) {
+                for (const auto &[answer, fault] : row.faults)
+                    engine.AddAnswerFault(answer, fault);
+            });
+            const std::set<int> noCts = row.noCts;
+            ExpectWriteStoresEveryRecord(
+                ChangedImage(80), TransferChoice::ParametersOnly, 0, 2000,
+                [&](SerialPort *port) { WithheldCts::Install(port, noCts); }, 1500);
+            EXPECT_EQ(Count("CMD_NAK Denied Received!!"), row.naks);
+            EXPECT_EQ(Count("Retrying Param Send message"), row.naks);
+            EXPECT_EQ(Count("Permission not received, Timeout!!"), static_cast<int>(row.noCts.size()));
+            if (row.timeouts >= 0) {
+                EXPECT_EQ(Count("Response Timeout has occured!!"), row.timeouts);
+            }
+            simulator->Stop();
+        }
     }
 }
 

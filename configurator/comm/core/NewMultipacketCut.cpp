@@ -219,3 +219,105 @@ bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::u
     }
     return !inRecord || recordCarried;
 }
+
+std::vector<std::vector<std::uint8_t>> RecordsSent(const std::vector<NewMultipacket> &packets)
+{
+    std::vector<std::vector<std::uint8_t>> records;
+    // The array record whose chunks are being put together.
+    std::vector<std::uint8_t> array;
+    auto endArray = [&] {
+        if (array.empty())
+            return;
+        WriteWord(&array[ArrayLengthAt], static_cast<unsigned>(array.size() - ArrayRecordHeadSize));
+        records.push_back(std::move(array));
+        array.clear();
+    };
+    for (const NewMultipacket &packet : packets) {
+        const std::vector<std::uint8_t> &bytes = packet.bytes;
+        const std::size_t length = std::min(PacketLength(bytes), bytes.size());
+        for (std::size_t at = SPCIPacket::PayloadOffset; at < length;) {
+            const RecordSpan record = NextRecord(bytes.data(), length, at);
+            if (record.kind == RecordKind::Invalid || !record.whole)
+                break;
+            const auto begin = bytes.begin() + static_cast<long>(at);
+            if (record.kind == RecordKind::Array) {
+                // A chunk continues the record when it starts where the data
+                // so far end; a chunk at offset 0 starts a record.
+                const std::size_t offset = ReadWord(&bytes[at + ArrayOffsetAt]);
+                const bool continues = !array.empty() && offset > 0 &&
+                                       ReadRecordNumber(&array[0]) == ReadRecordNumber(&bytes[at]) &&
+                                       offset == array.size() - ArrayRecordHeadSize;
+                if (!continues) {
+                    endArray();
+                    array.assign(begin, begin + static_cast<long>(ArrayRecordHeadSize));
+                    WriteWord(&array[ArrayOffsetAt], 0);
+                }
+                array.insert(array.end(), begin + static_cast<long>(ArrayRecordHeadSize),
+                             begin + static_cast<long>(record.size));
+            } else {
+                endArray();
+                records.emplace_back(begin, begin + static_cast<long>(record.size));
+            }
+            at += record.size;
+        }
+    }
+    endArray();
+    return records;
+}
+
+void ListedRecords::Add(const std::uint8_t *answer, std::size_t length)
+{
+    std::size_t at = 0;
+    while (at < length) {
+        const RecordSpan record = NextRecord(answer, length, at);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            return;
+        at += record.size;
+    }
+    for (at = 0; at < length;) {
+        const RecordSpan record = NextRecord(answer, length, at);
+        const std::uint8_t *begin = answer + at;
+        if (record.kind == RecordKind::Array) {
+            arrays_[ReadRecordNumber(begin)].insert(
+                {ReadWord(begin + ArrayOffsetAt),
+                 std::vector<std::uint8_t>(begin + ArrayRecordHeadSize, begin + record.size)});
+        } else {
+            plain_.insert(std::vector<std::uint8_t>(begin, begin + record.size));
+        }
+        at += record.size;
+    }
+}
+
+bool ListedRecords::Lists(const std::vector<std::uint8_t> &record) const
+{
+    if (record.empty())
+        return false;
+    const RecordSpan span = NextRecord(record.data(), record.size(), 0);
+    if (span.kind == RecordKind::Invalid || !span.whole)
+        return false;
+    if (span.kind != RecordKind::Array)
+        return plain_.count(std::vector<std::uint8_t>(record.begin(), record.begin() + static_cast<long>(span.size))) >
+               0;
+    const auto listed = arrays_.find(ReadRecordNumber(record.data()));
+    if (listed == arrays_.end())
+        return false;
+    const std::size_t length = span.size - ArrayRecordHeadSize;
+    const std::uint8_t *data = record.data() + ArrayRecordHeadSize;
+    // A record without data is listed as it stands.
+    if (length == 0)
+        return listed->second.count({0, {}}) > 0;
+    std::vector<bool> covered(length, false);
+    for (const auto &[offset, chunk] : listed->second) {
+        if (chunk.empty() || offset + chunk.size() > length || !std::equal(chunk.begin(), chunk.end(), data + offset))
+            continue;
+        std::fill(covered.begin() + static_cast<long>(offset),
+                  covered.begin() + static_cast<long>(offset + chunk.size()), true);
+    }
+    return std::all_of(covered.begin(), covered.end(), [](bool held) { return held; });
+}
+
+void ListedRecords::Clear()
+{
+    plain_.clear();
+    arrays_.clear();
+}

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 // Cutting a message that carries a parameter image (a Param Send) into the
@@ -63,3 +66,32 @@ NewMultipacketCut CutNewMultipackets(const std::vector<std::uint8_t> &message, s
 // a record of an invalid kind, or one cut short, with none.
 bool AnswerPairsWithPacket(const std::vector<std::uint8_t> &packet, const std::uint8_t *answer,
                            std::size_t answerLength);
+
+// The records the packets of a cut carried, in order, each whole: a byte or
+// word record as it stands, an array record as one record from offset 0
+// with the data of all of its chunks.
+std::vector<std::vector<std::uint8_t>> RecordsSent(const std::vector<NewMultipacket> &packets);
+
+// What the scanner's answers to the packets of one message listed, all of
+// them together, whichever packet each answered. The scanner lists only
+// what it stored, so a record it listed with the value sent is stored,
+// whatever answer listed it and whenever it came. An array record goes out
+// in chunks and comes back as the scanner holds it: each chunk alone at its
+// offset, the record so far from offset 0, or every chunk held so far; it is
+// listed as sent when the data listed of its number, within its length and
+// equal to it there, cover all of its data, in one answer or in several.
+class ListedRecords {
+public:
+    // Takes the records of one answer (a Param Send's payload). An answer
+    // with a record of an invalid kind, or one cut short, adds nothing: it
+    // cannot be read as a list.
+    void Add(const std::uint8_t *answer, std::size_t length);
+    // Whether the answers listed the record (whole, as RecordsSent gives it).
+    bool Lists(const std::vector<std::uint8_t> &record) const;
+    void Clear();
+
+private:
+    std::set<std::vector<std::uint8_t>> plain_; // byte and word records
+    // The array records listed, by number: offset and data.
+    std::map<int, std::set<std::pair<std::size_t, std::vector<std::uint8_t>>>> arrays_;
+};

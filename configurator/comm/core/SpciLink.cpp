@@ -258,5 +258,9 @@ void SpciLink::EndRun()
     SentInPackets = false;
     brokenAnswer_ = {};
     accounts_.clear();
-    emptyAnswerCame_ = false;
+    emptyAnswers_ = 0;
+    listed_.Clear();
+    messageUnderWay_.clear();
+    discarded_.clear();
+    KeepDiscarded = nullptr;
 }

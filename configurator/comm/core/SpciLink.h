@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/core/NewMultipacketCut.h"
 #include "comm/core/SpciPacketLayer.h"
 
 #include <cstdint>
@@ -7,8 +8,6 @@
 #include <optional>
 #include <string_view>
 #include <vector>
-
-struct NewMultipacket;
 
 // The values of a Capabilities reply (payload offsets 5 to 15).
 struct CapabilitiesValues {
@@ -219,9 +218,10 @@ private:
     // and keeps the account.
     AnswerFate JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited);
     // After the last packet: reads on while an answer stands provisional,
-    // until the last packet's response time-out from its last send has
-    // passed or every such answer has been replaced.
-    void ListenForProvisionalAnswers(const std::vector<NewMultipacket> &packets);
+    // until the response time-out from the last send of each such packet has
+    // passed or every such answer has been replaced. False when a CMD_NAK
+    // that ends the request comes meanwhile.
+    bool ListenForProvisionalAnswers(const std::vector<NewMultipacket> &packets);
     // The response time-out of a data packet's answer.
     int DataPacketWindow() const;
     // How long past its time-out a wait goes on reading what has already
@@ -250,29 +250,63 @@ private:
     };
     BrokenAnswer brokenAnswer_;
 
-    // What the current try of a new-multipacketing message has had of each
-    // of its packets; each try starts afresh (its send empties the input
-    // queue). The scanner answers every send of a packet once, in the order
-    // the packets went out. An answer that several packets could have
-    // brought (one that lists nothing, or chunks of a record that several
-    // packets carried) is a late one of another packet only when that
-    // packet has had fewer answers than sends and the answer repeats its
-    // own; else it is the waited packet's.
+    // What the tries of the new-multipacketing message under way have had of
+    // each of its packets. The scanner answers every send of a packet that
+    // reached it once, in the order the packets went out. The flush before
+    // a try throws away only what has arrived: the answers still owed by an
+    // earlier try's sends come during the next, before any answer to it, so
+    // the accounts go on from try to try and each try of the message sends
+    // the same packets. An answer that several packets could have brought
+    // (one that lists nothing, or chunks of a record that several packets
+    // carried) is a late one of another packet only when that packet has had
+    // fewer answers than sends and the answer repeats its own; else it is the
+    // waited packet's. What a packet takes decides only when it has its
+    // answer and when it is sent again: the joined answer lists each record
+    // sent that any answer of the message listed (listed_).
     struct PacketAccount {
-        std::size_t sends = 0;      // in this try; a send that failed may have arrived
+        // When its sends went out, those that put a byte on the line: one
+        // that failed before has no answer coming.
+        std::vector<std::int64_t> sentAt;
         std::size_t attributed = 0; // answers taken as its own or known as late ones of its sends
-        std::int64_t lastSentAt = 0;
         // Where the input stood when its last send was through: what had
         // arrived by then came before the scanner had the packet.
         std::uint64_t arrivedBySend = 0;
         std::vector<std::uint8_t> answer; // the payload of the answer it took
-        // Its answer lists nothing and may be a copy of an earlier packet's
+        // Answers listing nothing that it took or that were known as late
+        // ones of its sends.
+        std::size_t emptyAnswers = 0;
+        // Its answer lists nothing and may be a copy of another packet's
         // empty answer: the packet's own answer, when it lists records, takes
-        // its place.
+        // its place; when none comes, the packet is sent again, its own
+        // answer having perhaps been lost.
         bool provisional = false;
-        bool Owes() const { return attributed < sends; }
+        std::size_t Sends() const { return sentAt.size(); }
+        bool Owes() const { return attributed < Sends(); }
+        std::int64_t LastSentAt() const { return sentAt.empty() ? 0 : sentAt.back(); }
     };
     std::vector<PacketAccount> accounts_;
-    // A Param Send that lists nothing has come in this try.
-    bool emptyAnswerCame_ = false;
+    // Param Sends listing nothing that came during the message.
+    std::size_t emptyAnswers_ = 0;
+    // Everything the scanner's Param Sends listed during the message.
+    ListedRecords listed_;
+    // Input thrown away during the message, from its first packet on: the
+    // flush before a later try and the wait for a quiet line before a retry
+    // throw away whole answers too, and what they list the scanner stored.
+    std::vector<std::uint8_t> discarded_;
+    // Adds what the whole Param Sends among the bytes thrown away list.
+    void TakeDiscardedAnswers();
+    // Whether the bytes thrown away from `from` on hold a CMD_NAK that ends
+    // the request; it is logged as read, and left in ReceiveBuffer.
+    bool DiscardedNakEndsRequest(std::size_t from);
+    // The payload of the message the accounts are of; a later try is the
+    // same message with the retransmission bit.
+    std::vector<std::uint8_t> messageUnderWay_;
+    // InputDiscarded when the last try ended: input thrown away after it
+    // (the next try's flush) may have held answers that its sends owed.
+    std::uint64_t discardedAfterTry_ = 0;
+    // At the start of a later try: the answers the earlier tries' sends
+    // still owe, those of sends whose response time-out has not passed,
+    // unless input was thrown away since, which may have held them.
+    void SettleEarlierTries();
+    bool SendNewMultipacketTry(const std::vector<std::uint8_t> &message);
 };

@@ -1,11 +1,13 @@
 #include "comm/core/SpciLink.h"
 
+#include "comm/core/Crc16.h"
 #include "comm/core/NewMultipacketCut.h"
 #include "comm/core/SpciLinkLines.h"
 #include "records/core/ImageRecords.h"
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -273,10 +275,10 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     std::int64_t sentAt = 0;
     // Input lost while this packet is under way: thrown away before a retry
     // or after a late answer, or damaged on the line. It may have been the
-    // answer to one of the packet's sends, or a late one of a packet before
-    // it, so these are held to have had every answer their sends may bring:
-    // held to have one still coming, they would take for theirs a later
-    // packet's own answer that repeats theirs, and refuse it.
+    // answer to any send still owed one, so these are held to have had every
+    // answer their sends may bring: held to have one still coming, they
+    // would take for theirs a later packet's own answer that repeats theirs,
+    // and refuse it.
     // This is settled before each send, so that a resend does not take for
     // the late answer of the send before it something that arrived while
     // it went out, when that late answer may have been thrown away already.
@@ -285,21 +287,24 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     const auto settleLostAnswers = [&] {
         if (!damaged && InputDiscarded() == discardedSeen)
             return;
-        for (std::size_t packet = 0; packet <= index; ++packet)
-            accounts_[packet].attributed = std::max(accounts_[packet].attributed, accounts_[packet].sends);
+        for (PacketAccount &each : accounts_)
+            each.attributed = std::max(each.attributed, each.Sends());
         damaged = false;
         discardedSeen = InputDiscarded();
     };
     AttemptHooks hooks;
     // The message's send has flushed the input already. A send that failed
-    // may still have reached the scanner, and counts.
+    // before it put a byte on the line has no answer coming and does not
+    // count; one that failed later may still have reached the scanner, and
+    // counts.
     hooks.send = [&](std::vector<std::uint8_t> &request) {
         settleLostAnswers();
-        ++account.sends;
         const bool sent = SendPacket(request);
         sentAt = clock_->NowMs();
-        account.lastSentAt = sentAt;
-        account.arrivedBySend = ArrivedBySendEnd();
+        if (LastSendBegan()) {
+            account.sentAt.push_back(sentAt);
+            account.arrivedBySend = ArrivedBySendEnd();
+        }
         return sent;
     };
     hooks.receive = [&] {
@@ -330,26 +335,41 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
                 return FailReceive(ReceiveCause::ResponseTimeout, ResponseTimeoutLine);
         }
     };
-    if (!RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
-                     OpParamSend, SubParamSend, hooks))
-        return false;
+    const std::size_t discardedFrom = discarded_.size();
+    const bool answered =
+        RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
+                    OpParamSend, SubParamSend, hooks);
     settleLostAnswers();
-    return true;
+    // A CMD_NAK that ends the request ends it also when the wait for a quiet
+    // line threw it away after the answer was taken: the message goes again.
+    return answered && !DiscardedNakEndsRequest(discardedFrom);
 }
 
 SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited)
 {
     const bool listening = waited >= packets.size();
     if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
-        Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend)
-        return listening ? AnswerFate::Discarded : AnswerFate::Taken;
+        Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend) {
+        if (listening)
+            return AnswerFate::Discarded;
+        // A CMD_NAK is the scanner's answer to the send it refused; a stray
+        // of another kind answers nothing, and the send still has its answer
+        // coming.
+        if (Received.ReceiveBuffer.size() >= 3 && Received.Opcode() == OpCmdNak && Received.SubCode() == SubCmdNak)
+            ++accounts_[waited].attributed;
+        return AnswerFate::Taken;
+    }
     const std::uint8_t *payload = ReceivedPayload();
     const std::size_t length = ReceivedPayloadLength();
     const std::vector<std::uint8_t> records(payload, payload + length);
+    // Whatever becomes of it here, what it lists the scanner stored.
+    listed_.Add(payload, length);
     const bool empty = length == 0;
-    const bool emptyBefore = emptyAnswerCame_;
+    // An empty answer that is not the waited packet's own has come before:
+    // this one may be a copy of it.
+    const bool othersEmptyBefore = !listening && emptyAnswers_ > accounts_[waited].emptyAnswers;
     if (empty)
-        emptyAnswerCame_ = true;
+        ++emptyAnswers_;
 
     std::vector<bool> pairs(packets.size());
     bool pairsWithAny = false;
@@ -358,16 +378,16 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         pairsWithAny = pairsWithAny || pairs[packet];
     }
 
-    // The scanner answers in order: an answer that lists records of a packet
-    // whose answer stands provisional is that packet's own, which the empty
-    // one taken for it was a copy of another packet's; but only when it
-    // comes within the packet's response time-out from its last send, by
-    // when the packet's own answer comes.
+    // An answer that lists records of a packet whose answer stands
+    // provisional is that packet's own, which the empty one taken for it was
+    // a copy of another packet's; but only when it comes within the packet's
+    // response time-out from its last send, by when the packet's own answer
+    // comes.
     if (!empty) {
         const std::int64_t now = clock_->NowMs();
         for (std::size_t packet = 0; packet < packets.size(); ++packet) {
             if (packet != waited && pairs[packet] && accounts_[packet].provisional &&
-                now - accounts_[packet].lastSentAt <= DataPacketWindow() + ReadingGrace()) {
+                now - accounts_[packet].LastSentAt() <= DataPacketWindow() + ReadingGrace()) {
                 accounts_[packet].answer = records;
                 accounts_[packet].provisional = false;
                 return AnswerFate::Replaced;
@@ -382,7 +402,7 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
     // was through answers something else, unless an earlier send of the
     // packet still has its answer coming.
     const PacketAccount &current = accounts_[waited];
-    if (ReceivedPacketStart() < current.arrivedBySend && current.attributed + 1 >= current.sends) {
+    if (ReceivedPacketStart() < current.arrivedBySend && current.attributed + 1 >= current.Sends()) {
         bool pairsWithOthers = false;
         for (std::size_t packet = 0; packet < packets.size(); ++packet)
             pairsWithOthers = pairsWithOthers || (packet != waited && pairs[packet]);
@@ -391,8 +411,7 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         pairs[waited] = false;
     }
 
-    // A packet sent in this try that has had fewer answers than sends still
-    // has one coming.
+    // A packet that has had fewer answers than sends still has one coming.
     auto owing = [&](bool repeatsItsAnswer) -> std::optional<std::size_t> {
         for (std::size_t packet = 0; packet < packets.size(); ++packet) {
             if (packet == waited || !pairs[packet] || !accounts_[packet].Owes())
@@ -402,6 +421,12 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         }
         return std::nullopt;
     };
+    const auto lateOne = [&](std::size_t packet) {
+        ++accounts_[packet].attributed;
+        if (empty)
+            ++accounts_[packet].emptyAnswers;
+        return AnswerFate::Discarded;
+    };
     if (pairsWithAny && !pairs[waited]) {
         // Another packet's answer: a late one of that packet's sends when it
         // still has one coming (the one that repeats its answer first), else
@@ -410,7 +435,7 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         if (!late)
             late = owing(false);
         if (late)
-            ++accounts_[*late].attributed;
+            return lateOne(*late);
         return AnswerFate::Discarded;
     }
     if (pairsWithAny) {
@@ -418,64 +443,156 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         // theirs only when it repeats the answer of one that still has one
         // coming. Only the waited packet could have brought it: it is its
         // answer, as a copy of an old one cannot be told from it.
-        if (const std::optional<std::size_t> late = owing(true)) {
-            ++accounts_[*late].attributed;
-            return AnswerFate::Discarded;
-        }
+        if (const std::optional<std::size_t> late = owing(true))
+            return lateOne(*late);
     }
-    // Taken, also when it lists records that no packet carried: the report
-    // reads from it what the scanner stored.
+    // Taken, also when it lists records that no packet carried.
     PacketAccount &account = accounts_[waited];
     ++account.attributed;
     account.answer = records;
-    account.provisional = packets[waited].keepsAnswer && empty && emptyBefore;
-    // The scanner answers in order, so once a later packet takes an answer
-    // that lists records, the own answers of the packets before it have come
-    // and their provisional answers stand.
-    if (!empty) {
-        for (std::size_t packet = 0; packet < waited; ++packet)
-            accounts_[packet].provisional = false;
-    }
+    if (empty)
+        ++account.emptyAnswers;
+    account.provisional = packets[waited].keepsAnswer && empty && othersEmptyBefore;
     return AnswerFate::Taken;
 }
 
-void SpciLink::ListenForProvisionalAnswers(const std::vector<NewMultipacket> &packets)
+bool SpciLink::ListenForProvisionalAnswers(const std::vector<NewMultipacket> &packets)
 {
-    auto anyProvisional = [this] {
-        return std::any_of(accounts_.begin(), accounts_.end(),
-                           [](const PacketAccount &account) { return account.provisional; });
-    };
-    if (accounts_.empty() || !anyProvisional())
-        return;
-    const std::int64_t lastSentAt = accounts_.back().lastSentAt;
     const int window = DataPacketWindow();
-    while (anyProvisional() && !OutOfTime()) {
-        const std::int64_t waited = clock_->NowMs() - lastSentAt;
+    for (;;) {
+        // The last send of a packet whose answer stands provisional.
+        std::optional<std::int64_t> lastSentAt;
+        for (const PacketAccount &account : accounts_) {
+            if (account.provisional)
+                lastSentAt = std::max(lastSentAt.value_or(account.LastSentAt()), account.LastSentAt());
+        }
+        if (!lastSentAt || OutOfTime())
+            return true;
+        const std::int64_t waited = clock_->NowMs() - *lastSentAt;
         if (RxCount() > 0 && waited <= window + ReadingGrace()) {
             const int normal = ResponseTimeout;
             ResponseTimeout = window;
             const bool received = ReceiveSPCIMessage();
             ResponseTimeout = normal;
-            if (received && JudgeAnswer(packets, packets.size()) == AnswerFate::Discarded)
+            if (!received)
+                continue;
+            // A CMD_NAK that ends the request answers one of the packets: the
+            // message is to go again, whatever stood provisional.
+            if (ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::EndsRequest)
+                return false;
+            if (JudgeAnswer(packets, packets.size()) == AnswerFate::Discarded)
                 Log(OtherPacketsAnswerLine);
             continue;
         }
         if (waited > window)
-            return;
+            return true;
         clock_->SleepMs(1);
     }
 }
 
+void SpciLink::SettleEarlierTries()
+{
+    const bool lost = InputDiscarded() != discardedAfterTry_;
+    const std::int64_t now = clock_->NowMs();
+    const std::int64_t window = DataPacketWindow();
+    for (PacketAccount &account : accounts_) {
+        // Each packet takes its answer afresh on this try.
+        account.provisional = false;
+        if (lost) {
+            account.attributed = std::max(account.attributed, account.Sends());
+            continue;
+        }
+        // The answers come in the order of the sends: those owed are of the
+        // latest ones. A send whose response time-out has passed is not
+        // waited for any more.
+        while (account.Owes() && now - account.sentAt[account.attributed] > window)
+            ++account.attributed;
+    }
+}
+
+namespace {
+
+// Calls `take` with each whole message among bytes thrown away, from `from`
+// on: a packet is taken where its length field, its kind and its CRC hold;
+// anywhere else the search goes on at the next byte.
+template <typename Take> void ForEachWholeMessage(const std::vector<std::uint8_t> &bytes, std::size_t from, Take take)
+{
+    const std::size_t size = bytes.size();
+    for (std::size_t at = from; at + SPCIPacket::HeaderSize + SPCIPacket::CrcSize <= size;) {
+        const std::uint8_t *packet = bytes.data() + at;
+        const std::size_t length = ReadWord(packet);
+        if (length < SPCIPacket::HeaderSize || at + length + SPCIPacket::CrcSize > size ||
+            packet[SPCIPacket::TypeOffset] != PacketTypeMessage || Crc16(packet, length) != ReadWord(packet + length)) {
+            ++at;
+            continue;
+        }
+        take(packet, length);
+        at += length + SPCIPacket::CrcSize;
+    }
+}
+
+} // namespace
+
+void SpciLink::TakeDiscardedAnswers()
+{
+    ForEachWholeMessage(discarded_, 0, [this](const std::uint8_t *packet, std::size_t length) {
+        if (packet[SPCIPacket::OpcodeOffset] == OpParamSend && packet[SPCIPacket::SubCodeOffset] == SubParamSend)
+            listed_.Add(packet + SPCIPacket::PayloadOffset, length - SPCIPacket::HeaderSize);
+    });
+    discarded_.clear();
+}
+
+bool SpciLink::DiscardedNakEndsRequest(std::size_t from)
+{
+    bool ends = false;
+    ForEachWholeMessage(discarded_, from, [&](const std::uint8_t *packet, std::size_t length) {
+        if (ends || packet[SPCIPacket::OpcodeOffset] != OpCmdNak || packet[SPCIPacket::SubCodeOffset] != SubCmdNak)
+            return;
+        // Read as it came, the CMD_NAK is the last message received.
+        const std::vector<std::uint8_t> message(packet + SPCIPacket::TypeOffset, packet + length + SPCIPacket::CrcSize);
+        const ReceiveState kept = Received;
+        Received.ReceiveBuffer = message;
+        Received.ReceiveLength = static_cast<int>(length);
+        ends = ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::EndsRequest;
+        if (!ends)
+            Received = kept;
+    });
+    return ends;
+}
+
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
+    const bool sent = SendNewMultipacketTry(message);
+    discardedAfterTry_ = InputDiscarded();
+    return sent;
+}
+
+bool SpciLink::SendNewMultipacketTry(const std::vector<std::uint8_t> &message)
+{
     NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(Capabilities.MaxPacketSize));
-    // Every try of the message keeps its own account.
-    accounts_.assign(cut.packets.size(), {});
-    emptyAnswerCame_ = false;
+    const std::size_t length = std::min(PacketLength(message), message.size());
+    const std::vector<std::uint8_t> payload(message.begin() + SPCIPacket::PayloadOffset,
+                                            message.begin() + static_cast<long>(length));
+    // A later try of the message goes on with the accounts of the earlier
+    // ones; any other message starts afresh.
+    const bool laterTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && !accounts_.empty() &&
+                          accounts_.size() == cut.packets.size() && payload == messageUnderWay_;
+    if (laterTry) {
+        SettleEarlierTries();
+    } else {
+        accounts_.assign(cut.packets.size(), {});
+        emptyAnswers_ = 0;
+        listed_.Clear();
+        messageUnderWay_ = payload;
+        // What the flush before this first try threw away came before the
+        // message.
+        discarded_.clear();
+        KeepDiscarded = &discarded_;
+    }
 
     // The scanner answers every packet with a Param Send, once for each time
     // it receives it; the answers are paired with the packets by the records
-    // they list and joined into one under the head of the first.
+    // they list.
     std::vector<std::uint8_t> head;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
         if (!SendNewDataPacket(cut.packets, index))
@@ -506,20 +623,70 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     if (head.empty())
         return false;
 
-    ListenForProvisionalAnswers(cut.packets);
-    std::vector<std::uint8_t> collected = std::move(head);
+    // A packet whose answer may be a copy, its own having perhaps been lost,
+    // is sent again once; what it takes then stands.
+    for (bool resent = false;;) {
+        if (!ListenForProvisionalAnswers(cut.packets))
+            return false;
+        if (resent)
+            break;
+        for (std::size_t index = 0; index < cut.packets.size(); ++index) {
+            if (!accounts_[index].provisional)
+                continue;
+            resent = true;
+            accounts_[index].provisional = false;
+            cut.packets[index].bytes[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+            if (!SendNewDataPacket(cut.packets, index))
+                return false;
+        }
+        if (!resent)
+            break;
+    }
+
+    // The answers the packets took, joined under the head of the first.
+    std::vector<std::uint8_t> joined = head;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
         if (!cut.packets[index].keepsAnswer)
             continue;
         const std::vector<std::uint8_t> &answer = accounts_[index].answer;
-        if (collected.size() - ReceiveState::PayloadIndex + answer.size() > SPCIPacket::MaxPayload)
+        if (joined.size() - ReceiveState::PayloadIndex + answer.size() > SPCIPacket::MaxPayload)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
-        collected.insert(collected.end(), answer.begin(), answer.end());
+        joined.insert(joined.end(), answer.begin(), answer.end());
+    }
+    joined.push_back(0);
+    joined.push_back(0);
+    if (!JoinArrayChunks(joined, InvalidRecordAnswerLine))
+        return false;
+
+    // The collected answer lists every record sent that the scanner listed
+    // in any of its answers during the message, as it was sent and in the
+    // order sent, whichever packet took that answer; then the records the
+    // joined answers hold that were never sent, as far as one message holds
+    // them. It holds no record the scanner did not list.
+    TakeDiscardedAnswers();
+    const std::vector<std::vector<std::uint8_t>> sent = RecordsSent(cut.packets);
+    const std::set<std::vector<std::uint8_t>> sentSet(sent.begin(), sent.end());
+    std::vector<std::uint8_t> collected = std::move(head);
+    for (const std::vector<std::uint8_t> &record : sent) {
+        if (listed_.Lists(record))
+            collected.insert(collected.end(), record.begin(), record.end());
+    }
+    const std::size_t joinedEnd = joined.size() - SPCIPacket::CrcSize;
+    for (std::size_t at = ReceiveState::PayloadIndex; at < joinedEnd;) {
+        const RecordSpan record = NextRecord(joined.data(), joinedEnd, at);
+        if (record.kind == RecordKind::Invalid || !record.whole)
+            break;
+        const auto begin = joined.begin() + static_cast<long>(at);
+        std::vector<std::uint8_t> bytes(begin, begin + static_cast<long>(record.size));
+        at += record.size;
+        if (sentSet.count(bytes) > 0)
+            continue;
+        if (collected.size() - ReceiveState::PayloadIndex + bytes.size() > SPCIPacket::MaxPayload)
+            break;
+        collected.insert(collected.end(), bytes.begin(), bytes.end());
     }
     collected.push_back(0);
     collected.push_back(0);
-    if (!JoinArrayChunks(collected, InvalidRecordAnswerLine))
-        return false;
     Received.ReceiveLength = static_cast<int>(collected.size());
     Received.ReceiveBuffer = std::move(collected);
     return true;

@@ -76,6 +76,7 @@ bool SpciPacketLayer::CtsOn()
 
 bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
 {
+    lastSendBegan_ = false;
     const std::size_t length = PacketLength(packet);
     if (length < 2 || !Port || abandoned_)
         return false;
@@ -95,6 +96,7 @@ bool SpciPacketLayer::SendPacket(std::vector<std::uint8_t> &packet)
 
     // One write path: the driver writes every byte or fails.
     arrivedBySendEnd_ = InputArrived();
+    lastSendBegan_ = true;
     if (Port->Operations.WriteBlock(Port, packet.data(), static_cast<long>(total)) < 0) {
         Port->Operations.SetRts(Port, false);
         Log(TransmitErrorLine);
@@ -276,7 +278,10 @@ void SpciPacketLayer::FlushInput()
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(waiting));
         Port->ByteCount = 0;
         Port->Operations.ReadBlock(Port, scratch.data(), waiting);
-        inputDiscarded_ += static_cast<std::uint64_t>(std::clamp(Port->ByteCount, 0L, waiting));
+        const long taken = std::clamp(Port->ByteCount, 0L, waiting);
+        inputDiscarded_ += static_cast<std::uint64_t>(taken);
+        if (KeepDiscarded)
+            KeepDiscarded->insert(KeepDiscarded->end(), scratch.begin(), scratch.begin() + taken);
     }
 }
 

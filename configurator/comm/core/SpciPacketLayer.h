@@ -91,6 +91,10 @@ public:
     // Writes the CRC into the last two bytes of the L + 2 bytes and sends
     // the packet.
     bool SendPacket(std::vector<std::uint8_t> &packet);
+    // Whether the last SendPacket began to write the packet. One that failed
+    // before (no CTS came) put nothing on the line; one that failed later
+    // may have reached the other end.
+    bool LastSendBegan() const { return lastSendBegan_; }
     // Waits for one packet, reads it into ReceiveBuffer and checks its CRC.
     bool ReceivePacket();
     // The same, with the wait for the packet's first byte counted from
@@ -107,6 +111,8 @@ public:
     void FlushInput();
     // Bytes thrown away unread so far, by FlushInput and AwaitQuietLine.
     std::uint64_t InputDiscarded() const { return inputDiscarded_; }
+    // When set, what FlushInput throws away is added here as it came.
+    std::vector<std::uint8_t> *KeepDiscarded = nullptr;
     // Where the input stands, counted in bytes from the start of the run:
     // the bytes taken from the queue so far (read or thrown away), and
     // beyond them those that have arrived and wait in it.
@@ -172,4 +178,5 @@ private:
     std::uint64_t inputRead_ = 0;
     std::uint64_t receivedPacketStart_ = 0;
     std::uint64_t arrivedBySendEnd_ = 0;
+    bool lastSendBegan_ = false;
 };

@@ -212,6 +212,7 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
         }
         break;
     case FaultKind::Twice:
+    case FaultKind::TwiceAfterNext:
         break;
     case FaultKind::StaleFirst:
         out.push_back({0, false, Frame(0x08, 0x01, 0, 1, fault.Records)});
@@ -232,7 +233,13 @@ void Engine::Emit(Bytes packet, std::vector<Output> &out)
         output.DelayMs = fault.Value;
         output.AfterLastSent = true;
     }
+    // A copy held back goes out after the packet that follows it.
+    std::optional<Output> copy = std::exchange(heldCopy_, std::nullopt);
+    if (fault.Kind == FaultKind::TwiceAfterNext)
+        heldCopy_ = Output{fault.Value, true, output.Data};
     out.push_back(std::move(output));
+    if (copy)
+        out.push_back(std::move(*copy));
     answerStarted_ = true;
 }
 
@@ -379,7 +386,8 @@ void Engine::HandleMessage(std::uint8_t opcode, std::uint8_t subCode, const Byte
             answerFault_ = Fault(FaultKind::Nak, 6);
         else if (!answerFault_ && settings_.ParamSendAnswerCopyMs >= 0 &&
                  stored.size() + 10 <= static_cast<std::size_t>(settings_.MaxPacketSize))
-            answerFault_ = Fault(FaultKind::Twice, settings_.ParamSendAnswerCopyMs);
+            answerFault_ = Fault(settings_.CopyAfterNextPacket ? FaultKind::TwiceAfterNext : FaultKind::Twice,
+                                 settings_.ParamSendAnswerCopyMs);
         Answer(0x08, 0x01, stored, out);
         fallenSilent_ = settings_.ParamSends != ParamSendHabit::AnswerEvery;
         if (settings_.ParamSends == ParamSendHabit::RepeatFirstAnswer && !out.empty() && settings_.RepeatPeriodMs > 0) {

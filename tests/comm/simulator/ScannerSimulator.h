@@ -80,6 +80,9 @@ struct Settings {
     // this many ms after the first went out, as a line that duplicates a
     // packet would; below 0, once. A fault set for the answer goes first.
     int ParamSendAnswerCopyMs = -1;
+    // The copy comes ParamSendAnswerCopyMs after the scanner's next packet
+    // instead, held back on the line past the next answer.
+    bool CopyAfterNextPacket = false;
     // Answers the n-th Param Send the scanner gets (from 1) with CMD_NAK 6
     // instead of its answer, once; 0, none.
     int NakParamSend = 0;
@@ -88,23 +91,26 @@ struct Settings {
 // What the scanner does to the next packet it sends.
 enum class FaultKind {
     None,
-    Silent,       // the packet is not sent
-    Late,         // sent after Value ms
-    AfterLast,    // sent Value ms after the scanner's packet before it went
-                  // out, however soon the host's packet came: a scanner that
-                  // answers packets in order, once for each it received
-    CorruptCrc,   // last byte flipped
-    Nak,          // a CMD_NAK with reason Value instead of the answer
-    Cut,          // only the first Value bytes (half when 0)
-    LyingLength,  // length field says Value (below the header when 0)
-    AbsurdTotal,  // an MPCH announcing a total no message can have
-    WrongNumber,  // packet number one too high
-    ShortPayload, // payload cut to Value bytes, CRC made right
-    EmptyMore,    // Value empty data packets that ask for more come first,
-                  // each waiting for its acknowledgement
-    Twice,        // sent, then a copy of it Value ms after it went out
-    StaleFirst,   // first a Param Send listing Records, an answer left from
-                  // an earlier message, then the packet Value ms after it
+    Silent,         // the packet is not sent
+    Late,           // sent after Value ms
+    AfterLast,      // sent Value ms after the scanner's packet before it went
+                    // out, however soon the host's packet came: a scanner that
+                    // answers packets in order, once for each it received
+    CorruptCrc,     // last byte flipped
+    Nak,            // a CMD_NAK with reason Value instead of the answer
+    Cut,            // only the first Value bytes (half when 0)
+    LyingLength,    // length field says Value (below the header when 0)
+    AbsurdTotal,    // an MPCH announcing a total no message can have
+    WrongNumber,    // packet number one too high
+    ShortPayload,   // payload cut to Value bytes, CRC made right
+    EmptyMore,      // Value empty data packets that ask for more come first,
+                    // each waiting for its acknowledgement
+    Twice,          // sent, then a copy of it Value ms after it went out
+    TwiceAfterNext, // sent, then a copy of it Value ms after the scanner's
+                    // next packet went out: a copy that the line holds
+                    // back past the next answer
+    StaleFirst,     // first a Param Send listing Records, an answer left from
+                    // an earlier message, then the packet Value ms after it
 };
 
 struct Fault {
@@ -200,6 +206,9 @@ private:
     // The data length the scanner holds for an array record of this number:
     // the sizes of its Capabilities reply; 0 for any other record.
     std::size_t BlockCapacity(unsigned number) const;
+    // A copy of a packet sent, waiting for the scanner's next packet to go
+    // out after it (TwiceAfterNext), and its delay.
+    std::optional<Output> heldCopy_;
     // The first Param Send has been answered, and the scanner's habit says
     // no packet more is.
     bool fallenSilent_ = false;

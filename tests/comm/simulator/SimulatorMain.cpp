@@ -27,7 +27,7 @@ void Usage()
     std::fprintf(stderr, "usage: ScannerSimulator [--state FILE] [--max-packet-size N] [--new-multipacketing]\n"
                          "                        [--revision TEXT] [--variant TEXT] [--link PATH] [--pace BAUD]\n"
                          "                        [--answer-twice DELAY_MS] [--empty-chunk-answers] [--nak-once N]\n"
-                         "                        [--answers-in-order]\n");
+                         "                        [--answers-in-order] [--copy-after-next]\n");
 }
 
 // Names what the command line got wrong, before the usage.
@@ -87,6 +87,8 @@ int main(int argc, char **argv)
             settings.EmptyAnswerToUnfinishedChunk = true;
         else if (option == "--answers-in-order")
             settings.AnswersInOrder = true;
+        else if (option == "--copy-after-next")
+            settings.CopyAfterNextPacket = true;
         else if (option == "--nak-once" && hasValue && Count(argv[i + 1], settings.NakParamSend) &&
                  settings.NakParamSend > 0)
             ++i;
