@@ -733,6 +733,20 @@ private:
         return held;
     }
 
+public:
+    // Whether a send's answer is lost, or comes (or is still to come) past
+    // the time-out: held back, or behind other packets on the line.
+    bool MissedAnswer(int index) const
+    {
+        const HostSend &send = sends[static_cast<std::size_t>(index)];
+        if (send.answer < 0)
+            return true;
+        const Arrival &answer = arrivals[static_cast<std::size_t>(send.answer)];
+        const std::int64_t by = send.done + settings.timeout;
+        return answer.begin >= 0 ? answer.begin > by : now > by || answer.wanted > by;
+    }
+
+private:
     // The kinds of stray answer a stray byte asks for.
     enum class StrayKind { Copy, Stale, Empty, StaleAll };
 
@@ -809,12 +823,13 @@ private:
         // The line loses an answer, or the scanner holds it past the
         // time-out, never for two sends of a packet in a row: a host that
         // sends a packet again when in doubt has its answer then.
-        bool &missedLast = missed[send.packet];
+        const auto last = lastSendOf.find(send.packet);
+        const bool missedLast = last != lastSendOf.end() && MissedAnswer(last->second);
+        lastSendOf[send.packet] = index;
         bool lost = (flags & 0x80) != 0 && !missedLast;
         int delayClass = flags & 3;
         if (delayClass == 3 && (nak || lates >= MaxLateAnswers || missedLast))
             delayClass = 2;
-        missedLast = lost || delayClass == 3;
         std::int64_t delay = 0;
         switch (delayClass) {
         case 1:
@@ -924,9 +939,8 @@ private:
     };
     std::deque<LineByte> rx;
     std::map<int, std::map<std::size_t, std::size_t>> heldChunks;
-    // Whether the last send of a packet had its answer lost or held past the
-    // time-out.
-    std::map<int, bool> missed;
+    // The last send of each packet of the message.
+    std::map<int, int> lastSendOf;
     // A try of the message is under way, and how many data packet sends it
     // has asked for.
     bool inTry = false;
@@ -1314,7 +1328,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // the host may take for it when it comes (or would have come) later.
     // Sends that never went out alone end a try only where three of a
     // try's sends in a row are withheld.
-    const int spoiled = 2 * (scanner.losts + scanner.lates) + scanner.acks;
+    int missed = 0;
+    for (std::size_t s = 0; s < scanner.sends.size(); ++s)
+        missed += scanner.sends[s].packet >= 0 && scanner.MissedAnswer(static_cast<int>(s)) ? 1 : 0;
+    const int spoiled = 2 * missed + scanner.acks;
     bool withheldInARow = false;
     for (int i = 0; i + 2 < 16; ++i)
         withheldInARow = withheldInARow || ((settings.ctsWithheld >> i) & 7) == 7;
