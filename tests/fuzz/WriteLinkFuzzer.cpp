@@ -1335,7 +1335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool withheldInARow = false;
     for (int i = 0; i + 2 < 16; ++i)
         withheldInARow = withheldInARow || ((settings.ctsWithheld >> i) & 7) == 7;
-    const int triesSpoiled = spoiled == 0 ? (withheldInARow ? Tries : 0) : (spoiled + scanner.ctsFailures) / Attempts;
+    const int triesSpoiled = withheldInARow ? Tries : spoiled == 0 ? 0 : (spoiled + scanner.ctsFailures) / Attempts;
     if (scanner.naks + triesSpoiled < Tries && scanner.cuts == 0)
         WRITE_CHECK(written, "a write to a scanner that answers every send is refused");
     if (!written)
