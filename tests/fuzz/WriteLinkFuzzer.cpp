@@ -365,7 +365,6 @@ struct Arrival {
     // When the host first read from that rest; -1 if it has not.
     std::int64_t restReadAt = -1;
     bool IsParamSend() const { return frame[SPCIPacket::OpcodeOffset] == OpParamSend; }
-    bool IsCmdAck() const { return frame[SPCIPacket::OpcodeOffset] == OpCmdAck; }
     Bytes Payload() const { return PayloadOfFrame(frame); }
 };
 
