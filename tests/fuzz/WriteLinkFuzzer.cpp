@@ -359,11 +359,13 @@ struct Arrival {
     // A stray that lists a record the scanner did not store.
     bool lies = false;
     std::size_t taken = 0; // bytes of it the host has read or thrown away
-    // When the host's flush before a send took its first bytes and left the
-    // rest, still on its way, to be read as the start of a packet; -1 if not.
+    // When the host's flush before a send last took bytes of it and left the
+    // rest, still on its way, to be read as the start of a packet; -1 if
+    // never. A rest may be cut again by the flush before a later send.
     std::int64_t cutAt = -1;
-    // When the host first read from that rest; -1 if it has not.
-    std::int64_t restReadAt = -1;
+    // When the host first read from the rest each cut left.
+    std::vector<std::int64_t> restReads;
+    bool restUnread = false;
     bool IsParamSend() const { return frame[SPCIPacket::OpcodeOffset] == OpParamSend; }
     Bytes Payload() const { return PayloadOfFrame(frame); }
 };
@@ -573,8 +575,10 @@ private:
         while (port.ByteCount < count && !rx.empty() && rx.front().at <= now) {
             bytes[port.ByteCount++] = rx.front().value;
             Arrival &arrival = arrivals[static_cast<std::size_t>(rx.front().arrival)];
-            if (arrival.cutAt >= 0 && arrival.restReadAt < 0)
-                arrival.restReadAt = now;
+            if (arrival.restUnread) {
+                arrival.restReads.push_back(now);
+                arrival.restUnread = false;
+            }
             ++arrival.taken;
             rx.pop_front();
         }
@@ -596,8 +600,9 @@ private:
         const bool flushed = discarded != discardedAtLastWrite;
         discardedAtLastWrite = discarded;
         for (Arrival &arrival : arrivals) {
-            if (flushed && arrival.taken > 0 && arrival.taken < arrival.frame.size() && arrival.cutAt < 0) {
+            if (flushed && arrival.taken > 0 && arrival.taken < arrival.frame.size() && arrival.cutAt < now) {
                 arrival.cutAt = now;
+                arrival.restUnread = true;
                 ++cuts;
             }
         }
@@ -1278,7 +1283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         bool readsGarbage = false;
         for (const Arrival &arrival : scanner.arrivals)
-            readsGarbage = readsGarbage || (arrival.restReadAt >= last->start && arrival.restReadAt <= waitEnd.at);
+            for (std::int64_t at : arrival.restReads)
+                readsGarbage = readsGarbage || (at >= last->start && at <= waitEnd.at);
         if (waitEnd.at - last->done > waitLimit + (readsGarbage ? garbledRead : 0))
             std::fprintf(stderr, "a wait from %lld ms ends at %lld ms (%s), the time-out being %d ms\n",
                          static_cast<long long>(last->done), static_cast<long long>(waitEnd.at),
