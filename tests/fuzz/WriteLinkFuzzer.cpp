@@ -24,7 +24,8 @@
 //  3. The report says exactly which records the scanner stored.
 //  4. No wait for an answer outlasts the response time-out from its send
 //     (and the line time of the answer being read), and the whole write ends
-//     within the time three tries of every packet's three attempts may take.
+//     within the time three tries may take, each with every packet's three
+//     attempts and three more for a packet whose answer may be a copy.
 // A scanner that answers some sends and then only repeats an old answer is
 // a mode of its own: its write must fail, within the same bound.
 //
@@ -1222,18 +1223,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ScriptedScanner scanner(settings, image, cut, script);
 
     // The bound of the whole write: the Init SPCI and Revision Request
-    // exchanges, then three tries of every packet's three attempts, each
-    // sending its packet, waiting the time-out, reading an answer and
-    // waiting for a quiet line; every answer beside the honest ones may
-    // hold a quiet line up once more.
+    // exchanges, then three tries of the message. A try gives every packet
+    // three attempts, each sending its packet, waiting the time-out, reading
+    // an answer and waiting for a quiet line; a packet whose answer may be a
+    // copy of another's, its own perhaps lost, may then go out once more in
+    // three attempts, with a wait for answers still to come before and
+    // after. Every answer beside the honest ones may hold a quiet line up
+    // once more.
     const std::int64_t longestAnswer = LineMs(std::max<std::size_t>(image.bytes.size() * 2, 64) + 10);
     const std::int64_t longestPacket = LineMs(settings.maxPacketSize);
     const std::int64_t attempt = longestPacket + 5 + settings.timeout + LeapMs + longestAnswer + 2 * QuietMs +
                                  longestAnswer + LeapMs + LeapMs + 10;
     const std::int64_t setup = 2000;
     const std::int64_t perExtra = QuietMs + longestAnswer + LeapMs;
-    const std::int64_t bound = setup + static_cast<std::int64_t>(Tries * Attempts * packets) * attempt +
-                               static_cast<std::int64_t>(packets) * perExtra * 3;
+    const std::int64_t perTry = static_cast<std::int64_t>(2 * Attempts * packets + 2) * attempt;
+    const std::int64_t bound = setup + Tries * perTry + static_cast<std::int64_t>(packets + MoreExtras) * perExtra * 3;
     scanner.hardLimit = scanner.now + 4 * bound + 60000;
     scanner.perCut = 4 * (LineMs(std::numeric_limits<std::uint16_t>::max() + SPCIPacket::CrcSize) +
                           2 * settings.timeout + 2 * QuietMs);
@@ -1296,7 +1300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fprintf(stderr, "the write took %lld ms, the bound being %lld ms\n",
                      static_cast<long long>(ended - started), static_cast<long long>(bound + garbledBound));
     WRITE_CHECK(ended - started <= bound + garbledBound,
-                "the write ends within three tries of every packet's attempts");
+                "the write ends within three tries of every packet's attempts and a resend of each");
 
     if (settings.repeating) {
         // Once it falls silent, a scanner that repeats an answer listing
