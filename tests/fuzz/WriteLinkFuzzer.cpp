@@ -488,9 +488,9 @@ private:
             next = txUntil;
         if (!pending.empty())
             next = std::min(next, std::max(pending.begin()->first, lineFree));
-        for (const LineByte &entry : rx) {
-            if (entry.at > now) {
-                next = std::min(next, entry.at);
+        for (std::size_t i = arrived; i < rx.size(); ++i) {
+            if (rx[i].at > now) {
+                next = std::min(next, rx[i].at);
                 break;
             }
         }
@@ -499,8 +499,8 @@ private:
         return std::max(next, now + 1);
     }
 
-    // Puts on the line every packet whose time has come; the line carries
-    // one packet after another.
+    // Puts on the line every packet whose time has come (the line carries
+    // one packet after another), and counts the bytes that have come.
     void Pump()
     {
         for (;;) {
@@ -510,10 +510,10 @@ private:
                 nextRepeat += settings.repeatPeriod;
             }
             if (pending.empty())
-                return;
+                break;
             const std::int64_t begin = std::max(pending.begin()->first, lineFree);
             if (begin > now)
-                return;
+                break;
             const int index = pending.begin()->second;
             Arrival &arrival = arrivals[static_cast<std::size_t>(index)];
             pending.erase(pending.begin());
@@ -522,6 +522,8 @@ private:
                 rx.push_back({begin + ByteOffsetMs(i), arrival.frame[i], index});
             lineFree = begin + LineMs(arrival.frame.size());
         }
+        while (arrived < rx.size() && rx[arrived].at <= now)
+            ++arrived;
     }
 
     int Schedule(const Bytes &frame, Origin origin, int send, std::int64_t wanted)
@@ -559,13 +561,7 @@ private:
     long Available()
     {
         Pump();
-        long count = 0;
-        for (const LineByte &entry : rx) {
-            if (entry.at > now)
-                break;
-            ++count;
-        }
-        return count;
+        return static_cast<long>(arrived);
     }
 
     int Read(void *buffer, long count)
@@ -582,6 +578,7 @@ private:
             }
             ++arrival.taken;
             rx.pop_front();
+            arrived = arrived > 0 ? arrived - 1 : 0;
         }
         if (port.ByteCount == 0)
             return SerialPortNothingRead;
@@ -942,7 +939,10 @@ private:
         std::uint8_t value;
         int arrival; // of the packet it belongs to
     };
-    std::deque<LineByte> rx;
+    std::deque<LineByte> rx; // in the order the bytes come
+    // How many bytes at the front of rx had come at the last look: a host
+    // that polls a full queue for long does not count it afresh each time.
+    std::size_t arrived = 0;
     std::map<int, std::map<std::size_t, std::size_t>> heldChunks;
     // The last send of each packet of the message.
     std::map<int, int> lastSendOf;
