@@ -1,52 +1,77 @@
 // A write of the current values by new multipacketing, through the write
-// cycle as the program runs it, against a scanner that answers every send of
-// every data packet exactly once, with the records it stored, within the
-// response time-out. Beside those answers the input adds stray ones (copies
-// of earlier answers, stale answers listing any packet's records, empty
-// answers), repeated ones, answers held back (also past the time-out, when
-// the host's resend is answered as well) and CMD_NAKs that end a try of the
-// message. Everything runs in memory on a clock that moves only when the
-// link waits; both directions of the line take the time 9600 baud gives
-// their bytes, so the scanner sees a packet only once the host has sent all
-// of it.
+// cycle as the program runs it, against an honest scanner: it answers every
+// send of a data packet it receives exactly once, with the records it stored
+// (or with a CMD_NAK, having stored them), within the response time-out.
+// Beside those answers the input adds what a line and a scanner add: an
+// answer lost on the line, an answer held past the time-out (the host's
+// resend is answered as well), a copy of an answer right after it or up to
+// 300 ms later, CMD_ACKs that answer nothing, sends that never go out (CTS
+// withheld: the scanner receives nothing and owes nothing), and answers the
+// scanner did not give in this write (stale answers listing a packet's
+// records, empty answers). Nothing stops at a try's end: what is on its way
+// when the host flushes and starts the next try of the message arrives in
+// that try, as on a real line. Everything runs in memory on a clock that
+// moves only when the link waits; both directions of the line take the time
+// 9600 baud gives their bytes, so the scanner sees a packet only once the
+// host has sent all of it.
 //
 // What must hold:
-//  1. A scanner that answers honestly is never refused: unless CMD_NAKs end
-//     all three tries, the write succeeds.
+//  1. A scanner that answers honestly is never refused: unless CMD_NAKs and
+//     the attempts the line spoiled may end all three tries, the write
+//     succeeds.
 //  2. A write reports every record stored only when the scanner stored every
 //     record.
 //  3. The report says exactly which records the scanner stored.
 //  4. No wait for an answer outlasts the response time-out from its send
 //     (and the line time of the answer being read), and the whole write ends
-//     within the time three tries of every packet's three attempts may take.
+//     within the time three tries may take, each with every packet's three
+//     attempts and three more for a packet whose answer may be a copy.
 // A scanner that answers some sends and then only repeats an old answer is
 // a mode of its own: its write must fail, within the same bound.
 //
-// 1 to 3 hold only where a host can tell the answers apart. An answer that
-// could be the awaited packet's (it lists no record the packet did not
-// carry) but lists other records than the packet's own answer, and that
-// comes after the packet was sent and before that answer, cannot be told
-// from it: the run checks 1 to 3 only when no such answer came. An answer
-// that had come whole before the host had sent the whole packet is never
-// that packet's answer. Nor can an own answer that lists nothing, after
-// another empty answer came, be told from a copy of that one when a stray
-// answer listing records the packet carried follows it within the
-// time-out: the host takes the latter as the packet's own, and the run
-// checks 1 to 3 only when that does not happen. While an earlier send of a
-// packet still has its answer to come, an answer that could be the packet's
-// and arrives during or after its resend may be that late answer: the run
-// checks 1 to 3 only when no such answer came. Last, the host flushes its
-// input before every send: a packet on its way then loses its first bytes,
-// and its rest, read as the start of a packet, garbles what comes after it,
-// which may cost any attempt its answer. After such a cut the run does not
-// check 1, checks 2 and 3 only while every answer of the scanner's came
-// whole, and lets a wait that reads such a rest last as long as a packet of
-// the greatest length takes to read.
+// The line never takes the answers of two sends of a packet in a row (lost,
+// or held past the time-out): without that bound no host could tell a copy
+// of an empty answer, its own answer lost every time, from its own answer
+// listing nothing, however often it sent the packet again. Within it, 2 and
+// 3 are judged in every run whatever the pairing did: whatever copies, late
+// and lost answers, CMD_ACKs, CMD_NAKs, unsent sends and tries come, an
+// honest scanner lists every record it stored in an answer the host can
+// have, and lists no other. They are left unjudged only where no host can
+// decide:
+//  - A stray lists a record the scanner did not store (an answer left from a
+//    write that stored it): it cannot be told from the answer of a scanner
+//    that stored it.
+//  - An answer the scanner did not give in this write (one that repeats no
+//    answer given before it) could be the awaited packet's (it lists no
+//    record the packet did not carry), lists other records than the
+//    packet's own answer, and comes after the packet was sent and before
+//    that answer: nothing tells the host that another answer is still to
+//    come. Nor can a host tell such an answer that comes during or after a
+//    packet's resend, while an earlier send of it still has its answer to
+//    come, from that late answer; nor an own answer that lists nothing,
+//    after another empty answer came, from a copy of that one when such an
+//    answer listing records the packet carried follows it within the
+//    time-out. An answer that had come whole before the host had sent the
+//    whole packet is never that packet's answer, and copies of answers the
+//    scanner gave are told apart by what they repeat.
+//  - The host flushes its input before every try: a packet on its way then
+//    loses its first bytes, and its rest, read as the start of a packet,
+//    garbles what comes after it, which may hide any answer. After such a
+//    cut 2 and 3 are judged only while every answer came whole.
+// 1 is judged where 2 and 3 are, except after a cut, and except where the
+// CMD_NAKs and the attempts the line spoiled may have ended every try: a
+// try ends when one packet's three attempts fail, a send that never went out
+// and a CMD_ACK taken for the answer spoil one attempt each, a lost answer
+// or one held past the time-out two (its own, and the one whose answer the
+// host may take for it), and unsent sends alone end a try only where three
+// of its sends in a row are withheld. A wait that reads the rest of a cut
+// packet may last as long as a packet of the greatest length takes to read.
 //
 // Input: a header of HeaderSize bytes, then, for every data packet the
-// scanner receives, in order, its script: a flag byte, a delay byte and a
-// byte for each stray answer the flags ask for. When the input runs out the
-// scanner answers every further packet at once and adds nothing.
+// scanner receives, in order, its script: a flag byte, a delay byte, a byte
+// of more choices and a byte for each stray answer when the flags ask for
+// them. When the input runs out the scanner answers every further packet at
+// once and adds nothing.
 //   header 0: bits 0-1 the response time-out (20, 10, 3, 1 s); bit 2 the
 //             repeating scanner; bits 3-7 its period (500 ms + 100 ms each)
 //   header 1: MaxPacketSize, 20 + value % 109
@@ -67,11 +92,17 @@
 //             scanner answers before it falls silent
 //   header 10: a bit for each byte or word record: 1 puts a word record in
 //             its place
+//   header 11-12: a bit for each of the first 16 data packet sends of a
+//             try: 1 withholds CTS, so that the send never goes out
 //   packet flags: bits 0-1 the answer's delay: none, 4 ms for each unit of
 //             the delay byte, a share of the time-out, past the time-out;
-//             bit 2 a CMD_NAK instead of the answer, reason 6 or, with bit
-//             3, 4 or (with bit 4 too) 5; bit 5 the answer comes twice;
-//             bits 6 and 7 a stray answer each
+//             bit 2 a CMD_NAK instead of the answer; bit 3 a byte of more
+//             choices follows; bit 4 the answer comes twice; bits 5 and 6 a
+//             stray answer each; bit 7 the answer is lost
+//   more choices: bits 0-1 the CMD_NAK's reason: 6, 4, 5, 6; bits 2-5 how
+//             long after the answer its copy comes, 20 ms each; bit 6 a
+//             CMD_ACK as the scanner has the packet, bit 7 one half-way to
+//             the answer
 //   stray byte: bits 0-1 a copy of an earlier answer, a stale answer for a
 //             packet of the message as the scanner stores it, an empty
 //             answer, a stale answer listing every record of a packet;
@@ -106,7 +137,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t HeaderSize = 11;
+constexpr std::size_t HeaderSize = 13;
 constexpr int Tries = 3;    // the write cycle's attempts of the whole message
 constexpr int Attempts = 3; // each data packet's attempts within a try
 // How far the clock leaps when the host polls while nothing is on its way
@@ -115,11 +146,12 @@ constexpr std::int64_t LeapMs = 100;
 // The time-out the link waits for a quiet line after a failed receive.
 constexpr std::int64_t QuietMs = SpciPacketLayer::InterCharacterTimeout;
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max() / 4;
-// Answers held past the time-out in one write, and stray or repeated answers
-// beside the honest ones in one write per packet of the message: the host may
-// discard no more than its attempts allow, and a scanner that answers every
+// Answers held past the time-out in one write: a scanner that answers every
 // send late is a silent one.
 constexpr int MaxLateAnswers = 2;
+// Stray or repeated answers beside the honest ones in one write, beyond one
+// for each packet of the message.
+constexpr int MoreExtras = 3;
 
 const char ResponseTimeoutLine[] = "Response Timeout has occured!!";
 
@@ -296,7 +328,7 @@ enum class Origin {
     Answer, // the answer to a send of a data packet
     Nak,    // a CMD_NAK in place of that answer
     Late,   // that answer, held past the time-out
-    Stray,  // a stray or repeated answer beside the honest ones
+    Stray,  // a stray or repeated answer beside the honest ones, or a copy
     Repeat, // the repeating scanner's old answer
 };
 
@@ -324,13 +356,17 @@ struct Arrival {
     std::int64_t begin = -1; // when its first byte came; -1 if it never began
     Bytes frame;
     Origin origin = Origin::Setup;
-    int send = -1;         // the send it answers (Answer, Nak, Late)
+    int send = -1; // the send it answers (Answer, Nak, Late)
+    // A stray that lists a record the scanner did not store.
+    bool lies = false;
     std::size_t taken = 0; // bytes of it the host has read or thrown away
-    // When the host's flush before a send took its first bytes and left the
-    // rest, still on its way, to be read as the start of a packet; -1 if not.
+    // When the host's flush before a send last took bytes of it and left the
+    // rest, still on its way, to be read as the start of a packet; -1 if
+    // never. A rest may be cut again by the flush before a later send.
     std::int64_t cutAt = -1;
-    // When the host first read from that rest; -1 if it has not.
-    std::int64_t restReadAt = -1;
+    // When the host first read from the rest each cut left.
+    std::vector<std::int64_t> restReads;
+    bool restUnread = false;
     bool IsParamSend() const { return frame[SPCIPacket::OpcodeOffset] == OpParamSend; }
     Bytes Payload() const { return PayloadOfFrame(frame); }
 };
@@ -358,6 +394,9 @@ struct Settings {
     int chunkStyle = 0;
     int lastChunkStyle = 0;
     int answeredBeforeSilence = 1;
+    // A bit for each data packet send of a try, counted from the try's
+    // start: 1 withholds CTS from it, so that it never goes out.
+    unsigned ctsWithheld = 0;
 };
 
 class ScriptedScanner : public LinkClock {
@@ -370,14 +409,26 @@ public:
         port.BaudRate = 9600;
         SerialPortOperations &ops = port.Operations;
         ops.SetRts = [](SerialPort *p, bool on) {
-            Self(p).rts = on;
+            ScriptedScanner &self = Self(p);
+            if (on && !self.rts)
+                self.RtsRaised();
+            if (!on)
+                self.ctsWithheld = false;
+            self.rts = on;
             return 0;
         };
-        ops.ModemStatus = [](SerialPort *p) { return ModemDsr | (Self(p).rts ? ModemCts : 0); };
+        ops.ModemStatus = [](SerialPort *p) { return ModemDsr | (Self(p).rts && !Self(p).ctsWithheld ? ModemCts : 0); };
         ops.TxCount = [](SerialPort *p) { return Self(p).TxCount(); };
     }
 
     SerialPort *Port() { return &port; }
+
+    // The cycle starts a try of the message: its sends are counted afresh.
+    void TryStarts()
+    {
+        inTry = true;
+        sendsInTry = 0;
+    }
 
     std::int64_t NowMs() override { return now; }
     void SleepMs(int milliseconds) override { Advance(milliseconds); }
@@ -393,6 +444,9 @@ public:
     std::vector<WaitEnd> waitEnds;
     int naks = 0;
     int lates = 0;
+    int losts = 0;
+    int acks = 0;
+    int ctsFailures = 0;
     int extras = 0;
     int cuts = 0;
     bool lastUseWasWrite = false;
@@ -434,9 +488,9 @@ private:
             next = txUntil;
         if (!pending.empty())
             next = std::min(next, std::max(pending.begin()->first, lineFree));
-        for (const LineByte &entry : rx) {
-            if (entry.at > now) {
-                next = std::min(next, entry.at);
+        for (std::size_t i = arrived; i < rx.size(); ++i) {
+            if (rx[i].at > now) {
+                next = std::min(next, rx[i].at);
                 break;
             }
         }
@@ -445,8 +499,8 @@ private:
         return std::max(next, now + 1);
     }
 
-    // Puts on the line every packet whose time has come; the line carries
-    // one packet after another.
+    // Puts on the line every packet whose time has come (the line carries
+    // one packet after another), and counts the bytes that have come.
     void Pump()
     {
         for (;;) {
@@ -456,10 +510,10 @@ private:
                 nextRepeat += settings.repeatPeriod;
             }
             if (pending.empty())
-                return;
+                break;
             const std::int64_t begin = std::max(pending.begin()->first, lineFree);
             if (begin > now)
-                return;
+                break;
             const int index = pending.begin()->second;
             Arrival &arrival = arrivals[static_cast<std::size_t>(index)];
             pending.erase(pending.begin());
@@ -468,6 +522,8 @@ private:
                 rx.push_back({begin + ByteOffsetMs(i), arrival.frame[i], index});
             lineFree = begin + LineMs(arrival.frame.size());
         }
+        while (arrived < rx.size() && rx[arrived].at <= now)
+            ++arrived;
     }
 
     int Schedule(const Bytes &frame, Origin origin, int send, std::int64_t wanted)
@@ -483,6 +539,18 @@ private:
         return index;
     }
 
+    // The host asks to send; withheld, CTS stays off until it gives up.
+    void RtsRaised()
+    {
+        if (!inTry)
+            return;
+        const int index = sendsInTry++;
+        if (index < 16 && ((settings.ctsWithheld >> index) & 1)) {
+            ctsWithheld = true;
+            ++ctsFailures;
+        }
+    }
+
     long TxCount() const
     {
         if (txUntil <= now)
@@ -493,13 +561,7 @@ private:
     long Available()
     {
         Pump();
-        long count = 0;
-        for (const LineByte &entry : rx) {
-            if (entry.at > now)
-                break;
-            ++count;
-        }
-        return count;
+        return static_cast<long>(arrived);
     }
 
     int Read(void *buffer, long count)
@@ -510,10 +572,13 @@ private:
         while (port.ByteCount < count && !rx.empty() && rx.front().at <= now) {
             bytes[port.ByteCount++] = rx.front().value;
             Arrival &arrival = arrivals[static_cast<std::size_t>(rx.front().arrival)];
-            if (arrival.cutAt >= 0 && arrival.restReadAt < 0)
-                arrival.restReadAt = now;
+            if (arrival.restUnread) {
+                arrival.restReads.push_back(now);
+                arrival.restUnread = false;
+            }
             ++arrival.taken;
             rx.pop_front();
+            arrived = arrived > 0 ? arrived - 1 : 0;
         }
         if (port.ByteCount == 0)
             return SerialPortNothingRead;
@@ -533,8 +598,9 @@ private:
         const bool flushed = discarded != discardedAtLastWrite;
         discardedAtLastWrite = discarded;
         for (Arrival &arrival : arrivals) {
-            if (flushed && arrival.taken > 0 && arrival.taken < arrival.frame.size() && arrival.cutAt < 0) {
+            if (flushed && arrival.taken > 0 && arrival.taken < arrival.frame.size() && arrival.cutAt < now) {
                 arrival.cutAt = now;
+                arrival.restUnread = true;
                 ++cuts;
             }
         }
@@ -669,11 +735,32 @@ private:
         return held;
     }
 
-    Bytes StrayFrame(std::uint8_t code)
+public:
+    // Whether a send's answer is lost, or comes (or is still to come) past
+    // the time-out: held back, or behind other packets on the line.
+    bool MissedAnswer(int index) const
     {
+        const HostSend &send = sends[static_cast<std::size_t>(index)];
+        if (send.answer < 0)
+            return true;
+        const Arrival &answer = arrivals[static_cast<std::size_t>(send.answer)];
+        const std::int64_t by = send.done + settings.timeout;
+        return answer.begin >= 0 ? answer.begin > by : now > by || answer.wanted > by;
+    }
+
+private:
+    // The kinds of stray answer a stray byte asks for.
+    enum class StrayKind { Copy, Stale, Empty, StaleAll };
+
+    // A stray answer: a copy of an answer the scanner gave, a stale answer
+    // for a packet of the message as the scanner stores it (or listing
+    // every record of the packet, stored or not), or an empty answer.
+    Bytes StrayFrame(std::uint8_t code, bool &lies)
+    {
+        lies = false;
         const unsigned which = code >> 4;
-        switch (code & 3) {
-        case 0: { // a copy of an earlier answer
+        switch (static_cast<StrayKind>(code & 3)) {
+        case StrayKind::Copy: {
             std::vector<int> answers;
             for (std::size_t i = 0; i < arrivals.size(); ++i)
                 if ((arrivals[i].origin == Origin::Answer || arrivals[i].origin == Origin::Late) &&
@@ -683,15 +770,23 @@ private:
                 return Frame(OpParamSend, SubParamSend, {});
             return arrivals[static_cast<std::size_t>(answers[answers.size() - 1 - which % answers.size()])].frame;
         }
-        case 1:
-        case 3: { // a stale answer to a packet of the message
+        case StrayKind::Stale:
+        case StrayKind::StaleAll: {
             const std::size_t packet = which % cut.packets.size();
-            return Frame(OpParamSend, SubParamSend,
-                         AnswerPayload(cut.packets[packet].bytes, ChunksUpTo(packet), (code & 3) == 3));
+            const bool everything = (code & 3) == static_cast<int>(StrayKind::StaleAll);
+            const Bytes &bytes = cut.packets[packet].bytes;
+            if (everything) {
+                const Carried carried = CarriedBy(bytes);
+                for (int number : carried.numbers)
+                    lies = lies || !image.Find(number)->stored;
+                lies = lies || (carried.hasChunk && !image.Find(carried.chunkNumber)->stored);
+            }
+            return Frame(OpParamSend, SubParamSend, AnswerPayload(bytes, ChunksUpTo(packet), everything));
         }
-        default:
-            return Frame(OpParamSend, SubParamSend, {});
+        case StrayKind::Empty:
+            break;
         }
+        return Frame(OpParamSend, SubParamSend, {});
     }
 
     void AnswerDataPacket(int index)
@@ -723,11 +818,19 @@ private:
 
         const std::uint8_t flags = script.Byte();
         const std::uint8_t delayByte = script.Byte();
-        const std::uint8_t strayA = (flags & 0x40) ? script.Byte() : 0;
-        const std::uint8_t strayB = (flags & 0x80) ? script.Byte() : 0;
+        const std::uint8_t more = (flags & 0x08) ? script.Byte() : 0;
+        const std::uint8_t strayA = (flags & 0x20) ? script.Byte() : 0;
+        const std::uint8_t strayB = (flags & 0x40) ? script.Byte() : 0;
         const bool nak = (flags & 0x04) != 0;
+        // The line loses an answer, or the scanner holds it past the
+        // time-out, never for two sends of a packet in a row: a host that
+        // sends a packet again when in doubt has its answer then.
+        const auto last = lastSendOf.find(send.packet);
+        const bool missedLast = last != lastSendOf.end() && MissedAnswer(last->second);
+        lastSendOf[send.packet] = index;
+        bool lost = (flags & 0x80) != 0 && !missedLast;
         int delayClass = flags & 3;
-        if (delayClass == 3 && (nak || lates >= MaxLateAnswers))
+        if (delayClass == 3 && (nak || lates >= MaxLateAnswers || missedLast))
             delayClass = 2;
         std::int64_t delay = 0;
         switch (delayClass) {
@@ -747,15 +850,31 @@ private:
 
         // Strays that come first: while the host still sends, or before the
         // answer.
-        const std::size_t maxExtras = cut.packets.size();
+        const std::size_t maxExtras = cut.packets.size() + MoreExtras;
         auto stray = [&](std::uint8_t code, std::int64_t at) {
             if (static_cast<std::size_t>(extras) >= maxExtras)
                 return;
             ++extras;
-            Schedule(StrayFrame(code), Origin::Stray, -1, at);
+            bool lies = false;
+            const Bytes frame = StrayFrame(code, lies);
+            const int made = Schedule(frame, Origin::Stray, -1, at);
+            arrivals[static_cast<std::size_t>(made)].lies = lies;
         };
+        // A CMD_ACK that answers nothing: as the scanner has the packet, or
+        // half-way to the answer.
+        auto cmdAck = [&](std::int64_t at) {
+            if (static_cast<std::size_t>(extras) >= maxExtras)
+                return;
+            ++extras;
+            ++acks;
+            Schedule(Frame(OpCmdAck, SubCmdAck, {}), Origin::Stray, -1, at);
+        };
+        if (more & 0x40)
+            cmdAck(done);
+        if (more & 0x80)
+            cmdAck(done + delay / 2);
         const std::uint8_t strays[] = {strayA, strayB};
-        const bool wanted[] = {(flags & 0x40) != 0, (flags & 0x80) != 0};
+        const bool wanted[] = {(flags & 0x20) != 0, (flags & 0x40) != 0};
         for (int i = 0; i < 2; ++i) {
             if (!wanted[i])
                 continue;
@@ -766,28 +885,34 @@ private:
                 stray(strays[i], done + delay * (strays[i] >> 4) / 16);
         }
 
+        // The scanner stores what the packet carries (it holds the chunk from
+        // now on; a chunk at offset 0 starts its record afresh), also when
+        // it refuses the packet or its answer is lost.
+        std::map<std::size_t, std::size_t> &held = heldChunks[carried.chunkNumber];
+        if (carried.hasChunk) {
+            if (carried.chunkStart == 0)
+                held.clear();
+            held[carried.chunkStart] = carried.chunkEnd - carried.chunkStart;
+        }
         Bytes answer;
-        if (nak) {
+        if (!nak) {
+            answer = Frame(OpParamSend, SubParamSend, AnswerPayload(send.bytes, held, false));
+        } else {
+            static const std::uint8_t reasons[] = {NakDenied, NakInterPacketTimeout, NakSequence, NakDenied};
+            answer = Frame(OpCmdNak, SubCmdNak, {reasons[more & 3]});
+        }
+        if (lost) {
+            ++losts;
+        } else if (nak) {
             ++naks;
-            const std::uint8_t reason =
-                (flags & 0x08) ? ((flags & 0x10) ? NakSequence : NakInterPacketTimeout) : NakDenied;
-            answer = Frame(OpCmdNak, SubCmdNak, {reason});
             send.answer = Schedule(answer, Origin::Nak, index, done + delay);
         } else {
-            // The scanner holds the chunk from now on; a chunk at offset 0
-            // starts its record afresh.
-            std::map<std::size_t, std::size_t> &held = heldChunks[carried.chunkNumber];
-            if (carried.hasChunk) {
-                if (carried.chunkStart == 0)
-                    held.clear();
-                held[carried.chunkStart] = carried.chunkEnd - carried.chunkStart;
-            }
-            answer = Frame(OpParamSend, SubParamSend, AnswerPayload(send.bytes, held, false));
             send.answer = Schedule(answer, delayClass == 3 ? Origin::Late : Origin::Answer, index, done + delay);
         }
-        if ((flags & 0x20) && !nak && static_cast<std::size_t>(extras) < maxExtras) {
+        // A copy of the answer, right after it or up to 300 ms later.
+        if ((flags & 0x10) && !nak && !lost && static_cast<std::size_t>(extras) < maxExtras) {
             ++extras;
-            Schedule(answer, Origin::Stray, -1, done + delay);
+            Schedule(answer, Origin::Stray, -1, done + delay + ((more >> 2) & 15) * 20);
         }
         for (int i = 0; i < 2; ++i) {
             if (!wanted[i])
@@ -814,8 +939,18 @@ private:
         std::uint8_t value;
         int arrival; // of the packet it belongs to
     };
-    std::deque<LineByte> rx;
+    std::deque<LineByte> rx; // in the order the bytes come
+    // How many bytes at the front of rx had come at the last look: a host
+    // that polls a full queue for long does not count it afresh each time.
+    std::size_t arrived = 0;
     std::map<int, std::map<std::size_t, std::size_t>> heldChunks;
+    // The last send of each packet of the message.
+    std::map<int, int> lastSendOf;
+    // A try of the message is under way, and how many data packet sends it
+    // has asked for.
+    bool inTry = false;
+    int sendsInTry = 0;
+    bool ctsWithheld = false;
     int dataSends = 0;
     int answeredSends = 0;
     Bytes repeated;
@@ -867,6 +1002,8 @@ private:
         }
         if (echo)
             std::cerr << scanner.now << " ms: " << text << "\n";
+        if (text == ParamSendLines.Sending || text == ParamSendLines.Retrying)
+            scanner.TryStarts();
         if (text == ResponseTimeoutLine)
             scanner.waitEnds.push_back({scanner.now, true});
         else if (text.rfind("0x", 0) == 0 && !scanner.lastUseWasWrite) {
@@ -881,27 +1018,51 @@ private:
     std::string text;
 };
 
-// Whether a host can tell every answer it needs from the others: in the
-// time each data packet's send waits, every answer that could be the
-// packet's and comes before its own answer lists what its own answer lists.
-// An answer that had come whole before the whole packet was sent cannot be
-// its answer; one that comes past the time-out is not waited for.
-bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &settings, std::int64_t end, std::string &why)
+// Whether a Param Send is one the scanner did not give in this write: a
+// stray that repeats no answer given before it.
+bool IsForeign(const ScriptedScanner &scanner, std::size_t index)
+{
+    const Arrival &arrival = scanner.arrivals[index];
+    if (arrival.origin == Origin::Repeat)
+        return true;
+    if (arrival.origin != Origin::Stray || !arrival.IsParamSend())
+        return false;
+    for (std::size_t a = 0; a < index; ++a) {
+        const Arrival &given = scanner.arrivals[a];
+        if ((given.origin == Origin::Answer || given.origin == Origin::Late) && given.frame == arrival.frame)
+            return false;
+    }
+    return true;
+}
+
+// A packet cut in two by a flush garbles what follows it: once an answer of
+// the scanner's has been lost in that garbage, the host cannot know what it
+// said.
+bool CutHidAnAnswer(const ScriptedScanner &scanner, std::string &why)
+{
+    if (scanner.cuts == 0)
+        return false;
+    for (const Arrival &arrival : scanner.arrivals) {
+        if (arrival.begin < 0 || (arrival.origin != Origin::Answer && arrival.origin != Origin::Late) ||
+            !arrival.IsParamSend() || scanner.receivedDumps.count(HexDumpLine(arrival.frame)) > 0)
+            continue;
+        why = "a flush cut a packet in two, and the " + std::string(OriginName(arrival.origin)) + " at " +
+              std::to_string(arrival.begin) + " ms never came whole";
+        return true;
+    }
+    return false;
+}
+
+// Whether a host can tell the answers it needs from the answers the scanner
+// did not give in this write: in the time each data packet's send waits,
+// every such answer that could be the packet's and comes before its own
+// answer lists what its own answer lists. An answer that had come whole
+// before the whole packet was sent cannot be its answer; one that comes past
+// the time-out is not waited for.
+bool ForeignAnswersToldApart(const ScriptedScanner &scanner, const Settings &settings, std::int64_t end,
+                             std::string &why)
 {
     const std::vector<HostSend> &sends = scanner.sends;
-    // A packet cut in two by a flush garbles what follows it: once an
-    // answer of the scanner's has been lost in that garbage, the host cannot
-    // know what it said.
-    if (scanner.cuts > 0) {
-        for (const Arrival &arrival : scanner.arrivals) {
-            if (arrival.begin < 0 || (arrival.origin != Origin::Answer && arrival.origin != Origin::Late) ||
-                !arrival.IsParamSend() || scanner.receivedDumps.count(HexDumpLine(arrival.frame)) > 0)
-                continue;
-            why = "a flush cut a packet in two, and the " + std::string(OriginName(arrival.origin)) + " at " +
-                  std::to_string(arrival.begin) + " ms never came whole";
-            return false;
-        }
-    }
     for (std::size_t s = 0; s < sends.size(); ++s) {
         const HostSend &send = sends[s];
         if (send.packet < 0)
@@ -917,12 +1078,8 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
             const Arrival &other = scanner.arrivals[a];
             if (static_cast<int>(a) == send.answer || other.begin < 0 ||
                 other.begin + LineMs(other.frame.size()) <= send.done || other.begin > windowEnd ||
-                other.begin >= ownBegin)
+                other.begin >= ownBegin || !IsForeign(scanner, a))
                 continue;
-            if (!other.IsParamSend()) {
-                why = "a CMD_NAK comes while another packet waits";
-                return false;
-            }
             if (!CouldAnswer(other.Payload(), send.bytes))
                 continue;
             if (own && own->IsParamSend() && other.Payload() == own->Payload())
@@ -947,7 +1104,7 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
                 const Arrival &other = scanner.arrivals[a];
                 if (static_cast<int>(a) == send.answer || static_cast<int>(a) == earlier.answer ||
                     other.begin < send.start || other.begin > windowEnd || other.begin >= ownBegin ||
-                    !other.IsParamSend() || !CouldAnswer(other.Payload(), send.bytes) ||
+                    !IsForeign(scanner, a) || !CouldAnswer(other.Payload(), send.bytes) ||
                     (late && late->IsParamSend() && other.Payload() == late->Payload()))
                     continue;
                 why = "send " + std::to_string(s) + " (packet " + std::to_string(send.packet + 1) + "): the " +
@@ -981,8 +1138,9 @@ bool AnswersCanBeToldApart(const ScriptedScanner &scanner, const Settings &setti
                                               other.IsParamSend() && other.Payload().empty());
             if (!emptyBefore)
                 continue;
-            for (const Arrival &other : scanner.arrivals) {
-                if (other.send >= 0 || other.begin < 0 || other.begin <= empty.begin ||
+            for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
+                const Arrival &other = scanner.arrivals[a];
+                if (!IsForeign(scanner, a) || other.begin < 0 || other.begin <= empty.begin ||
                     other.begin > send.done + settings.timeout + LineMs(settings.maxPacketSize) + 50 ||
                     !other.IsParamSend() || other.Payload().empty() || !CouldAnswer(other.Payload(), send.bytes) ||
                     (own && own->IsParamSend() && own->begin >= 0 && other.Payload() == own->Payload()))
@@ -1053,6 +1211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.maxPacketSize = 20 + header[1] % 109;
     settings.chunkStyle = header[9] & 3;
     settings.lastChunkStyle = header[9] >> 2 & 1;
+    settings.ctsWithheld = header[11] | static_cast<unsigned>(header[12]) << 8;
 
     const Image image = BuildImage(header, settings.maxPacketSize);
     const NewMultipacketCut cut =
@@ -1064,18 +1223,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ScriptedScanner scanner(settings, image, cut, script);
 
     // The bound of the whole write: the Init SPCI and Revision Request
-    // exchanges, then three tries of every packet's three attempts, each
-    // sending its packet, waiting the time-out, reading an answer and
-    // waiting for a quiet line; every answer beside the honest ones may
-    // hold a quiet line up once more.
+    // exchanges, then three tries of the message. A try gives every packet
+    // three attempts, each sending its packet, waiting the time-out, reading
+    // an answer and waiting for a quiet line; a packet whose answer may be a
+    // copy of another's, its own perhaps lost, may then go out once more in
+    // three attempts, with a wait for answers still to come before and
+    // after. Every answer beside the honest ones may hold a quiet line up
+    // once more.
     const std::int64_t longestAnswer = LineMs(std::max<std::size_t>(image.bytes.size() * 2, 64) + 10);
     const std::int64_t longestPacket = LineMs(settings.maxPacketSize);
     const std::int64_t attempt = longestPacket + 5 + settings.timeout + LeapMs + longestAnswer + 2 * QuietMs +
                                  longestAnswer + LeapMs + LeapMs + 10;
     const std::int64_t setup = 2000;
     const std::int64_t perExtra = QuietMs + longestAnswer + LeapMs;
-    const std::int64_t bound = setup + static_cast<std::int64_t>(Tries * Attempts * packets) * attempt +
-                               static_cast<std::int64_t>(packets) * perExtra * 3;
+    const std::int64_t perTry = static_cast<std::int64_t>(2 * Attempts * packets + 2) * attempt;
+    const std::int64_t bound = setup + Tries * perTry + static_cast<std::int64_t>(packets + MoreExtras) * perExtra * 3;
     scanner.hardLimit = scanner.now + 4 * bound + 60000;
     scanner.perCut = 4 * (LineMs(std::numeric_limits<std::uint16_t>::max() + SPCIPacket::CrcSize) +
                           2 * settings.timeout + 2 * QuietMs);
@@ -1125,7 +1287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         bool readsGarbage = false;
         for (const Arrival &arrival : scanner.arrivals)
-            readsGarbage = readsGarbage || (arrival.restReadAt >= last->start && arrival.restReadAt <= waitEnd.at);
+            for (std::int64_t at : arrival.restReads)
+                readsGarbage = readsGarbage || (at >= last->start && at <= waitEnd.at);
         if (waitEnd.at - last->done > waitLimit + (readsGarbage ? garbledRead : 0))
             std::fprintf(stderr, "a wait from %lld ms ends at %lld ms (%s), the time-out being %d ms\n",
                          static_cast<long long>(last->done), static_cast<long long>(waitEnd.at),
@@ -1137,7 +1300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fprintf(stderr, "the write took %lld ms, the bound being %lld ms\n",
                      static_cast<long long>(ended - started), static_cast<long long>(bound + garbledBound));
     WRITE_CHECK(ended - started <= bound + garbledBound,
-                "the write ends within three tries of every packet's attempts");
+                "the write ends within three tries of every packet's attempts and a resend of each");
 
     if (settings.repeating) {
         // Once it falls silent, a scanner that repeats an answer listing
@@ -1150,17 +1313,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
 
+    // 2 and 3 hold wherever the scanner lists only what it stored and the
+    // host can tell its answers from those it did not give in this write.
     std::string why;
-    const bool toldApart = AnswersCanBeToldApart(scanner, settings, ended, why);
-    if (showLog && !toldApart)
+    bool judged = ForeignAnswersToldApart(scanner, settings, ended, why) && !CutHidAnAnswer(scanner, why);
+    for (const Arrival &arrival : scanner.arrivals) {
+        if (judged && arrival.lies && arrival.begin >= 0) {
+            why = "the stray at " + std::to_string(arrival.begin) + " ms lists a record the scanner did not store";
+            judged = false;
+        }
+    }
+    if (showLog && !judged)
         std::cerr << "checks 1 to 3 do not apply: " << why << "\n";
-    if (!toldApart)
+    if (!judged)
         return 0;
 
-    // 1: refused only when CMD_NAKs end all three tries, or a packet cut in
-    // two by a flush garbled the line, which may cost any attempt its
-    // answer.
-    if (scanner.naks < Tries && scanner.cuts == 0)
+    // 1: refused only when CMD_NAKs and the attempts the line spoiled may
+    // end all three tries, or a packet cut in two by a flush garbled the
+    // line, which may cost any attempt its answer. A try ends when one
+    // packet's three attempts fail. A send that never went out, a stray
+    // CMD_ACK taken for the answer, spoil one attempt each; a lost answer, or
+    // one held past the time-out, two: its own, and the one whose answer
+    // the host may take for it when it comes (or would have come) later.
+    // Sends that never went out alone end a try only where three of a
+    // try's sends in a row are withheld.
+    int missed = 0;
+    for (std::size_t s = 0; s < scanner.sends.size(); ++s)
+        missed += scanner.sends[s].packet >= 0 && scanner.MissedAnswer(static_cast<int>(s)) ? 1 : 0;
+    const int spoiled = 2 * missed + scanner.acks;
+    bool withheldInARow = false;
+    for (int i = 0; i + 2 < 16; ++i)
+        withheldInARow = withheldInARow || ((settings.ctsWithheld >> i) & 7) == 7;
+    const int triesSpoiled = withheldInARow ? Tries : spoiled == 0 ? 0 : (spoiled + scanner.ctsFailures) / Attempts;
+    if (scanner.naks + triesSpoiled < Tries && scanner.cuts == 0)
         WRITE_CHECK(written, "a write to a scanner that answers every send is refused");
     if (!written)
         return 0;

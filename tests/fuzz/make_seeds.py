@@ -264,25 +264,36 @@ def spci_seeds():
 
 # Writes by new multipacketing against a scanner that answers every send:
 # the header (time-out and modes, MaxPacketSize, the image's records, the
-# records the scanner refuses, the answer styles), then for every data
-# packet the scanner receives a flag byte, a delay byte and a byte for each
-# stray answer. When the script runs out, every packet is answered at once.
+# records the scanner refuses, the answer styles, the sends of each try that
+# CTS is withheld from), then for every data packet the scanner receives a
+# flag byte, a delay byte, a byte of more choices when the flags ask for it
+# and a byte for each stray answer. When the script runs out, every packet
+# is answered at once.
 def write_link_seeds():
     def header(timeout=0, repeat=None, packet_size=20, byte_records=0, word_records=0, long_extra=0,
                short_array=0, refused=0, positions=0, chunk_style=0, last_style=0, numbers=0, silent_after=0,
-               words_mask=0):
+               words_mask=0, cts_withheld=0):
         flags = timeout | ((0x04 | repeat << 3) if repeat is not None else 0)
         return bytes([flags, packet_size - 20, byte_records, word_records, long_extra, short_array,
                       refused & 0xFF, refused >> 8, positions, chunk_style | last_style << 2 | numbers << 3 |
-                      silent_after << 5, words_mask])
+                      silent_after << 5, words_mask, cts_withheld & 0xFF, cts_withheld >> 8])
 
-    def send(delay_class=0, delay=0, nak=None, twice=False, strays=()):
-        flags = delay_class | (0x20 if twice else 0)
+    # copy_after: the copy of a twice-given answer comes this many ms after
+    # it (a multiple of 20, up to 300); acks: CMD_ACKs that answer nothing,
+    # "first" as the scanner has the packet, "half" half-way to the answer.
+    def send(delay_class=0, delay=0, nak=None, twice=False, strays=(), lost=False, copy_after=0, acks=()):
+        flags = delay_class | (0x10 if twice else 0) | (0x80 if lost else 0)
+        more = copy_after // 20 << 2
+        for ack in acks:
+            more |= {"first": 0x40, "half": 0x80}[ack]
         if nak is not None:
-            flags |= 0x04 | {6: 0, 4: 0x08, 5: 0x18}[nak]
+            flags |= 0x04
+            more |= {6: 0, 4: 1, 5: 2}[nak]
         for i, _ in enumerate(strays):
-            flags |= 0x40 << i
-        return bytes([flags, delay]) + bytes(strays)
+            flags |= 0x20 << i
+        if more:
+            flags |= 0x08
+        return bytes([flags, delay]) + (bytes([more]) if more else b"") + bytes(strays)
 
     def stray(kind, when, which=0):
         return {"copy": 0, "stale": 1, "empty": 2, "stale-all": 3}[kind] | when << 2 | which << 4
@@ -332,6 +343,39 @@ def write_link_seeds():
     # time-out from the send.
     seed("copy-while-answer-late", header(timeout=2, packet_size=20, byte_records=5, positions=5),
          send(), send(delay_class=3, delay=0, strays=[stray("copy", 1, which=9)]))
+    # The empty answer to the first chunk comes again 200 ms later, and the
+    # last chunk is refused with CMD_NAK 5: the copy comes in the next try
+    # after packet 1 went out, before its own answer.
+    seed("copy-crosses-into-next-try-after-nak", three_packets, send(), send(twice=True, copy_after=200),
+         send(nak=5), send(delay_class=1, delay=50))
+    seed("copy-crosses-into-next-try-after-nak-64",
+         header(packet_size=64, byte_records=8, word_records=4, positions=0x0C, long_extra=40, words_mask=0x55),
+         send(), send(twice=True, copy_after=160), send(nak=4), send(delay_class=1, delay=40))
+    # Every send of the first chunk is answered within the time-out, after a
+    # CMD_ACK that answers nothing: the three CMD_ACKs end the try while the
+    # three empty answers are on their way, and they come in the next try
+    # while packet 1 waits.
+    acked_chunk = send(delay_class=2, delay=60, acks=["first"])
+    seed("acks-end-a-try-while-empty-answers-come", header(timeout=2, packet_size=20, byte_records=3, positions=3),
+         send(), acked_chunk, acked_chunk, acked_chunk, send(delay_class=1, delay=200))
+    # A copy of the first chunk's empty answer comes while the last chunk
+    # waits, and the last chunk's own answer is lost: its answer may be the
+    # copy, so it is sent again.
+    seed("copy-and-lost-answer-on-last-packet", header(timeout=2, packet_size=20, long_extra=3),
+         send(twice=True, copy_after=40), send(lost=True))
+    seed("copy-and-lost-answer-on-last-packet-si", header(timeout=2, packet_size=40, byte_records=2, long_extra=10,
+                                                          positions=2, numbers=1),
+         send(), send(twice=True, copy_after=60), send(lost=True))
+    # A copy of the first chunk's empty answer comes while the last chunk
+    # waits, and the last chunk is refused with CMD_NAK 6: the message goes
+    # again.
+    seed("copy-then-nak-on-last-packet", header(timeout=2, packet_size=20, long_extra=3),
+         send(twice=True, copy_after=40), send(delay_class=1, delay=30, nak=6))
+    # CTS is withheld from one send of the message, then from three sends in
+    # every try: those sends never go out, and the scanner owes them nothing.
+    seed("cts-withheld-once", header(timeout=2, packet_size=20, byte_records=3, positions=3, cts_withheld=0x02))
+    seed("cts-withheld-three-times-a-try", header(timeout=2, packet_size=20, byte_records=3, long_extra=8, positions=3,
+                                                  cts_withheld=0x54))
     # A scanner that answers two sends, then only repeats its last answer.
     seed("repeats-old-answer", header(timeout=2, repeat=4, packet_size=20, byte_records=5, positions=5,
                                       silent_after=1), send(), send())
