@@ -268,9 +268,9 @@ private:
         // that failed before has no answer coming.
         std::vector<std::int64_t> sentAt;
         std::size_t attributed = 0; // answers taken as its own or known as late ones of its sends
-        // Where the input stood when its last send was through: what had
-        // arrived by then came before the scanner had the packet.
-        std::uint64_t arrivedBySend = 0;
+        // Where the input stood when each of those sends was through: what
+        // had arrived by then came before the scanner had the packet.
+        std::vector<std::uint64_t> arrivedBySend;
         std::vector<std::uint8_t> answer; // the payload of the answer it took
         // Answers listing nothing that it took or that were known as late
         // ones of its sends.

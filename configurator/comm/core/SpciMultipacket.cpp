@@ -303,7 +303,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
         sentAt = clock_->NowMs();
         if (LastSendBegan()) {
             account.sentAt.push_back(sentAt);
-            account.arrivedBySend = ArrivedBySendEnd();
+            account.arrivedBySend.push_back(ArrivedBySendEnd());
         }
         return sent;
     };
@@ -397,12 +397,13 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
     if (listening)
         return AnswerFate::Discarded;
 
-    // The scanner answers a packet once it has had the whole of it: an
-    // answer that had begun to arrive before the waited packet's last send
-    // was through answers something else, unless an earlier send of the
-    // packet still has its answer coming.
+    // The scanner answers a packet once it has had the whole of it, and
+    // answers its sends in order: an answer that had begun to arrive before
+    // the earliest send of the waited packet still owed an answer was
+    // through (its last send, when none is owed) answers something else.
     const PacketAccount &current = accounts_[waited];
-    if (ReceivedPacketStart() < current.arrivedBySend && current.attributed + 1 >= current.Sends()) {
+    const std::size_t earliestOwed = current.Owes() ? current.attributed : current.Sends() - 1;
+    if (current.Sends() > 0 && ReceivedPacketStart() < current.arrivedBySend[earliestOwed]) {
         bool pairsWithOthers = false;
         for (std::size_t packet = 0; packet < packets.size(); ++packet)
             pairsWithOthers = pairsWithOthers || (packet != waited && pairs[packet]);
