@@ -898,6 +898,21 @@ xcb_window_t CoverWithKeyboard(X11Programs &run)
 }
 
 // The programs on an X server without a window manager.
+// A test of its own X server with no window manager.
+template <typename Case> class X11BareTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!X11Programs::ToolsInstalled(false, missing))
+            GTEST_SKIP() << missing;
+        const std::string failed = run.Begin(false, false);
+        ASSERT_TRUE(failed.empty()) << failed;
+    }
+
+    X11Programs run;
+};
+
 class X11BareDisplayTest : public ::testing::TestWithParam<DialogCase> {
 protected:
     void SetUp() override
@@ -1106,15 +1121,13 @@ void WriteHeirFiles(X11Programs &run)
     run.WriteWorkFile("StyleSheetFiles/Demo.sss", WithTrailer("; demo product\r\ngeneric\r\ncorvaneenbld=1\r\n"));
 }
 
-class X11BareKeyboardTest : public ::testing::TestWithParam<HeirCase> {
+class X11BareKeyboardTest : public X11BareTest<HeirCase> {
 protected:
     void SetUp() override
     {
-        std::string missing;
-        if (!X11Programs::ToolsInstalled(false, missing))
-            GTEST_SKIP() << missing;
-        const std::string failed = run.Begin(false, false);
-        ASSERT_TRUE(failed.empty()) << failed;
+        X11BareTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         WriteHeirFiles(run);
     }
 
@@ -1157,8 +1170,6 @@ protected:
             return session.WaitFor([&] { return session.PopupShown(processId); });
         return session.WaitFor([&] { return !session.IsShown(window); });
     }
-
-    X11Programs run;
 };
 
 // The last window opened closes with a key; the keyboard is in the window
@@ -1345,19 +1356,7 @@ const EndCase EndCases[] = {
     {"EndedWithoutAWord", false},
 };
 
-class X11BareEndTest : public ::testing::TestWithParam<EndCase> {
-protected:
-    void SetUp() override
-    {
-        std::string missing;
-        if (!X11Programs::ToolsInstalled(false, missing))
-            GTEST_SKIP() << missing;
-        const std::string failed = run.Begin(false, false);
-        ASSERT_TRUE(failed.empty()) << failed;
-    }
-
-    X11Programs run;
-};
+class X11BareEndTest : public X11BareTest<EndCase> {};
 
 // The launcher starts the configuration program with its OK button (at 318,
 // 135, 78 by 27), which comes up with the keyboard. When it ends, its
@@ -1427,19 +1426,7 @@ const StartCase StartCases[] = {
     {"KestrovaOverAnotherProgram", Program::Kestrova, Program::Another},
 };
 
-class X11BareStartTest : public ::testing::TestWithParam<StartCase> {
-protected:
-    void SetUp() override
-    {
-        std::string missing;
-        if (!X11Programs::ToolsInstalled(false, missing))
-            GTEST_SKIP() << missing;
-        const std::string failed = run.Begin(false, false);
-        ASSERT_TRUE(failed.empty()) << failed;
-    }
-
-    X11Programs run;
-};
+class X11BareStartTest : public X11BareTest<StartCase> {};
 
 // Where no window manager gives a new window the keyboard, the program's
 // window takes it as it comes up: the keys the person types next go to

@@ -1107,26 +1107,6 @@ std::vector<std::string> NumberedNamesTooLong(const std::string &stem)
     return lines;
 }
 
-// The files and folders under the folder as FolderTree gives them, where
-// a folder that cannot be entered shows without what it holds.
-std::map<std::string, std::string> FolderTreeAsFarAsItOpens(const std::string &folder)
-{
-    std::map<std::string, std::string> tree;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::skip_permission_denied)) {
-        const std::string name = entry.path().lexically_relative(folder).string();
-        if (entry.is_symlink())
-            tree[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            tree[name] = "folder";
-        else if (entry.is_fifo())
-            tree[name] = "pipe";
-        else
-            tree[name] = ReadFile(entry.path().string());
-    }
-    return tree;
-}
-
 // A chain of links from the name to end in which every hop passes "d", a
 // link to the folder itself: name -> d/name-1 -> d/name-2 ... -> d/end, of
 // hops links besides d. The system follows two links for each hop.
@@ -1291,7 +1271,7 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
         row.prepare(folder);
         chosen = folder + "/" + row.chosenName;
         typed = chosen; // the system print dialog asked about the chosen file
-        const std::map<std::string, std::string> before = FolderTreeAsFarAsItOpens(output.Path());
+        const std::map<std::string, std::string> before = FolderTree(output.Path());
         const std::size_t messagesBefore = dialogs.Messages().size();
         Tick(4);
         form->show();
@@ -1306,7 +1286,7 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
             named += line + "\n";
         EXPECT_EQ(box.text, "Every part is printed to a file of its own. These files cannot be written:\n" + named +
                                 "\nNothing is printed. Please choose another file.");
-        EXPECT_EQ(FolderTreeAsFarAsItOpens(output.Path()), before);
+        EXPECT_EQ(FolderTree(output.Path()), before);
         EXPECT_TRUE(form->isVisible());
 
         // The choice is made again: the system print dialog offers the file

@@ -258,7 +258,8 @@ void WriteFile(const std::string &path, const std::string &bytes)
 std::map<std::string, std::string> FolderTree(const std::string &folder)
 {
     std::map<std::string, std::string> tree;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied)) {
         const std::string name = entry.path().lexically_relative(folder).string();
         if (entry.is_symlink())
             tree[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();

@@ -149,7 +149,8 @@ void WriteFile(const std::string &path, const std::string &bytes);
 
 // Everything under the folder by its path relative to it, links not
 // followed: a file's bytes, "link to " and a link's text, "folder", or
-// "pipe" for a named pipe.
+// "pipe" for a named pipe; a folder that cannot be entered shows without
+// what it holds.
 std::map<std::string, std::string> FolderTree(const std::string &folder);
 std::string ReadFile(const std::string &path);
 
