@@ -95,6 +95,32 @@ xcb_connection_t *OwnConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The connection Qt draws on, where no window manager runs on its server;
+// none elsewhere. Only there does the program itself move the keyboard.
+xcb_connection_t *BareServerConnection()
+{
+    xcb_connection_t *own = OwnConnection();
+    return own && !X11WindowManagerRuns(own, FirstRoot(own)) ? own : nullptr;
+}
+
+// A connection of its own to the server DISPLAY names, closed as it goes:
+// its round trips and events do not mix with those Qt waits for.
+class SeparateConnection {
+public:
+    SeparateConnection() : connection_(xcb_connect(nullptr, &screenNumber_)) {}
+    ~SeparateConnection() { xcb_disconnect(connection_); }
+    SeparateConnection(const SeparateConnection &) = delete;
+    SeparateConnection &operator=(const SeparateConnection &) = delete;
+
+    // None where the server could not be reached.
+    xcb_connection_t *Get() const { return xcb_connection_has_error(connection_) ? nullptr : connection_; }
+    int ScreenNumber() const { return screenNumber_; }
+
+private:
+    int screenNumber_ = 0;
+    xcb_connection_t *connection_;
+};
+
 // Whether the window on this connection's server is one of this process's
 // own: the connection is opened afresh from DISPLAY, which need not be the
 // server the program draws on.
@@ -172,16 +198,12 @@ void MoveToCurrentDesktop(xcb_connection_t *connection, xcb_window_t root, xcb_w
 // also where no manager has announced itself: there it reaches nobody.
 void AskX11WindowManagerToActivate(xcb_window_t window, const std::vector<xcb_window_t> &modalWindows)
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-    struct Disconnect {
-        xcb_connection_t *connection;
-        ~Disconnect() { xcb_disconnect(connection); }
-    } disconnect{connection};
-    if (xcb_connection_has_error(connection))
+    const SeparateConnection separate;
+    xcb_connection_t *connection = separate.Get();
+    if (!connection)
         return;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
+    for (int i = 0; i < separate.ScreenNumber() && screens.rem; ++i)
         xcb_screen_next(&screens);
     if (screens.rem == 0 || !IsOwnWindow(connection, window))
         return;
@@ -284,24 +306,19 @@ public:
 private:
     static void KeepKeyboard(xcb_window_t mapped)
     {
-        xcb_connection_t *own = OwnConnection();
-        const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
-        if (!own || X11WindowManagerRuns(own, root))
+        xcb_connection_t *own = BareServerConnection();
+        if (!own)
             return;
         const ReplyPtr<xcb_get_input_focus_reply_t> focus = KeyboardFocus(own);
-        if (!focus || NoWindowHasKeyboard(focus->focus, root) || IsProgramWindow(own, focus->focus))
+        if (!focus || NoWindowHasKeyboard(focus->focus, FirstRoot(own)) || IsProgramWindow(own, focus->focus))
             return;
         // Every event the program has taken in is older than the server's
         // time now; once that time has moved on, the keyboard is given anew
         // where it is. The server's clock is read on a connection of its
         // own, whose events nobody else waits for.
-        int screenNumber = 0;
-        xcb_connection_t *clock = xcb_connect(nullptr, &screenNumber);
-        struct Disconnect {
-            xcb_connection_t *connection;
-            ~Disconnect() { xcb_disconnect(connection); }
-        } disconnect{clock};
-        if (xcb_connection_has_error(clock) || !IsOwnWindow(clock, mapped))
+        const SeparateConnection separate;
+        xcb_connection_t *clock = separate.Get();
+        if (!clock || !IsOwnWindow(clock, mapped))
             return;
         const xcb_window_t clockRoot = FirstRoot(clock);
         const xcb_timestamp_t taken = ServerTime(clock, clockRoot);
@@ -400,8 +417,8 @@ void ShowStartedWindow(QWidget &window)
     // go as its windows close.
     WatchTopLevelWindows();
     window.show();
-    xcb_connection_t *own = OwnConnection();
-    if (!own || X11WindowManagerRuns(own, FirstRoot(own)))
+    xcb_connection_t *own = BareServerConnection();
+    if (!own)
         return;
     // The window is mapped by now, on the same connection as this request.
     GiveKeyboard(own, static_cast<xcb_window_t>(window.winId()));
@@ -409,10 +426,10 @@ void ShowStartedWindow(QWidget &window)
 
 void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom, bool hadKeyboard)
 {
-    xcb_connection_t *own = OwnConnection();
-    const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
-    if (!own || X11WindowManagerRuns(own, root) || (!openedFrom && !hadKeyboard))
+    xcb_connection_t *own = BareServerConnection();
+    if (!own || (!openedFrom && !hadKeyboard))
         return;
+    const xcb_window_t root = FirstRoot(own);
     QWidget *heir = KeyboardHeir(closedWindow, openedFrom);
     if (!heir)
         return;
@@ -432,8 +449,7 @@ void ReturnKeyboardFrom(QWidget &closedWindow, QWidget *openedFrom, bool hadKeyb
 
 void LeaveKeyboardWithOtherProgram(QWidget &window)
 {
-    xcb_connection_t *own = OwnConnection();
-    if (!own || X11WindowManagerRuns(own, FirstRoot(own)))
+    if (!BareServerConnection())
         return;
     KeyboardKeeper::Instance().Expect(static_cast<xcb_window_t>(window.winId()));
 }
@@ -444,10 +460,10 @@ namespace {
 // has ended: see ReturnKeyboardWhenEnded.
 void KeyboardBackFromEnded(QWidget &window, long processId)
 {
-    xcb_connection_t *own = OwnConnection();
-    const xcb_window_t root = own ? FirstRoot(own) : xcb_window_t(XCB_WINDOW_NONE);
-    if (!own || X11WindowManagerRuns(own, root))
+    xcb_connection_t *own = BareServerConnection();
+    if (!own)
         return;
+    const xcb_window_t root = FirstRoot(own);
     QWidget *heir = &window;
     const std::vector<QWidget *> modals = ModalWindowsShown();
     for (auto modal = modals.rbegin(); modal != modals.rend(); ++modal)
