@@ -26,6 +26,15 @@
 //     (and the line time of the answer being read), and the whole write ends
 //     within the time three tries may take, each with every packet's three
 //     attempts and three more for a packet whose answer may be a copy.
+//     Where the line adds nothing (no answer copied, stray, lost, delayed or
+//     held past the time-out, no CMD_NAK, no CMD_ACK, no CTS withheld, no
+//     repeating scanner, no packet cut by a flush), the write ends at the
+//     line's pace whatever the scanner stores: within the line time of its
+//     requests, packets and answers, the write cycle's own pauses, one more
+//     send of each packet whose answer may be a copy (an empty answer the
+//     joined answer keeps, after another packet's empty answer) with its
+//     answer, and a margin shorter than any wait for a quiet line or a
+//     time-out.
 // A scanner that answers some sends and then only repeats an old answer is
 // a mode of its own: its write must fail, within the same bound.
 //
@@ -154,6 +163,21 @@ constexpr int MaxLateAnswers = 2;
 constexpr int MoreExtras = 3;
 
 const char ResponseTimeoutLine[] = "Response Timeout has occured!!";
+
+// What the host adds to the line time of a write on a line that adds
+// nothing. The write cycle pauses 25 ms after each step it finishes and
+// before each step it starts: after the Init SPCI, before and after the
+// Revision Request, before and after the Param Send.
+constexpr std::int64_t CyclePausesMs = 5 * 25;
+// Each exchange beside its line time: the 2 ms the host waits once its
+// transmit queue is empty, and the byte's time the scanner takes before it
+// answers. The clock never leaps past the next byte, so a poll adds
+// nothing.
+constexpr std::int64_t ExchangeSlackMs = 3;
+// What the bound leaves over beyond those: less than the wait for a quiet
+// line and far less than the shortest response time-out, either of which
+// a write on such a line never needs.
+constexpr std::int64_t PaceMarginMs = 50;
 
 // Ten bits a byte at 9600 baud: when byte i of a packet has come, and how
 // long a packet of n bytes takes.
@@ -449,6 +473,8 @@ public:
     int ctsFailures = 0;
     int extras = 0;
     int cuts = 0;
+    // Answers and CMD_NAKs the scanner gives later than at once.
+    int delays = 0;
     bool lastUseWasWrite = false;
     // The bytes the host has thrown away unread so far, and their count at
     // its last send.
@@ -847,6 +873,8 @@ private:
         default:
             break;
         }
+        if (delay > 0)
+            ++delays;
 
         // Strays that come first: while the host still sends, or before the
         // answer.
@@ -1156,6 +1184,60 @@ bool ForeignAnswersToldApart(const ScriptedScanner &scanner, const Settings &set
     return true;
 }
 
+// Whether the line and the scanner added nothing to the write: every send
+// went out and was answered at once, once, by its own answer; nothing was
+// lost, copied or cut, no stray, CMD_ACK or CMD_NAK came.
+bool LineAddsNothing(const ScriptedScanner &scanner, const Settings &settings)
+{
+    return !settings.repeating && scanner.ctsFailures == 0 && scanner.naks == 0 && scanner.lates == 0 &&
+           scanner.losts == 0 && scanner.acks == 0 && scanner.extras == 0 && scanner.delays == 0 && scanner.cuts == 0;
+}
+
+// The line time of the exchanges a write needs on a line that adds nothing,
+// with the slack of each: the Init SPCI and the Revision Request with their
+// replies; each packet of the message with its answer; and once more each
+// packet whose answer may be a copy, with the same answer. Such an answer is
+// one the joined answer keeps that lists nothing after another packet's
+// answer listed nothing: a copy of that one looks the same, and the host
+// may ask the packet again to tell them apart. Only empty answers are
+// alike: one that lists records pairs with the packet that carried them.
+std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCut &cut)
+{
+    std::int64_t total = 0;
+    std::set<std::uint8_t> requests;
+    std::vector<const Arrival *> answers(cut.packets.size(), nullptr);
+    bool messageStarted = false;
+    for (std::size_t s = 0; s < scanner.sends.size(); ++s) {
+        const HostSend &send = scanner.sends[s];
+        messageStarted = messageStarted || send.packet >= 0;
+        if (send.packet >= 0) {
+            if (!answers[static_cast<std::size_t>(send.packet)] && send.answer >= 0)
+                answers[static_cast<std::size_t>(send.packet)] =
+                    &scanner.arrivals[static_cast<std::size_t>(send.answer)];
+            continue;
+        }
+        // The requests before the message, each once.
+        if (messageStarted || send.bytes.size() <= SPCIPacket::OpcodeOffset ||
+            !requests.insert(send.bytes[SPCIPacket::OpcodeOffset]).second)
+            continue;
+        total += LineMs(send.bytes.size()) + ExchangeSlackMs;
+        for (const Arrival &arrival : scanner.arrivals)
+            if (arrival.origin == Origin::Setup && arrival.send == static_cast<int>(s))
+                total += LineMs(arrival.frame.size());
+    }
+    bool emptyBefore = false;
+    for (std::size_t p = 0; p < cut.packets.size(); ++p) {
+        const Arrival *answer = answers[p];
+        const std::int64_t exchange =
+            LineMs(cut.packets[p].bytes.size()) + (answer ? LineMs(answer->frame.size()) : 0) + ExchangeSlackMs;
+        const bool empty = answer && answer->IsParamSend() && answer->Payload().empty();
+        const bool mayBeCopy = empty && emptyBefore && cut.packets[p].keepsAnswer;
+        total += mayBeCopy ? 2 * exchange : exchange;
+        emptyBefore = emptyBefore || empty;
+    }
+    return total;
+}
+
 void PrintTimeline(const ScriptedScanner &scanner)
 {
     std::fprintf(stderr, "timeline (ms on the link clock):\n");
@@ -1301,6 +1383,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                      static_cast<long long>(ended - started), static_cast<long long>(bound + garbledBound));
     WRITE_CHECK(ended - started <= bound + garbledBound,
                 "the write ends within three tries of every packet's attempts and a resend of each");
+    if (LineAddsNothing(scanner, settings)) {
+        const std::int64_t paced = PacedWriteMs(scanner, cut) + CyclePausesMs + PaceMarginMs;
+        if (ended - started > paced)
+            std::fprintf(stderr, "on a line that adds nothing the write took %lld ms, the line's pace being %lld ms\n",
+                         static_cast<long long>(ended - started), static_cast<long long>(paced));
+        WRITE_CHECK(ended - started <= paced, "on a line that adds nothing the write outlasts the line's pace and "
+                                              "one more send of each packet whose answer may be a copy");
+    }
 
     if (settings.repeating) {
         // Once it falls silent, a scanner that repeats an answer listing
