@@ -376,6 +376,27 @@ def write_link_seeds():
     seed("cts-withheld-once", header(timeout=2, packet_size=20, byte_records=3, positions=3, cts_withheld=0x02))
     seed("cts-withheld-three-times-a-try", header(timeout=2, packet_size=20, byte_records=3, long_extra=8, positions=3,
                                                   cts_withheld=0x54))
+    # An honest scanner on a line that adds nothing, answering at once, that
+    # does not store some records: what it does not store its answers leave
+    # out, so some packets are answered with nothing. Each at a time-out of
+    # 20 s and of 1 s.
+    for timeout, suffix in ((0, ""), (3, "-1s")):
+        # Packets 1 and 2 carry three byte records each, none stored; the
+        # array record's chunks are answered each with itself.
+        seed("refused-two-packets-of-byte-records" + suffix,
+             header(timeout=timeout, packet_size=20, byte_records=6, positions=6, refused=0x3F, chunk_style=1))
+        # The first three chunks of the array record are answered with
+        # nothing until the record is whole; the byte record after it is
+        # not stored.
+        seed("refused-record-after-empty-chunk-answers" + suffix,
+             header(timeout=timeout, packet_size=20, byte_records=1, long_extra=8, refused=0x02, chunk_style=0))
+        # Three byte records stored, then an array record of two chunks
+        # that is not.
+        seed("refused-array-record" + suffix,
+             header(timeout=timeout, packet_size=20, byte_records=3, positions=3, refused=0x08, chunk_style=1))
+        # Not one record of three byte records and an array record stored.
+        seed("nothing-stored" + suffix,
+             header(timeout=timeout, packet_size=20, byte_records=3, long_extra=4, positions=3, refused=0x0F))
     # A scanner that answers two sends, then only repeats its last answer.
     seed("repeats-old-answer", header(timeout=2, repeat=4, packet_size=20, byte_records=5, positions=5,
                                       silent_after=1), send(), send())
