@@ -33,8 +33,8 @@
 //     requests, packets and answers, the write cycle's own pauses, one more
 //     send of each packet whose answer may be a copy (an empty answer the
 //     joined answer keeps, after another packet's empty answer) with its
-//     answer, and a margin shorter than any wait for a quiet line or a
-//     time-out.
+//     answer and one wait for a quiet line before those sends, and a margin
+//     shorter than any further wait for a quiet line or a time-out.
 // A scanner that answers some sends and then only repeats an old answer is
 // a mode of its own: its write must fail, within the same bound.
 //
@@ -1201,6 +1201,9 @@ bool LineAddsNothing(const ScriptedScanner &scanner, const Settings &settings)
 // answer listed nothing: a copy of that one looks the same, and the host
 // may ask the packet again to tell them apart. Only empty answers are
 // alike: one that lists records pairs with the packet that carried them.
+// Before it asks again the host may wait once for the line to fall quiet:
+// a packet's own answer may be right behind the copy, and may come in
+// several packets, which a send in their midst would break off.
 std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCut &cut)
 {
     std::int64_t total = 0;
@@ -1226,6 +1229,7 @@ std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCu
                 total += LineMs(arrival.frame.size());
     }
     bool emptyBefore = false;
+    bool askedAgain = false;
     for (std::size_t p = 0; p < cut.packets.size(); ++p) {
         const Arrival *answer = answers[p];
         const std::int64_t exchange =
@@ -1234,8 +1238,9 @@ std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCu
         const bool mayBeCopy = empty && emptyBefore && cut.packets[p].keepsAnswer;
         total += mayBeCopy ? 2 * exchange : exchange;
         emptyBefore = emptyBefore || empty;
+        askedAgain = askedAgain || mayBeCopy;
     }
-    return total;
+    return total + (askedAgain ? QuietMs : 0);
 }
 
 void PrintTimeline(const ScriptedScanner &scanner)
