@@ -1213,7 +1213,9 @@ TEST_F(ScannerCyclesTest, ALateEmptyAnswerNeverCostsAPacketItsOwnOnThisTryOrALat
     // discarded, and the next packet takes its own. The three sends of the
     // packet after that go unanswered, and the message is
     // sent again: on that try the scanner answers every packet once, and
-    // each answer is taken. In 20-byte packets the image goes out as three
+    // each answer is taken; the packet whose records it refused goes once
+    // more at the try's end, since its empty answer may be a copy of one
+    // the first try had. In 20-byte packets the image goes out as three
     // byte records, three more, the word record and the Standard Interfaces
     // block in 4-byte chunks; in 64-byte packets as the byte and word
     // records, then chunks of 48 and 32 bytes, each answered with every
@@ -1248,9 +1250,10 @@ TEST_F(ScannerCyclesTest, ALateEmptyAnswerNeverCostsAPacketItsOwnOnThisTryOrALat
             engine.AddAnswerFault(unanswered, {sim::FaultKind::Silent});
         ASSERT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
         EXPECT_EQ(Count("Retrying Param Send message"), 1);
-        // The late packet and the unanswered one, then every packet once.
+        // The late packet and the unanswered one, then every packet once
+        // and the refused one once more.
         EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(),
-                  static_cast<std::size_t>(row.latePacket) + 5 + row.packets);
+                  static_cast<std::size_t>(row.latePacket) + 5 + row.packets + 1);
         EXPECT_EQ(Count("Response Timeout has occured!!"), 4);
         EXPECT_EQ(Count("Received response belongs to another Data Packet, discarded!!"), 1);
         clock.now += 100000;
@@ -1429,3 +1432,211 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
 }
 
 } // namespace
+
+namespace {
+
+// Records the scanner did not store, by what the report of the last write
+// counts.
+WriteReportCounts NotStored(const ScannerCycles &cycles, const Bytes &answer)
+{
+    WriteReportInput report;
+    report.sent = cycles.SentImage.data();
+    report.sentLength = static_cast<std::size_t>(cycles.SentImageLength);
+    report.answer = answer.data();
+    report.answerLength = answer.size();
+    return CountRecordsNotStored(report);
+}
+
+} // namespace
+
+TEST_F(ScannerCyclesTest, AScannerThatRefusesRecordsEndsTheWriteAtTheLinesPace)
+{
+    // An honest scanner on an honest line answers every packet at once with
+    // the records it stored: nothing for a packet whose records it refused.
+    // An answer listing nothing after another such answer may be a copy of
+    // it, so that packet goes out once more; its answer is the scanner's
+    // word, and the write ends as soon as it has come. Against the same
+    // write that stores everything the refusals cost those sends and their
+    // answers, never a response time-out, and the report counts exactly the
+    // records refused. In 20-byte packets the image goes out as three byte
+    // records, three more, the word record, then twenty chunks of 4 bytes;
+    // in 64-byte packets as its byte and word records, then the Standard
+    // Interfaces block in chunks of 48 and 32 bytes, then what follows it.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const std::set<unsigned> byteRecords = {0x0010, 0x0011, 0x0012, 0x0013, 0x0020, 0x0101};
+    std::set<unsigned> everything = byteRecords;
+    everything.insert({0x4005, 0x2087, 0x0030});
+    const Bytes trailing = {0x00, 0x30, 0x01};
+    struct Row {
+        const char *why;
+        int maxPacketSize;
+        std::set<unsigned> refused;
+        bool emptyChunkAnswers; // a chunk that more of its block follows is answered with nothing
+        bool recordAfterTheBlock;
+        int parameters; // records the report counts as not stored
+        int standardInterfaces;
+    };
+    const Row rows[] = {
+        {"two packets of byte records refused", 20, byteRecords, false, false, 6, 0},
+        {"a record refused after the chunks' empty answers", 64, {0x0030}, true, true, 1, 0},
+        {"a record refused after the chunks' empty answers", 20, {0x0030}, true, true, 1, 0},
+        {"an array record refused", 64, {0x2087}, true, false, 0, 1},
+        {"an array record refused", 20, {0x2087}, false, false, 0, 1},
+        {"nothing stored", 64, everything, true, true, 8, 1},
+        {"nothing stored", 20, everything, false, true, 8, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(row.maxPacketSize));
+        Bytes image = ChangedImage();
+        if (row.recordAfterTheBlock)
+            image.insert(image.end(), trailing.begin(), trailing.end());
+        // The same write stored whole, then with the refusals.
+        std::int64_t took[2] = {};
+        std::size_t sends[2] = {};
+        for (const bool refusing : {false, true}) {
+            StartAfresh();
+            sim::Settings settings;
+            settings.MaxPacketSize = row.maxPacketSize;
+            settings.EmptyAnswerToUnfinishedChunk = row.emptyChunkAnswers;
+            if (refusing)
+                settings.RefusedParameters = row.refused;
+            engine = sim::Engine(settings);
+            const std::int64_t start = clock.now;
+            EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+            took[refusing] = clock.now - start;
+            sends[refusing] = ReceivedOf(OpParamSend, SubParamSend).size();
+            EXPECT_EQ(host.statuses.back(), "Writing to Scanner Successfull!");
+            EXPECT_EQ(Count("Response Timeout has occured!!"), 0);
+            EXPECT_EQ(Count("Retrying Param Send message"), 0);
+            const WriteReportCounts counts = NotStored(cycles, Payload());
+            EXPECT_EQ(counts.parameters, refusing ? row.parameters : 0);
+            EXPECT_EQ(counts.standardInterfaces, refusing ? row.standardInterfaces : 0);
+            port.DropPending();
+            clock.now += 100000;
+        }
+        // A moment's quiet line, then at most one more send of each packet,
+        // each a few ms on this line.
+        const std::size_t packets = sends[0];
+        EXPECT_LE(sends[1], 2 * packets);
+        EXPECT_LE(took[1],
+                  took[0] + SpciLink::InterCharacterTimeout + 10 + static_cast<std::int64_t>(sends[1] - packets) * 50)
+            << took[0] << " ms stored whole, " << packets << " and " << sends[1] << " sends";
+    }
+}
+
+TEST_F(ScannerCyclesTest, TheTroubleOfASendOnceMoreEndsThatSendOnly)
+{
+    // In 64-byte packets the image goes out as its byte and word records,
+    // the Standard Interfaces block in chunks of 48 and 32 bytes, and a byte
+    // record after it, which the scanner refuses. It answers the block's
+    // first chunk and that record with a Param Send that lists nothing; the
+    // second of those may be a copy of the first, so the last packet goes
+    // once more. That send is the host's own: CTS withheld from it, or a
+    // stray CMD_ACK in place of its answer, ends that send, not the try,
+    // and the write reports what the answers it had say.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    Bytes image = ChangedImage();
+    const Bytes refused = {0x00, 0x30, 0x01};
+    image.insert(image.end(), refused.begin(), refused.end());
+    const std::size_t packets = 4;
+    const Bytes strayAck = sim::Frame(OpCmdAck, SubCmdAck, 0, 1, {});
+    struct Row {
+        const char *why;
+        bool withholdCts;
+        bool strayAck;
+    };
+    const Row rows[] = {
+        {"CTS withheld", true, false},
+        {"a stray CMD_ACK before its answer", false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        StartAfresh();
+        sim::Settings settings;
+        settings.EmptyAnswerToUnfinishedChunk = true;
+        settings.RefusedParameters = {0x0030};
+        engine = sim::Engine(settings);
+        const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
+        // CTS stays off for every send once the scanner has every packet.
+        if (row.withholdCts)
+            port.ctsWithheld = [&] { return imagePacketsReceived() >= packets; };
+        // A stray CMD_ACK comes as each send after the packets arrives, the
+        // scanner's answer 50 ms later.
+        std::size_t strays = packets;
+        if (row.strayAck) {
+            for (std::size_t send = packets + 1; send <= 3 * packets; ++send)
+                engine.AddAnswerFault(FirstImageAnswer - 1 + send, {sim::FaultKind::Late, 50});
+            port.afterLook = [&] {
+                if (imagePacketsReceived() > strays) {
+                    strays = imagePacketsReceived();
+                    port.Deliver(strayAck, 1);
+                }
+            };
+        }
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        port.ctsWithheld = nullptr;
+        port.afterLook = nullptr;
+        EXPECT_EQ(host.statuses.back(), "Writing to Scanner Successfull!");
+        EXPECT_EQ(Count("Retrying Param Send message"), 0);
+        EXPECT_EQ(Count("Permission not received, Timeout!!"), row.withholdCts ? 1 : 0);
+        EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), packets + (row.withholdCts ? 0 : 1));
+        const WriteReportCounts counts = NotStored(cycles, Payload());
+        EXPECT_EQ(counts.parameters, 1);
+        EXPECT_EQ(counts.standardInterfaces, 0);
+        port.DropPending();
+        clock.now += 100000;
+    }
+}
+
+TEST_F(ScannerCyclesTest, ATryWhoseAnswersComeAtOnceLosesNoTimeToAnEarlierTrysSends)
+{
+    // On the message's first try the answer to one packet's first send is
+    // lost; the packet goes again and takes the answer to its retry, and the
+    // next packet's send is answered with CMD_NAK Sequence, which ends the
+    // try. The answers of the two packets list nothing: the scanner refused
+    // their records, or they are chunks of the Standard Interfaces block
+    // after which more of it follows. On the second try the scanner answers
+    // every send at once, and no response time-out passes, whatever the
+    // first try's sends may still have been owed. In 20-byte packets the
+    // image goes out as three byte records, three more, the word record,
+    // then twenty chunks of 4 bytes (packets 4 to 23).
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = ChangedImage();
+    struct Row {
+        const char *why;
+        std::set<unsigned> refused;
+        bool emptyChunkAnswers;
+        std::size_t lostSend; // from 1; the send after its retry is denied
+        int parametersNotStored;
+    };
+    const Row rows[] = {
+        {"the byte records refused, the first packet's answer lost",
+         {0x0010, 0x0011, 0x0012, 0x0013, 0x0020, 0x0101},
+         false,
+         1,
+         6},
+        {"the first chunk's answer lost", {}, true, 4, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = 20;
+        settings.RefusedParameters = row.refused;
+        settings.EmptyAnswerToUnfinishedChunk = row.emptyChunkAnswers;
+        engine = sim::Engine(settings);
+        engine.AddAnswerFault(FirstImageAnswer - 1 + row.lostSend, {sim::FaultKind::Silent});
+        engine.AddAnswerFault(FirstImageAnswer + 1 + row.lostSend, {sim::FaultKind::Nak, NakSequence});
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        EXPECT_EQ(Count("Retrying Param Send message"), 1);
+        EXPECT_EQ(Count("Response Timeout has occured!!"), 1);
+        const WriteReportCounts counts = NotStored(cycles, Payload());
+        EXPECT_EQ(counts.parameters, row.parametersNotStored);
+        EXPECT_EQ(counts.standardInterfaces, 0);
+        port.DropPending();
+        clock.now += 100000;
+    }
+}

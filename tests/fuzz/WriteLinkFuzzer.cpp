@@ -436,6 +436,8 @@ public:
             ScriptedScanner &self = Self(p);
             if (on && !self.rts)
                 self.RtsRaised();
+            if (!on && self.ctsWithheld)
+                self.ctsGivenUp.push_back(self.now);
             if (!on)
                 self.ctsWithheld = false;
             self.rts = on;
@@ -471,6 +473,8 @@ public:
     int losts = 0;
     int acks = 0;
     int ctsFailures = 0;
+    // When the host gave up each send whose CTS was withheld.
+    std::vector<std::int64_t> ctsGivenUp;
     int extras = 0;
     int cuts = 0;
     // Answers and CMD_NAKs the scanner gives later than at once.
@@ -1376,11 +1380,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const Arrival &arrival : scanner.arrivals)
             for (std::int64_t at : arrival.restReads)
                 readsGarbage = readsGarbage || (at >= last->start && at <= waitEnd.at);
-        if (waitEnd.at - last->done > waitLimit + (readsGarbage ? garbledRead : 0))
+        // A send given up for want of CTS put nothing on the line; what came
+        // while it waited is read after it, from then on.
+        std::int64_t from = last->done;
+        for (std::int64_t givenUp : scanner.ctsGivenUp)
+            if (givenUp > from && givenUp <= waitEnd.at)
+                from = givenUp;
+        if (waitEnd.at - from > waitLimit + (readsGarbage ? garbledRead : 0))
             std::fprintf(stderr, "a wait from %lld ms ends at %lld ms (%s), the time-out being %d ms\n",
-                         static_cast<long long>(last->done), static_cast<long long>(waitEnd.at),
+                         static_cast<long long>(from), static_cast<long long>(waitEnd.at),
                          waitEnd.timeout ? "time-out" : "packet received", settings.timeout);
-        WRITE_CHECK(waitEnd.at - last->done <= waitLimit + (readsGarbage ? garbledRead : 0),
+        WRITE_CHECK(waitEnd.at - from <= waitLimit + (readsGarbage ? garbledRead : 0),
                     "a wait for an answer outlasts the response time-out");
     }
     if (ended - started > bound + garbledBound)

@@ -74,7 +74,8 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
     // A receive of this request failed: the request may have reached the
     // scanner twice, and two answers may come.
     bool receiveFailed = false;
-    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+    const int attempts = hooks.attempts > 0 ? hooks.attempts : Attempts;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
         // Past the no-packet limit nothing more goes out.
         if (Abandoned())
             return false;
@@ -94,7 +95,7 @@ bool SpciLink::RunAttempts(std::vector<std::uint8_t> &request, const AttemptLine
             if (!received) {
                 markRetransmission();
                 receiveFailed = true;
-                if (attempt < Attempts)
+                if (attempt < attempts)
                     AwaitQuietLine();
                 continue;
             }
@@ -171,6 +172,12 @@ bool SpciLink::ReceiveSPCIMessage(std::int64_t waitFrom)
 }
 
 ReplyClass SpciLink::ClassifyReply(std::uint8_t opcode, std::uint8_t subCode)
+{
+    lastReply_ = Classify(opcode, subCode);
+    return lastReply_;
+}
+
+ReplyClass SpciLink::Classify(std::uint8_t opcode, std::uint8_t subCode)
 {
     if (Received.ReceiveBuffer.size() < 3)
         return ReplyClass::TryAgain;

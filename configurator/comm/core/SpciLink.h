@@ -55,6 +55,8 @@ struct AttemptHooks {
     std::function<bool()> answerAlreadyIn;
     // Receives the answer; ReceiveSPCIMessage when empty.
     std::function<bool()> receive;
+    // Attempts at most; 0 takes the pattern's three.
+    int attempts = 0;
 };
 
 // The Capabilities values the link works with. MaxPacketSize holds 20
@@ -201,8 +203,11 @@ private:
     // copies, answers left from an earlier message) are discarded with a line
     // each, and the answer of an earlier packet whose answer stands
     // provisional takes that answer's place. Each attempt waits the response
-    // time-out from the time its packet went out, however many come.
-    bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index);
+    // time-out from the time its packet went out, however many come. With
+    // `answeredOnceMore`, the packet goes once more on the host's own
+    // account, in one attempt: false only when a CMD_NAK ends the request,
+    // and whether it took an answer is left there.
+    bool SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, bool *answeredOnceMore = nullptr);
 
     // What becomes of a message read while packet `waited` of a
     // new-multipacketing message waits for its answer (`waited` equal to the
@@ -217,7 +222,18 @@ private:
     // (the records it lists) and by what this try of the message has had,
     // and keeps the account.
     AnswerFate JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited);
-    // After the last packet: reads on while an answer stands provisional,
+    // The same for a Param Send.
+    AnswerFate JudgeParamSend(const std::vector<NewMultipacket> &packets, std::size_t waited);
+    // Reads and judges, with no packet waiting, what has come by now.
+    // False when a CMD_NAK that ends the request comes.
+    bool ReadWhatHasCome(const std::vector<NewMultipacket> &packets);
+    // The same until the line has been quiet for the inter-character
+    // time-out.
+    bool ReadUntilQuiet(const std::vector<NewMultipacket> &packets);
+    // Reads and judges one message, with no packet waiting. False when it is
+    // a CMD_NAK that ends the request.
+    bool ReceiveListening(const std::vector<NewMultipacket> &packets);
+    // Reads what has come, then reads on while an answer stands provisional,
     // until the response time-out from the last send of each such packet has
     // passed or every such answer has been replaced. False when a CMD_NAK
     // that ends the request comes meanwhile.
@@ -233,6 +249,9 @@ private:
 
     std::uint8_t expectedOpcode_ = 0;
     std::uint8_t expectedSubCode_ = 0;
+    // What ClassifyReply last made of an answer.
+    ReplyClass lastReply_ = ReplyClass::TryAgain;
+    ReplyClass Classify(std::uint8_t opcode, std::uint8_t subCode);
 
     // A multipacket answer to the current request that broke off before its
     // data were complete: its data packets may still come, and none of them
@@ -250,13 +269,10 @@ private:
     };
     BrokenAnswer brokenAnswer_;
 
-    // What the tries of the new-multipacketing message under way have had of
+    // What the try of the new-multipacketing message under way has had of
     // each of its packets. The scanner answers every send of a packet that
-    // reached it once, in the order the packets went out. The flush before
-    // a try throws away only what has arrived: the answers still owed by an
-    // earlier try's sends come during the next, before any answer to it, so
-    // the accounts go on from try to try and each try of the message sends
-    // the same packets. An answer that several packets could have brought
+    // reached it once, in the order the packets went out. An answer that
+    // several packets could have brought
     // (one that lists nothing, or chunks of a record that several packets
     // carried) is a late one of another packet only when that packet has had
     // fewer answers than sends and the answer repeats its own; else it is the
@@ -298,15 +314,16 @@ private:
     // Whether the bytes thrown away from `from` on hold a CMD_NAK that ends
     // the request; it is logged as read, and left in ReceiveBuffer.
     bool DiscardedNakEndsRequest(std::size_t from);
-    // The payload of the message the accounts are of; a later try is the
-    // same message with the retransmission bit.
+    // The payload of the message under way; a later try is the same message
+    // with the retransmission bit.
     std::vector<std::uint8_t> messageUnderWay_;
-    // InputDiscarded when the last try ended: input thrown away after it
-    // (the next try's flush) may have held answers that its sends owed.
-    std::uint64_t discardedAfterTry_ = 0;
-    // At the start of a later try: the answers the earlier tries' sends
-    // still owe, those of sends whose response time-out has not passed,
-    // unless input was thrown away since, which may have held them.
-    void SettleEarlierTries();
-    bool SendNewMultipacketTry(const std::vector<std::uint8_t> &message);
+    // Whether the try under way has shown that the line loses, holds back,
+    // copies or adds answers: a send or receive failed, a packet went again,
+    // an answer was not the waited packet's, a stray came, more answers came
+    // than sends went out, or input was thrown away.
+    bool tryTrouble_ = false;
+    std::size_t sendsInTry_ = 0;   // sends that put a byte on the line
+    std::size_t answersInTry_ = 0; // Param Sends and CMD_NAKs read
+    std::uint64_t discardedAtTryStart_ = 0;
+    bool TryShowedTrouble() const { return tryTrouble_ || InputDiscarded() != discardedAtTryStart_; }
 };

@@ -265,8 +265,9 @@ std::int64_t SpciLink::ReadingGrace() const
     return PacketReadLimit(largest) - ResponseTimeout;
 }
 
-bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index)
+bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size_t index, bool *answeredOnceMore)
 {
+    const bool onceMore = answeredOnceMore != nullptr;
     PacketAccount &account = accounts_[index];
     // Each attempt waits for its answer the response time-out from the time
     // its packet went out, whatever comes meanwhile: an answer discarded
@@ -297,6 +298,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     // before it put a byte on the line has no answer coming and does not
     // count; one that failed later may still have reached the scanner, and
     // counts.
+    int attempts = 0;
     hooks.send = [&](std::vector<std::uint8_t> &request) {
         settleLostAnswers();
         const bool sent = SendPacket(request);
@@ -304,7 +306,11 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
         if (LastSendBegan()) {
             account.sentAt.push_back(sentAt);
             account.arrivedBySend.push_back(ArrivedBySendEnd());
+            ++sendsInTry_;
         }
+        // A send that failed, or a packet sent again, is the line's doing.
+        if (!sent || ++attempts > 1)
+            tryTrouble_ = true;
         return sent;
     };
     hooks.receive = [&] {
@@ -318,6 +324,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
                 if (Received.LastCause != ReceiveCause::ResponseTimeout &&
                     Received.LastCause != ReceiveCause::Abandoned)
                     damaged = true;
+                tryTrouble_ = true;
                 return false;
             }
             switch (JudgeAnswer(packets, index)) {
@@ -335,6 +342,10 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
                 return FailReceive(ReceiveCause::ResponseTimeout, ResponseTimeoutLine);
         }
     };
+    // A packet sent once more on the host's own account has one attempt: its
+    // trouble ends that send only, and what the packet had stands.
+    hooks.attempts = onceMore ? 1 : Attempts;
+    lastReply_ = ReplyClass::TryAgain;
     const std::size_t discardedFrom = discarded_.size();
     const bool answered =
         RunAttempts(packets[index].bytes, {SendingNewPacketLine, SendingNewPacketLine, ReceivingNewResponseLine},
@@ -342,23 +353,52 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     settleLostAnswers();
     // A CMD_NAK that ends the request ends it also when the wait for a quiet
     // line threw it away after the answer was taken: the message goes again.
-    return answered && !DiscardedNakEndsRequest(discardedFrom);
+    if (DiscardedNakEndsRequest(discardedFrom))
+        return false;
+    if (!onceMore)
+        return answered;
+    *answeredOnceMore = answered;
+    if (answered)
+        return true;
+    tryTrouble_ = true;
+    return lastReply_ != ReplyClass::EndsRequest;
 }
 
 SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited)
 {
     const bool listening = waited >= packets.size();
+    // An honest scanner on an honest line gives every send that reached it
+    // one answer, after the send and before the host sends on: anything else
+    // that comes shows that the line loses, holds back, copies or adds
+    // answers.
+    const bool nak =
+        Received.ReceiveBuffer.size() >= 3 && Received.Opcode() == OpCmdNak && Received.SubCode() == SubCmdNak;
     if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
         Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend) {
+        if (nak)
+            ++answersInTry_;
+        if (!nak || listening || answersInTry_ > sendsInTry_)
+            tryTrouble_ = true;
         if (listening)
             return AnswerFate::Discarded;
         // A CMD_NAK is the scanner's answer to the send it refused; a stray
         // of another kind answers nothing, and the send still has its answer
         // coming.
-        if (Received.ReceiveBuffer.size() >= 3 && Received.Opcode() == OpCmdNak && Received.SubCode() == SubCmdNak)
+        if (nak)
             ++accounts_[waited].attributed;
         return AnswerFate::Taken;
     }
+    if (++answersInTry_ > sendsInTry_)
+        tryTrouble_ = true;
+    const AnswerFate fate = JudgeParamSend(packets, waited);
+    if (fate != AnswerFate::Taken)
+        tryTrouble_ = true;
+    return fate;
+}
+
+SpciLink::AnswerFate SpciLink::JudgeParamSend(const std::vector<NewMultipacket> &packets, std::size_t waited)
+{
+    const bool listening = waited >= packets.size();
     const std::uint8_t *payload = ReceivedPayload();
     const std::size_t length = ReceivedPayloadLength();
     const std::vector<std::uint8_t> records(payload, payload + length);
@@ -457,8 +497,68 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
     return AnswerFate::Taken;
 }
 
+bool SpciLink::ReadWhatHasCome(const std::vector<NewMultipacket> &packets)
+{
+    const int window = DataPacketWindow();
+    const std::int64_t start = clock_->NowMs();
+    // A line that keeps sending holds this no longer than a wait for an
+    // answer.
+    while (RxCount() > 0 && clock_->NowMs() - start <= window + ReadingGrace()) {
+        if (!ReceiveListening(packets))
+            return false;
+    }
+    return true;
+}
+
+bool SpciLink::ReadUntilQuiet(const std::vector<NewMultipacket> &packets)
+{
+    const int window = DataPacketWindow();
+    const std::int64_t start = clock_->NowMs();
+    std::int64_t quietSince = start;
+    for (;;) {
+        // The time is taken before the queue is looked at, as a wait for a
+        // quiet line takes it.
+        const std::int64_t now = clock_->NowMs();
+        if (RxCount() > 0) {
+            if (!ReceiveListening(packets))
+                return false;
+            quietSince = clock_->NowMs();
+        } else if (now - quietSince > InterCharacterTimeout) {
+            return true;
+        }
+        // A line that keeps sending holds this no longer than a wait for an
+        // answer.
+        if (now - start > window + ReadingGrace() || OutOfTime())
+            return true;
+        clock_->SleepMs(1);
+    }
+}
+
+bool SpciLink::ReceiveListening(const std::vector<NewMultipacket> &packets)
+{
+    const int normal = ResponseTimeout;
+    ResponseTimeout = DataPacketWindow();
+    const bool received = ReceiveSPCIMessage();
+    ResponseTimeout = normal;
+    if (!received) {
+        tryTrouble_ = true;
+        return true;
+    }
+    // A CMD_NAK that ends the request answers one of the packets: the
+    // message is to go again, whatever stood provisional.
+    if (ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::EndsRequest)
+        return false;
+    if (JudgeAnswer(packets, packets.size()) == AnswerFate::Discarded)
+        Log(OtherPacketsAnswerLine);
+    return true;
+}
+
 bool SpciLink::ListenForProvisionalAnswers(const std::vector<NewMultipacket> &packets)
 {
+    // What came meanwhile is read whenever it came: an answer that came
+    // while a send waited for CTS may be the own one of a packet.
+    if (!ReadWhatHasCome(packets))
+        return false;
     const int window = DataPacketWindow();
     for (;;) {
         // The last send of a packet whose answer stands provisional.
@@ -471,43 +571,13 @@ bool SpciLink::ListenForProvisionalAnswers(const std::vector<NewMultipacket> &pa
             return true;
         const std::int64_t waited = clock_->NowMs() - *lastSentAt;
         if (RxCount() > 0 && waited <= window + ReadingGrace()) {
-            const int normal = ResponseTimeout;
-            ResponseTimeout = window;
-            const bool received = ReceiveSPCIMessage();
-            ResponseTimeout = normal;
-            if (!received)
-                continue;
-            // A CMD_NAK that ends the request answers one of the packets: the
-            // message is to go again, whatever stood provisional.
-            if (ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::EndsRequest)
+            if (!ReceiveListening(packets))
                 return false;
-            if (JudgeAnswer(packets, packets.size()) == AnswerFate::Discarded)
-                Log(OtherPacketsAnswerLine);
             continue;
         }
         if (waited > window)
             return true;
         clock_->SleepMs(1);
-    }
-}
-
-void SpciLink::SettleEarlierTries()
-{
-    const bool lost = InputDiscarded() != discardedAfterTry_;
-    const std::int64_t now = clock_->NowMs();
-    const std::int64_t window = DataPacketWindow();
-    for (PacketAccount &account : accounts_) {
-        // Each packet takes its answer afresh on this try.
-        account.provisional = false;
-        if (lost) {
-            account.attributed = std::max(account.attributed, account.Sends());
-            continue;
-        }
-        // The answers come in the order of the sends: those owed are of the
-        // latest ones. A send whose response time-out has passed is not
-        // waited for any more.
-        while (account.Owes() && now - account.sentAt[account.attributed] > window)
-            ++account.attributed;
     }
 }
 
@@ -563,25 +633,22 @@ bool SpciLink::DiscardedNakEndsRequest(std::size_t from)
 
 bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 {
-    const bool sent = SendNewMultipacketTry(message);
-    discardedAfterTry_ = InputDiscarded();
-    return sent;
-}
-
-bool SpciLink::SendNewMultipacketTry(const std::vector<std::uint8_t> &message)
-{
     NewMultipacketCut cut = CutNewMultipackets(message, static_cast<std::size_t>(Capabilities.MaxPacketSize));
     const std::size_t length = std::min(PacketLength(message), message.size());
     const std::vector<std::uint8_t> payload(message.begin() + SPCIPacket::PayloadOffset,
                                             message.begin() + static_cast<long>(length));
-    // A later try of the message goes on with the accounts of the earlier
-    // ones; any other message starts afresh.
-    const bool laterTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && !accounts_.empty() &&
-                          accounts_.size() == cut.packets.size() && payload == messageUnderWay_;
-    if (laterTry) {
-        SettleEarlierTries();
-    } else {
-        accounts_.assign(cut.packets.size(), {});
+    // What the scanner listed counts for every try of the message; any other
+    // message starts afresh. Each try pairs the answers with its own sends:
+    // what an earlier try's sends are still owed may come or not, and a try
+    // whose answers come at once should lose no time waiting for them.
+    const bool laterTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && !messageUnderWay_.empty() &&
+                          payload == messageUnderWay_;
+    accounts_.assign(cut.packets.size(), {});
+    tryTrouble_ = false;
+    sendsInTry_ = 0;
+    answersInTry_ = 0;
+    discardedAtTryStart_ = InputDiscarded();
+    if (!laterTry) {
         emptyAnswers_ = 0;
         listed_.Clear();
         messageUnderWay_ = payload;
@@ -625,24 +692,34 @@ bool SpciLink::SendNewMultipacketTry(const std::vector<std::uint8_t> &message)
         return false;
 
     // A packet whose answer may be a copy, its own having perhaps been lost,
-    // is sent again once; what it takes then stands.
-    for (bool resent = false;;) {
-        if (!ListenForProvisionalAnswers(cut.packets))
+    // is asked once more at once, rather than waited on: a scanner that
+    // refused its records then costs one more send and its answer. What it
+    // takes then stands. Only where the try has shown that the line loses,
+    // holds back, copies or adds answers may that answer be a copy too, and
+    // the packet's own answer is waited for as long as it may come.
+    // It is asked once the line has been quiet for a moment: the own answer
+    // may be right behind the copy, and may come in several packets, which
+    // a send in their midst would break off.
+    const auto provisional = [](const PacketAccount &account) { return account.provisional; };
+    if (std::any_of(accounts_.begin(), accounts_.end(), provisional) && !ReadUntilQuiet(cut.packets))
+        return false;
+    bool resent = false;
+    for (std::size_t index = 0; index < cut.packets.size(); ++index) {
+        if (!accounts_[index].provisional)
+            continue;
+        resent = true;
+        accounts_[index].provisional = false;
+        cut.packets[index].bytes[SPCIPacket::FlagsOffset] |= FlagRetransmission;
+        bool answered = false;
+        if (!SendNewDataPacket(cut.packets, index, &answered))
             return false;
-        if (resent)
-            break;
-        for (std::size_t index = 0; index < cut.packets.size(); ++index) {
-            if (!accounts_[index].provisional)
-                continue;
-            resent = true;
-            accounts_[index].provisional = false;
-            cut.packets[index].bytes[SPCIPacket::FlagsOffset] |= FlagRetransmission;
-            if (!SendNewDataPacket(cut.packets, index))
-                return false;
-        }
-        if (!resent)
-            break;
+        // The send or its answer failed: the answer the packet had stands,
+        // still open to its own.
+        if (!answered)
+            accounts_[index].provisional = true;
     }
+    if (resent && TryShowedTrouble() && !ListenForProvisionalAnswers(cut.packets))
+        return false;
 
     // The answers the packets took, joined under the head of the first.
     std::vector<std::uint8_t> joined = head;
