@@ -266,8 +266,7 @@ void SpciLink::EndRun()
     brokenAnswer_ = {};
     accounts_.clear();
     emptyAnswers_ = 0;
-    listed_.Clear();
+    answers_.Clear();
     messageUnderWay_.clear();
-    discarded_.clear();
     KeepDiscarded = nullptr;
 }

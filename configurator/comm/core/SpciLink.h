@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/core/NewMultipacketAnswers.h"
 #include "comm/core/NewMultipacketCut.h"
 #include "comm/core/SpciPacketLayer.h"
 
@@ -278,7 +279,7 @@ private:
     // fewer answers than sends and the answer repeats its own; else it is the
     // waited packet's. What a packet takes decides only when it has its
     // answer and when it is sent again: the joined answer lists each record
-    // sent that any answer of the message listed (listed_).
+    // sent that any answer of the message listed (answers_).
     struct PacketAccount {
         // When its sends went out, those that put a byte on the line: one
         // that failed before has no answer coming.
@@ -303,14 +304,9 @@ private:
     std::vector<PacketAccount> accounts_;
     // Param Sends listing nothing that came during the message.
     std::size_t emptyAnswers_ = 0;
-    // Everything the scanner's Param Sends listed during the message.
-    ListedRecords listed_;
-    // Input thrown away during the message, from its first packet on: the
-    // flush before a later try and the wait for a quiet line before a retry
-    // throw away whole answers too, and what they list the scanner stored.
-    std::vector<std::uint8_t> discarded_;
-    // Adds what the whole Param Sends among the bytes thrown away list.
-    void TakeDiscardedAnswers();
+    // Everything the scanner's Param Sends listed during the message, also
+    // among the input thrown away.
+    MessageAnswers answers_;
     // Whether the bytes thrown away from `from` on hold a CMD_NAK that ends
     // the request; it is logged as read, and left in ReceiveBuffer.
     bool DiscardedNakEndsRequest(std::size_t from);

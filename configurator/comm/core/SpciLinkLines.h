@@ -5,3 +5,4 @@
 inline constexpr char PacketLengthInvalidLine[] = "Received Packet length invalid!!";
 inline constexpr char TooManyResendsLine[] = "Received Packet damaged too often, receiving abandoned!!";
 inline constexpr char ResponseTimeoutLine[] = "Response Timeout has occured!!";
+inline constexpr char DataExceedsTotalLine[] = "Received data exceeds MultiPacket total length!!";
