@@ -62,7 +62,13 @@
 //    answer listing records the packet carried follows it within the
 //    time-out. An answer that had come whole before the host had sent the
 //    whole packet is never that packet's answer, and copies of answers the
-//    scanner gave are told apart by what they repeat.
+//    scanner gave are told apart by what they repeat, except:
+//  - A packet whose own answers never came while the host read, when an
+//    answer listing nothing that was not its own came after its last send
+//    with no more answers on the line by then than sends had gone out (an
+//    answer of another send lost): a host that costs an honest scanner on
+//    an honest line no time takes it for the scanner's refusal, as it must
+//    the honest answer it looks like.
 //  - The host flushes its input before every try: a packet on its way then
 //    loses its first bytes, and its rest, read as the start of a packet,
 //    garbles what comes after it, which may hide any answer. After such a
@@ -1247,6 +1253,59 @@ std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCu
     return total + (askedAgain ? QuietMs : 0);
 }
 
+// A packet whose own answers never reached the host while it read, and an
+// answer listing nothing that was not its own came after its last send,
+// with no more answers on the line by then than sends had gone out (one
+// answer of another send lost): a host that asks a packet once more at the
+// line's pace takes that answer for the scanner's refusal, as it must an
+// honest scanner's, and what the scanner stored of the packet never reached
+// it.
+bool CopyStoodInUnseen(const ScriptedScanner &scanner, const Image &image, const NewMultipacketCut &cut,
+                       std::int64_t end, std::string &why)
+{
+    const auto stored = [&](int number) {
+        const ImageRecordInfo *record = image.Find(number);
+        return record && record->stored;
+    };
+    for (std::size_t p = 0; p < cut.packets.size(); ++p) {
+        const Carried carried = CarriedBy(cut.packets[p].bytes);
+        bool storesOne = carried.hasChunk && stored(carried.chunkNumber);
+        for (int number : carried.numbers)
+            storesOne = storesOne || stored(number);
+        const HostSend *last = nullptr;
+        bool ownCame = false;
+        for (const HostSend &send : scanner.sends) {
+            if (send.packet != static_cast<int>(p))
+                continue;
+            last = &send;
+            const Arrival *own = send.answer >= 0 ? &scanner.arrivals[static_cast<std::size_t>(send.answer)] : nullptr;
+            ownCame = ownCame || (own && own->IsParamSend() && own->begin >= 0 && own->begin < end);
+        }
+        if (!storesOne || !last || ownCame)
+            continue;
+        for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
+            const Arrival &copy = scanner.arrivals[a];
+            if (static_cast<int>(a) == last->answer || copy.begin < last->done || copy.begin >= end ||
+                !copy.IsParamSend() || !copy.Payload().empty())
+                continue;
+            int answers = 0;
+            for (const Arrival &other : scanner.arrivals)
+                answers += other.origin != Origin::Setup && other.begin >= 0 && other.begin <= copy.begin &&
+                           (other.IsParamSend() || other.frame[SPCIPacket::OpcodeOffset] == OpCmdNak);
+            int sends = 0;
+            for (const HostSend &send : scanner.sends)
+                sends += send.packet >= 0 && send.start <= copy.begin;
+            if (answers > sends)
+                continue;
+            why = "packet " + std::to_string(p + 1) + ": its own answers never came, and the " +
+                  OriginName(copy.origin) + " at " + std::to_string(copy.begin) +
+                  " ms listing nothing came after its last send with no answer more than sends";
+            return true;
+        }
+    }
+    return false;
+}
+
 void PrintTimeline(const ScriptedScanner &scanner)
 {
     std::fprintf(stderr, "timeline (ms on the link clock):\n");
@@ -1421,7 +1480,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // 2 and 3 hold wherever the scanner lists only what it stored and the
     // host can tell its answers from those it did not give in this write.
     std::string why;
-    bool judged = ForeignAnswersToldApart(scanner, settings, ended, why) && !CutHidAnAnswer(scanner, why);
+    bool judged = ForeignAnswersToldApart(scanner, settings, ended, why) && !CutHidAnAnswer(scanner, why) &&
+                  !CopyStoodInUnseen(scanner, image, cut, ended, why);
     for (const Arrival &arrival : scanner.arrivals) {
         if (judged && arrival.lies && arrival.begin >= 0) {
             why = "the stray at " + std::to_string(arrival.begin) + " ms lists a record the scanner did not store";

@@ -439,6 +439,8 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const auto provisional = [](const PacketAccount &account) { return account.provisional; };
     if (std::any_of(accounts_.begin(), accounts_.end(), provisional) && !ReadUntilQuiet(cut.packets))
         return false;
+    const bool copiesMayCome = TryShowedTrouble();
+    std::vector<bool> askedInVain(cut.packets.size());
     bool resent = false;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
         if (!accounts_[index].provisional)
@@ -451,11 +453,20 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
             return false;
         // The send or its answer failed: the answer the packet had stands,
         // still open to its own.
+        askedInVain[index] = !answered;
         if (!answered)
             accounts_[index].provisional = true;
     }
     if (resent && TryShowedTrouble() && !ListenForProvisionalAnswers(cut.packets))
         return false;
+    // On a line that had shown copies before, an answer that may be one,
+    // which neither the packet's own answer replaced nor the ask once more
+    // could confirm, says nothing of what the scanner stored: the message
+    // goes again.
+    for (std::size_t index = 0; index < cut.packets.size(); ++index) {
+        if (copiesMayCome && askedInVain[index] && accounts_[index].provisional)
+            return false;
+    }
 
     // The answers the packets took, joined under the head of the first.
     std::vector<std::uint8_t> joined = head;
