@@ -1640,3 +1640,50 @@ TEST_F(ScannerCyclesTest, ATryWhoseAnswersComeAtOnceLosesNoTimeToAnEarlierTrysSe
         clock.now += 100000;
     }
 }
+
+TEST_F(ScannerCyclesTest, OnALineThatCopiesAnAnswerThatMayBeACopyIsNotTakenUnconfirmed)
+{
+    // In 64-byte packets the image goes out as its byte and word records,
+    // the Standard Interfaces block in chunks of 48 and 32 bytes, and a byte
+    // record after it. The line copies the answer to the first packet, and
+    // loses the answer to the last, in whose place an empty answer comes:
+    // it may be a copy of the first chunk's. CTS is withheld from the send
+    // once more that would ask the scanner again. On a line that has shown
+    // copies that answer tells nothing of what the scanner stored, so the
+    // message goes again, and the second try's answers say what it stored.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    Bytes image = ChangedImage();
+    const Bytes trailing = {0x00, 0x30, 0x01};
+    image.insert(image.end(), trailing.begin(), trailing.end());
+    const std::size_t packets = 4;
+    const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    sim::Settings settings;
+    settings.EmptyAnswerToUnfinishedChunk = true;
+    engine = sim::Engine(settings);
+    engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Twice, 0});
+    engine.AddAnswerFault(FirstImageAnswer - 1 + packets, {sim::FaultKind::Silent});
+    const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
+    bool copied = false;
+    port.afterLook = [&] {
+        if (!copied && imagePacketsReceived() == packets) {
+            copied = true;
+            port.Deliver(emptyAnswer, 1);
+        }
+    };
+    // CTS stays off for the send that begins once the scanner has every
+    // packet, until the host gives that send up.
+    int withheldRaise = -1;
+    port.ctsWithheld = [&] {
+        if (withheldRaise < 0 && imagePacketsReceived() == packets)
+            withheldRaise = port.rtsRaises;
+        return port.rtsRaises == withheldRaise;
+    };
+    EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    port.afterLook = nullptr;
+    port.ctsWithheld = nullptr;
+    EXPECT_EQ(Count("Permission not received, Timeout!!"), 1);
+    EXPECT_EQ(Count("Retrying Param Send message"), 1);
+    EXPECT_EQ(engine.CurrentImage, image);
+    EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+}
