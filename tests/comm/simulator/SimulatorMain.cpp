@@ -44,13 +44,14 @@ void RefusedArgument(const std::string &option, const char *next)
         std::fprintf(stderr, "ScannerSimulator: %s %s: not a value it takes\n", option.c_str(), next);
 }
 
-// A whole number 0 to 600000 (ten minutes of ms, or a count).
-bool Count(const char *text, int &value)
+// A whole number from low to high, read whole: "40x" or "fast" is no value
+// (atoi would take 40 and 0 of them).
+bool Number(const char *text, long low, long high, int &value)
 {
     char *end = nullptr;
     errno = 0;
     const long number = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || number < 0 || number > 600000)
+    if (end == text || *end != '\0' || errno != 0 || number < low || number > high)
         return false;
     value = static_cast<int>(number);
     return true;
@@ -68,8 +69,8 @@ int main(int argc, char **argv)
         const bool hasValue = i + 1 < argc;
         if (option == "--state" && hasValue)
             statePath = argv[++i];
-        else if (option == "--max-packet-size" && hasValue)
-            settings.MaxPacketSize = std::atoi(argv[++i]);
+        else if (option == "--max-packet-size" && hasValue && Number(argv[i + 1], 12, 1050, settings.MaxPacketSize))
+            ++i;
         else if (option == "--new-multipacketing")
             settings.NewMultipacketing = true;
         else if (option == "--revision" && hasValue)
@@ -78,10 +79,12 @@ int main(int argc, char **argv)
             settings.Variant = argv[++i];
         else if (option == "--link" && hasValue)
             linkPath = argv[++i];
-        else if (option == "--pace" && hasValue)
-            settings.PaceBaud = std::atoi(argv[++i]);
-        // Faults of a scanner or a line, for trying how a write copes.
-        else if (option == "--answer-twice" && hasValue && Count(argv[i + 1], settings.ParamSendAnswerCopyMs))
+        else if (option == "--pace" && hasValue && Number(argv[i + 1], 0, 1000000, settings.PaceBaud))
+            ++i;
+        // Faults of a scanner or a line, for trying how a write copes: a copy
+        // up to ten minutes late, a CMD_NAK for the 1st to 600000th Param Send.
+        else if (option == "--answer-twice" && hasValue &&
+                 Number(argv[i + 1], 0, 600000, settings.ParamSendAnswerCopyMs))
             ++i;
         else if (option == "--empty-chunk-answers")
             settings.EmptyAnswerToUnfinishedChunk = true;
@@ -89,8 +92,7 @@ int main(int argc, char **argv)
             settings.AnswersInOrder = true;
         else if (option == "--copy-after-next")
             settings.CopyAfterNextPacket = true;
-        else if (option == "--nak-once" && hasValue && Count(argv[i + 1], settings.NakParamSend) &&
-                 settings.NakParamSend > 0)
+        else if (option == "--nak-once" && hasValue && Number(argv[i + 1], 1, 600000, settings.NakParamSend))
             ++i;
         else {
             RefusedArgument(option, hasValue ? argv[i + 1] : nullptr);
@@ -98,16 +100,6 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (settings.MaxPacketSize < 12 || settings.MaxPacketSize > 1050) {
-        std::fprintf(stderr, "ScannerSimulator: packet size must be 12 to 1050\n");
-        return 2;
-    }
-
-    if (settings.PaceBaud < 0 || settings.PaceBaud > 1000000) {
-        std::fprintf(stderr, "ScannerSimulator: the pace must be 0 to 1000000 baud\n");
-        return 2;
-    }
-
     sim::PtySimulator simulator(settings);
     if (!statePath.empty())
         simulator.SetStateFile(statePath);
