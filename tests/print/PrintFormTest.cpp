@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1458,6 +1459,56 @@ TEST_F(PrintToFileTest, ALinkThatLeadsNowhereTypedInThePrintDialogStaysALink)
         EXPECT_EQ(after.size(), row.links.size() + 3) << "the folder, the end and the second part, no more";
     }
     Platform::SetModalHandler(nullptr);
+    RemoveEverythingIn(output.Path());
+}
+
+// A link with a second name: H-2.pdf -> next, the same link also named
+// c/H-2.pdf (as "ln -P", "cp -al" and backups made with hard links give
+// it), and next -> ../c/H-2.pdf. Met in c, the link's text leads to c/next:
+// the system follows the three links, no loop, and the part is printed
+// there, over a file there after the question, or into a new one. The
+// links stay as they were.
+TEST_F(PrintToFileTest, AChainThroughALinksSecondNamePrintsWhereTheSystemLeads)
+{
+    const struct {
+        const char *what;
+        bool endThere; // c/next exists before the print
+    } cases[] = {
+        {"c/next there", true},
+        {"c/next not there", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        std::filesystem::create_directories(output.File("out"));
+        std::filesystem::create_directories(output.File("c"));
+        chosen = typed = output.File("out/H.pdf");
+        std::filesystem::create_symlink("next", Numbered(2));
+        ASSERT_EQ(::linkat(AT_FDCWD, Numbered(2).c_str(), AT_FDCWD, output.File("c/H-2.pdf").c_str(), 0), 0);
+        std::filesystem::create_symlink("../c/H-2.pdf", output.File("out/next"));
+        if (row.endThere) {
+            WriteFile(output.File("c/next"), "kept");
+            dialogs.Answer(Platform::MessageAnswer::Yes);
+        }
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick();
+
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + (row.endThere ? 1 : 0));
+        if (row.endThere) {
+            EXPECT_EQ(dialogs.Messages().back().buttons, Platform::MessageButtons::YesNo);
+            EXPECT_NE(dialogs.Messages().back().text.find("\nH-2.pdf\n"), std::string::npos);
+        }
+        EXPECT_EQ(form->PrintedFiles(), (std::vector<std::string>{chosen, Numbered(2)}));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(PageLines(output.File("c/next")).at(0).at(0).text, "Com Options");
+        const std::map<std::string, std::string> after = FolderTree(output.Path());
+        EXPECT_EQ(after.at("out/H-2.pdf"), "link to next");
+        EXPECT_EQ(after.at("c/H-2.pdf"), "link to next");
+        EXPECT_EQ(after.at("out/next"), "link to ../c/H-2.pdf");
+        EXPECT_EQ(after.size(), 7u) << "two folders, three links, the two parts, no more";
+    }
     RemoveEverythingIn(output.Path());
 }
 
