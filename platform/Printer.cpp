@@ -244,8 +244,13 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
     // chosen file too when the dialog asked about another one.
     outputFile = printer->outputFileName().toStdString();
     documentNumber = 0;
+    // While the question shows, a file may become what takes no PDF (a
+    // pipe, a folder, a read-only file) or lose its folder: after it the
+    // files are judged again, as before it. Where nothing was asked, the
+    // second judgement finds what the first did.
     return OutputFilesWritable(outputFile, documents) &&
-           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
+           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile)) &&
+           OutputFilesWritable(outputFile, documents);
 }
 
 void Printer::JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) const

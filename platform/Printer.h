@@ -55,7 +55,8 @@ public:
     // open for another choice after the box. Then, when numbered files of later
     // documents exist already (or the chosen file, when the dialog asked
     // about another one), the user is asked whether to replace them, and No
-    // is false too.
+    // is false too. After Yes the files are judged again, as before the
+    // question: one may have changed while it showed.
     bool ChoosePrinter(QWidget *parent, int documents);
     // The system printer set-up dialog (through the modal seam).
     void ShowSetupDialog(QWidget *parent);

@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -1610,6 +1611,66 @@ TEST_F(PrintToFileTest, AChainThroughALinksSecondNamePrintsWhereTheSystemLeads)
         EXPECT_EQ(after.at("out/next"), "link to ../c/H-2.pdf");
         EXPECT_EQ(after.size(), 7u) << "two folders, three links, the two parts, no more";
     }
+    RemoveEverythingIn(output.Path());
+}
+
+// While the question before numbered files are replaced shows, one of them
+// becomes a named pipe, or a link to one. Yes then finds it as the check
+// before the question would have: it is named with the reason, nothing is
+// printed and the Print dialog stays open. Nothing opens the pipe to write,
+// which would wait there for a reader, and the whole window with it; the
+// pipe lets such a writer go at once (and a write into it fails instead of
+// ending the test), so that a return of the fault fails the test instead of
+// hanging it.
+TEST_F(PrintToFileTest, ANumberedFileThatBecomesAPipeDuringTheQuestionIsRefused)
+{
+    const struct {
+        const char *what;
+        bool throughALink; // Config-2.pdf becomes a link to the pipe, else the pipe itself
+    } cases[] = {
+        {"the file becomes a pipe", false},
+        {"the file becomes a link to a pipe", true},
+    };
+    const auto savedPipeSignal = std::signal(SIGPIPE, SIG_IGN);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        chosen = typed = output.File("Config.pdf");
+        WriteFile(Numbered(2), "kept");
+        const std::string pipePath = row.throughALink ? output.File("Pipe") : Numbered(2);
+        std::unique_ptr<PipeWithPassingReader> pipe;
+        std::vector<Platform::MessageBoxRequest> shown;
+        Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &request) {
+            shown.push_back(request);
+            if (request.buttons != Platform::MessageButtons::YesNo)
+                return Platform::MessageAnswer::OK;
+            std::filesystem::remove(Numbered(2));
+            pipe = std::make_unique<PipeWithPassingReader>(pipePath);
+            if (row.throughALink)
+                std::filesystem::create_symlink("Pipe", Numbered(2));
+            return Platform::MessageAnswer::Yes;
+        });
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick();
+        Platform::SetMessageBoxHandler(nullptr);
+
+        ASSERT_TRUE(pipe);
+        EXPECT_FALSE(pipe->WriterCame());
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].caption, "Print");
+        EXPECT_EQ(shown[1].buttons, Platform::MessageButtons::OK);
+        EXPECT_EQ(shown[1].text,
+                  "Every part is printed to a file of its own. These files cannot be written:\n"
+                  "Config-2.pdf (not a regular file)\n\nNothing is printed. Please choose another file.");
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->PrintedFiles().empty());
+        EXPECT_FALSE(std::filesystem::exists(chosen));
+        const std::map<std::string, std::string> after = FolderTree(output.Path());
+        EXPECT_EQ(after.at(row.throughALink ? "Pipe" : "Config-2.pdf"), "pipe");
+        pipe.reset();
+    }
+    std::signal(SIGPIPE, savedPipeSignal);
     RemoveEverythingIn(output.Path());
 }
 
