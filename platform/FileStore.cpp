@@ -109,9 +109,20 @@ LinkChainEnd FollowLinksOneByOne(const std::string &path)
 {
     LinkChainEnd end;
     end.path = path;
-    // The links met so far: meeting one again is a loop, where a chain of
-    // links that all differ is only too long.
-    std::vector<std::pair<dev_t, ino_t>> links;
+    // The links met so far, each with the folder it was met in. A link's
+    // relative text leads on from that folder, so the same link met again
+    // in the same folder leads the same way again, for ever: a loop. The
+    // same link met in another folder (a second name of it, as a copy made
+    // with hard links has) leads elsewhere, and the chain goes on; a chain
+    // that never comes back to where it was is only too long.
+    struct LinkMet {
+        dev_t folderDevice;
+        ino_t folderInode;
+        dev_t linkDevice;
+        ino_t linkInode;
+        bool operator==(const LinkMet &) const = default;
+    };
+    std::vector<LinkMet> links;
     for (int hops = 0; hops <= MaxLinkHops; ++hops) {
         struct stat info {};
         if (::lstat(end.path.c_str(), &info) != 0) {
@@ -125,7 +136,11 @@ LinkChainEnd FollowLinksOneByOne(const std::string &path)
                                                : LinkChainEndKind::OtherFile;
             return end;
         }
-        const std::pair<dev_t, ino_t> link(info.st_dev, info.st_ino);
+        // The link's own entry was just looked up in its folder, so the
+        // folder is there to be asked for its identity.
+        struct stat folder {};
+        ::stat(SplitPath(end.path).folder.c_str(), &folder);
+        const LinkMet link{folder.st_dev, folder.st_ino, info.st_dev, info.st_ino};
         if (std::find(links.begin(), links.end(), link) != links.end()) {
             end.kind = LinkChainEndKind::LinkLoop;
             return end;

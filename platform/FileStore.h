@@ -48,7 +48,7 @@ enum class LinkChainEndKind {
     Folder,
     OtherFile,    // a named pipe, a socket, a device
     NoEntry,      // nothing by that name, or a name the system could not look up: error says why
-    LinkLoop,     // a link that leads back to itself, at once or through others
+    LinkLoop,     // a link met again in the folder it was met in: it leads back to itself, at once or through others
     TooManyLinks, // more links on the way than the system follows in one path, those in folder names too
     BrokenLink    // a link whose text cannot be read
 };

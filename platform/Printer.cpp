@@ -4,6 +4,7 @@
 #include "platform/FileStore.h"
 #include "platform/FileSystem.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -76,22 +78,26 @@ FolderState StateOfFolder(const std::string &folder)
 }
 
 // Why the PDF cannot be written to the file, or null when it can. The PDF
-// writer opens the file for writing in place, through every symbolic link
-// on the way, so the file is judged as the system meets it there: an
-// existing file must take writing itself, whatever its folder allows, while
-// a new one (also one a link that leads nowhere names) needs a folder that
-// exists, can be entered, takes new names and takes one of that length. A
-// folder, a device or a pipe in the file's place takes no PDF; opening a
-// pipe would even wait for a reader. Asked with the effective user's
-// rights, as the writer opens it. Where the file is a link, the folder that
-// stands in the way is the one it leads into, not its own.
+// is written as a save writes a file: into a new file in the folder where
+// the file's chain of symbolic links ends, which then takes the file's name
+// there. So the file is judged as the system meets it there: an existing
+// file must take writing (a read-only one is kept as it is) and its folder
+// must take new names, and a new one (also one a link that leads nowhere
+// names) needs a folder that exists, can be entered, takes new names and
+// takes one of that length. A folder, a device or a pipe in the file's
+// place takes no PDF, as no save replaces one. Asked with the effective
+// user's rights, as the file is written. Where the file
+// is a link, the folder that stands in the way is the one it leads into,
+// not its own.
 const char *WhyNotWritable(const QString &file)
 {
     const std::string path = QFile::encodeName(file).toStdString();
     const LinkChainEnd end = FollowLinkChain(path);
     switch (end.kind) {
     case LinkChainEndKind::RegularFile:
-        return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? nullptr : FileIsReadOnly;
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return FileIsReadOnly;
+        break;
     case LinkChainEndKind::Folder:
         return FileIsAFolder;
     case LinkChainEndKind::OtherFile:
@@ -128,7 +134,7 @@ const char *WhyNotWritable(const QString &file)
         return link ? LinkIntoClosedFolder : FolderIsClosed;
     if (folder == FolderState::ReadOnly)
         return link ? LinkIntoReadOnlyFolder : FolderIsReadOnly;
-    if (end.error == ENOENT)
+    if (end.kind == LinkChainEndKind::RegularFile || end.error == ENOENT)
         return nullptr;
     return link ? LinkIntoMissingFolder : FolderIsMissing;
 }
@@ -238,8 +244,13 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
     // chosen file too when the dialog asked about another one.
     outputFile = printer->outputFileName().toStdString();
     documentNumber = 0;
+    // While the question shows, a file may become what takes no PDF (a
+    // pipe, a folder, a read-only file) or lose its folder: after it the
+    // files are judged again, as before it. Where nothing was asked, the
+    // second judgement finds what the first did.
     return OutputFilesWritable(outputFile, documents) &&
-           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
+           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile)) &&
+           OutputFilesWritable(outputFile, documents);
 }
 
 void Printer::JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) const
@@ -336,28 +347,54 @@ void Printer::ShowSetupDialog(QWidget *parent)
 
 bool Printer::BeginDocument(QPainter &painter, const std::string &title)
 {
+    pdfWriter.reset();
+    pdfBytes.reset();
     printer->setDocName(QString::fromStdString(title));
     printer->setCopyCount(copies);
     if (!pdfFolder.empty()) {
         lastPdfFile = NextPdfFile(pdfFolder);
-        printer->setOutputFileName(QString::fromStdString(lastPdfFile));
     } else if (!outputFile.empty()) {
         lastPdfFile = NumberedOutputFile(outputFile, ++documentNumber);
-        printer->setOutputFileName(QString::fromStdString(lastPdfFile));
     } else {
         lastPdfFile.clear();
+        return painter.begin(printer.get());
     }
-    return painter.begin(printer.get());
+    // The file is judged as before the print: what stands in its place now
+    // may take no PDF.
+    if (WhyNotWritable(QString::fromStdString(lastPdfFile)))
+        return false;
+    // The printer's PDF output writes into the file as it goes and does not
+    // tell when a write fails, so a full disk would leave the file cut off.
+    // Qt's PDF writer draws the same bytes into memory instead, on the
+    // printer's pages at its resolution, and the file is written once the
+    // document is whole.
+    pdfBytes = std::make_unique<QBuffer>();
+    pdfBytes->open(QIODevice::WriteOnly);
+    pdfWriter = std::make_unique<QPdfWriter>(pdfBytes.get());
+    pdfWriter->setTitle(printer->docName());
+    pdfWriter->setCreator(printer->creator());
+    pdfWriter->setResolution(printer->resolution());
+    pdfWriter->setPageLayout(printer->pageLayout());
+    return painter.begin(pdfWriter.get());
 }
 
 void Printer::NewPage()
 {
-    printer->newPage();
+    if (pdfWriter)
+        pdfWriter->newPage();
+    else
+        printer->newPage();
 }
 
-void Printer::EndDocument(QPainter &painter)
+bool Printer::EndDocument(QPainter &painter)
 {
-    painter.end();
+    const bool ended = painter.end();
+    if (!pdfWriter)
+        return ended;
+    pdfWriter.reset();
+    const QByteArray bytes = pdfBytes->data();
+    pdfBytes.reset();
+    return ended && WriteFileAtomically(lastPdfFile, bytes.toStdString());
 }
 
 PrinterMetrics Printer::Metrics() const

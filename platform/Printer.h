@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+class QBuffer;
 class QPainter;
+class QPdfWriter;
 class QPrintDialog;
 class QPrinter;
 class QWidget;
@@ -18,6 +20,11 @@ class QWidget;
 // document is still a file of its own: the first goes to the file chosen,
 // each later one to a numbered file beside it ("Config.pdf", "Config-2.pdf",
 // "Config-3.pdf" ...), so that no document replaces another.
+//
+// A document that goes to a file is written as a save writes a file: whole
+// into a new file beside it, which then takes the file's name, or not at
+// all, so that a disk that fills up part-way leaves no file cut off and a
+// file that was to be replaced stays as it was.
 namespace Platform {
 
 // What a print job asks of the printer's device, in printer dots: the
@@ -48,7 +55,8 @@ public:
     // open for another choice after the box. Then, when numbered files of later
     // documents exist already (or the chosen file, when the dialog asked
     // about another one), the user is asked whether to replace them, and No
-    // is false too.
+    // is false too. After Yes the files are judged again, as before the
+    // question: one may have changed while it showed.
     bool ChoosePrinter(QWidget *parent, int documents);
     // The system printer set-up dialog (through the modal seam).
     void ShowSetupDialog(QWidget *parent);
@@ -56,17 +64,22 @@ public:
     // Begins one document titled title on the painter, with the copies
     // chosen: its own spooler job, the chosen file or its next numbered
     // file, or the next PDF file of the folder. False when the
-    // painter cannot begin (no printer, a folder that cannot be written).
+    // painter cannot begin (no printer, a file that cannot be written now,
+    // for the reasons the check of the system print dialog's files names).
     bool BeginDocument(QPainter &painter, const std::string &title);
     void NewPage();
-    void EndDocument(QPainter &painter);
+    // Ends the document. False when it did not reach its printer whole, or
+    // its file could not be written whole; that file then stays as it was,
+    // or is not there.
+    bool EndDocument(QPainter &painter);
 
     PrinterMetrics Metrics() const;
     int Copies() const { return copies; }
     // Whether the printer can show the drawn barcodes; every Qt printer can,
     // unless a test says otherwise.
     bool CanDrawBitmaps() const;
-    // The PDF file the last document went to; empty on a system printer.
+    // The PDF file the last document went to, or was to go to; empty on a
+    // system printer.
     const std::string &LastPdfFile() const { return lastPdfFile; }
 
 private:
@@ -84,6 +97,10 @@ private:
     bool MayReplaceOutputFiles(int documents, bool chosenFileToo) const;
 
     std::unique_ptr<QPrinter> printer;
+    // A document that goes to a file is drawn into these bytes, with the
+    // printer's page layout and resolution, and written once it has ended.
+    std::unique_ptr<QBuffer> pdfBytes;
+    std::unique_ptr<QPdfWriter> pdfWriter;
     std::string pdfFolder;
     std::string lastPdfFile;
     // The file chosen in the system print dialog, empty for a printer, and

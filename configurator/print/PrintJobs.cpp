@@ -42,6 +42,12 @@ ADFPrintSource ADFRulesForPrint = RuleStorePrintSource();
 
 namespace {
 
+// The titles of the jobs that are not settings sections, which also name
+// them in the box of parts not printed.
+const char FileInfoTitle[] = "File Info";
+const char ADFRulesTitle[] = "ADF Rules";
+const char SPCIBarcodeTitle[] = "SPCI Barcode";
+
 const char EnableText[] = "Enable";
 const char DisableText[] = "Disable";
 
@@ -86,10 +92,10 @@ bool PrintJobs::BarcodesOn() const
 
 void PrintJobs::PrintFileInfo()
 {
-    if (!page.BeginJob())
+    if (!page.BeginJob(FileInfoTitle))
         return;
     page.SetPrintFont(HeadingFontSize, true, true);
-    page.PrintWrappedText(layout.LeftEdge, "File Info");
+    page.PrintWrappedText(layout.LeftEdge, FileInfoTitle);
     layout.CurrentY += 3 * page.FontPixelHeight(HeadingFontSize);
 
     const int s = page.FontPixelHeight(TextFontSize) + 10;
@@ -126,7 +132,7 @@ void PrintJobs::PrintSection(const std::string &sectionName)
     int column = 0;
     const int r = page.FontPixelHeight(TextFontSize) + 100;
     const int g = barcodesTicked ? 50 : 0;
-    if (!page.BeginJob())
+    if (!page.BeginJob(sectionName))
         return;
 
     page.SetPrintFont(HeadingFontSize, true, true);
@@ -192,7 +198,7 @@ void PrintJobs::PrintSection(const std::string &sectionName)
 
 void PrintJobs::PrintADFRules()
 {
-    if (!page.BeginJob())
+    if (!page.BeginJob(ADFRulesTitle))
         return;
     int column = 0;
     page.SetPrintFont(TextFontSize, false);
@@ -200,7 +206,7 @@ void PrintJobs::PrintADFRules()
     const int g = barcodesTicked ? 50 : 0;
 
     page.SetPrintFont(HeadingFontSize, true, true);
-    page.PrintWrappedText(layout.LeftEdge, "ADF Rules");
+    page.PrintWrappedText(layout.LeftEdge, ADFRulesTitle);
     layout.CurrentY += page.FontPixelHeight(HeadingFontSize);
     layout.CurrentY += 2 * r;
     auto test = [&] {
@@ -265,10 +271,10 @@ void PrintJobs::PrintADFRules()
 
 void PrintJobs::PrintSPCIBarcode()
 {
-    if (!page.BeginJob())
+    if (!page.BeginJob(SPCIBarcodeTitle))
         return;
     page.SetPrintFont(HeadingFontSize, true, true);
-    page.PrintWrappedText(layout.LeftEdge, "SPCI Barcode");
+    page.PrintWrappedText(layout.LeftEdge, SPCIBarcodeTitle);
     layout.CurrentY = Scaled(layout.CurrentY, 800, layout.ScaleY);
     page.SetPrintFont(TextFontSize, false);
     page.PrintWrappedText(layout.TextColumn[0], std::string("SPCI Mode") + ":   " + "Duplication");

@@ -1,6 +1,7 @@
 #include "print/PrintPage.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileStore.h"
 #include "platform/Printer.h"
 #include "platform/Win1252.h"
 #include "print/DrawBarcode.h"
@@ -13,6 +14,8 @@ namespace {
 
 const char DocumentTitle[] = "Quillet";
 const char PrinterNotStartedText[] = "Printer cannot be started. Nothing more is printed.";
+const char PartsNotPrintedText[] = "These parts could not be printed whole:";
+const char PartsNotWrittenEnd[] = "Nothing of them is written; a file they were to replace stays as it was.";
 
 } // namespace
 
@@ -21,6 +24,7 @@ PrintPage::PrintPage(Platform::Printer &printer) : printer(printer) {}
 void PrintPage::StartPrint()
 {
     printedFiles.clear();
+    partsNotPrinted.clear();
     printingStopped = false;
     const Platform::PrinterMetrics metrics = printer.Metrics();
     layout.ScaleX = static_cast<float>(metrics.dotsPerInchX) * (1.0F / 600.0F);
@@ -39,10 +43,11 @@ void PrintPage::StartPrint()
     layout.CurrentY = layout.TopOfPage;
 }
 
-bool PrintPage::BeginJob()
+bool PrintPage::BeginJob(const std::string &part)
 {
     if (printingStopped)
         return false;
+    currentPart = part;
     layout.CurrentY = layout.TopOfPage;
     if (!printer.BeginDocument(painter, DocumentTitle)) {
         // One box for the whole print: the jobs after this one would fail
@@ -52,15 +57,44 @@ bool PrintPage::BeginJob()
                                  Platform::MessageIcon::Error);
         return false;
     }
-    if (!printer.LastPdfFile().empty())
-        printedFiles.push_back(printer.LastPdfFile());
     SetPrintFont(TextFontSize, false);
     return true;
 }
 
 void PrintPage::EndJob()
 {
-    printer.EndDocument(painter);
+    // A part that did not come through whole is named at the end of the
+    // print, and the later parts still print: a disk that is too full for
+    // one may take a smaller one.
+    if (!printer.EndDocument(painter))
+        partsNotPrinted.push_back({currentPart, printer.LastPdfFile()});
+    else if (!printer.LastPdfFile().empty())
+        printedFiles.push_back(printer.LastPdfFile());
+}
+
+void PrintPage::EndPrint()
+{
+    if (partsNotPrinted.empty())
+        return;
+    std::string text = PartsNotPrintedText;
+    bool toFiles = false;
+    for (const PartNotPrinted &missed : partsNotPrinted) {
+        text += "\n" + missed.part;
+        if (!missed.file.empty()) {
+            text += " (" + Platform::SplitPath(missed.file).fileName + ")";
+            toFiles = true;
+        }
+    }
+    if (toFiles)
+        text += std::string("\n\n") + PartsNotWrittenEnd;
+    Platform::MessageBoxRequest request;
+    request.text = text;
+    request.caption = DeviceErrorCaption;
+    request.buttons = Platform::MessageButtons::OK;
+    request.icon = Platform::MessageIcon::Error;
+    // The file names as the file system gives them.
+    request.textEncoding = Platform::MessageTextEncoding::Utf8;
+    Platform::ShowMessageBox(request);
 }
 
 void PrintPage::StartNextPage()

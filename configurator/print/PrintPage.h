@@ -58,10 +58,16 @@ public:
     // Before the first job of a print: the layout from the printer's
     // metrics, and no document printed yet.
     void StartPrint();
-    // A job's document, begun at TopOfPage in the text font. False when the
-    // printer cannot begin it; then no later job of the print begins.
-    bool BeginJob();
+    // The document of the part, begun at TopOfPage in the text font. False
+    // when the printer cannot begin it; then no later job of the print
+    // begins.
+    bool BeginJob(const std::string &part);
+    // Ends the job's document; a part that did not reach the printer or its
+    // file whole is kept for the box at the end of the print.
     void EndJob();
+    // After the last job: one box that names every part of the print that
+    // was not printed whole, when there is one.
+    void EndPrint();
     // A new page: CurrentY back at TopOfPage, the column index at 0.
     void PageBreak(int &column);
 
@@ -90,7 +96,7 @@ public:
 
     PrintLayout &Layout() { return layout; }
     const PrintLayout &Layout() const { return layout; }
-    // The PDF files the print wrote, one per job.
+    // The PDF files the print wrote whole, one per job.
     const std::vector<std::string> &PrintedFiles() const { return printedFiles; }
 
 private:
@@ -119,4 +125,12 @@ private:
     PrintLayout layout;
     bool printingStopped = false;
     std::vector<std::string> printedFiles;
+    // The part of the job under way, and each part not printed whole with
+    // the file it was to go to (empty on a printer).
+    std::string currentPart;
+    struct PartNotPrinted {
+        std::string part;
+        std::string file;
+    };
+    std::vector<PartNotPrinted> partsNotPrinted;
 };

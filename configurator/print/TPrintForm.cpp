@@ -129,5 +129,6 @@ void TPrintForm::OKToolButtonClick()
             print(jobs);
 
     QApplication::restoreOverrideCursor();
+    page.EndPrint();
     close();
 }

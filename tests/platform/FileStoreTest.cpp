@@ -216,6 +216,9 @@ struct LinkCase {
     std::vector<std::pair<std::string, std::string>> files; // name, bytes
     std::vector<std::pair<std::string, std::string>> links; // name, text ("@" is the test folder)
     const char *written;                                    // the file that gets the bytes; none when the write fails
+    // Second names of links made above, as "ln -P" (and "cp -al", and
+    // backups made with hard links) gives them: name, the link's first name.
+    std::vector<std::pair<std::string, std::string>> secondNames = {};
 };
 
 // A chain of links from user/a.dat to user/real.dat in which every hop
@@ -279,6 +282,30 @@ const LinkCase LinkCases[] = {
      ChainThroughAFolderLink(21),
      nullptr},
     {"a folder of the name itself", {"user", "user/a.dat"}, {{"user/a.dat/inside", "inside"}}, {}, nullptr},
+    // The link a.dat -> next has a second name in shared, and user/next
+    // leads to it there: from shared, its text leads to shared/next. The
+    // system follows the three links, no loop, whether shared/next is there
+    // or is made.
+    {"a link met again under its second name in another folder, its end there",
+     {"user", "shared"},
+     {{"shared/next", "old"}},
+     {{"user/a.dat", "next"}, {"user/next", "../shared/a.dat"}},
+     "shared/next",
+     {{"shared/a.dat", "user/a.dat"}}},
+    {"a link met again under its second name in another folder, its end not there yet",
+     {"user", "shared"},
+     {},
+     {{"user/a.dat", "next"}, {"user/next", "../shared/a.dat"}},
+     "shared/next",
+     {{"shared/a.dat", "user/a.dat"}}},
+    // There shared/next leads back to the second name in its own folder,
+    // which leads to shared/next again: a loop.
+    {"a loop through a link's second name",
+     {"user", "shared"},
+     {},
+     {{"user/a.dat", "next"}, {"user/next", "../shared/a.dat"}, {"shared/next", "a.dat"}},
+     nullptr,
+     {{"shared/a.dat", "user/a.dat"}}},
 };
 
 void PrintTo(const LinkCase &row, std::ostream *out)
@@ -298,6 +325,8 @@ TEST_P(LinkWriteTest, TheFileAtTheEndOfTheLinksGetsTheBytes)
         WriteFile(folder.File(name), bytes);
     for (const auto &[name, text] : row.links)
         std::filesystem::create_symlink(text.front() == '@' ? folder.Path() + text.substr(1) : text, folder.File(name));
+    for (const auto &[name, link] : row.secondNames)
+        ASSERT_EQ(::linkat(AT_FDCWD, folder.File(link).c_str(), AT_FDCWD, folder.File(name).c_str(), 0), 0) << name;
     std::map<std::string, std::string> expected = FolderTree(folder.Path());
     if (row.written)
         expected[row.written] = "new";

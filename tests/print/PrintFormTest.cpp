@@ -41,14 +41,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1124,9 +1128,10 @@ void MakeChainThroughAFolderLink(const std::string &folder, const std::string &n
 }
 
 // Before a job prints, every file the print would write is checked. The PDF
-// is written into a file in place, so an existing file must itself take
-// writing, whatever its folder allows, and a new one needs a folder that
-// takes new files, and names of that length. A symbolic link is judged
+// is written as a save writes a file, into a new file beside it that then
+// takes its name, so an existing file must take writing and its folder new
+// files, and a new one needs a folder that takes new files, and names of
+// that length. A symbolic link is judged
 // where its chain ends, as the writer follows it. The files that cannot be
 // written are named in one box with the reason; nothing is printed and the
 // Print dialog stays open, so that another file can be chosen, as after No
@@ -1168,16 +1173,17 @@ TEST_F(PrintToFileTest, FilesThatCannotBeWrittenAreNamedAndNothingIsPrinted)
              std::filesystem::permissions(folder + "/Dir-2.pdf", perms::owner_read | perms::group_read);
          },
          {"Dir-2.pdf (read-only)"}},
-        // The chosen file itself can be written in place; the numbered ones
-        // would be new.
+        // Each file is written as a save writes one, into a new file beside
+        // it that then takes its name: the chosen file that exists needs a
+        // folder that takes new names as much as the numbered ones.
         {"the folder is read-only and only the chosen file exists",
          "out",
          [](const std::string &folder) {
              WriteFile(folder + "/Dir.pdf", "kept");
              std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec);
          },
-         {"Dir-2.pdf (its folder is read-only)", "Dir-3.pdf (its folder is read-only)",
-          "Dir-4.pdf (its folder is read-only)"}},
+         {"Dir.pdf (its folder is read-only)", "Dir-2.pdf (its folder is read-only)",
+          "Dir-3.pdf (its folder is read-only)", "Dir-4.pdf (its folder is read-only)"}},
         {"the folder is missing",
          "missing",
          [](const std::string &) {},
@@ -1458,6 +1464,213 @@ TEST_F(PrintToFileTest, ALinkThatLeadsNowhereTypedInThePrintDialogStaysALink)
         EXPECT_EQ(after.size(), row.links.size() + 3) << "the folder, the end and the second part, no more";
     }
     Platform::SetModalHandler(nullptr);
+    RemoveEverythingIn(output.Path());
+}
+
+// A print into a disk that fills up part-way: every part is written whole
+// or not at all, as a save writes a file, and the parts that were not are
+// named in one box after the print; a file a part was to replace (here
+// Config-3.pdf, after Yes to the question) stays as it was. The disk is a
+// small file system of the test's own where the system lets the test mount
+// one; the same writes also fail at the process's file-size limit, as on a
+// full disk, which runs wherever the test runs.
+TEST_F(PrintToFileTest, APrintIntoAFullDiskWritesEveryPartWholeOrNamesIt)
+{
+    const struct {
+        const char *what;
+        unsigned long diskBytes; // a small file system of that size, else none
+        unsigned long sizeLimit; // else writes fail past this size
+    } cases[] = {
+        // The four parts take some 80 KB, File Info the least (8 KB), Com
+        // Options the most (40 KB): every row is too small for the whole
+        // print, and the larger ones take some of the parts.
+        {"a file system of 8 KB", 8 * 1024, 0},   // Config-3.pdf takes a page of two: no part fits
+        {"a file system of 40 KB", 40 * 1024, 0}, // some parts fit
+        {"a file system of 60 KB", 60 * 1024, 0}, // more parts fit, not all
+        {"writes fail past 8 KB", 0, 8 * 1024},   // File Info alone fits
+        {"writes fail past 16 KB", 0, 16 * 1024}, // File Info and ADF Rules fit
+    };
+    const std::string titles[] = {"File Info", "Com Options", "Symbologies", "ADF Rules"};
+    const std::string kept = "kept 3";
+    std::size_t rowsRun = 0;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        const std::string disk = output.File("disk");
+        std::filesystem::create_directories(disk);
+        std::optional<SmallFileSystem> smallDisk;
+        if (row.diskBytes != 0) {
+            smallDisk.emplace(disk, row.diskBytes);
+            if (!smallDisk->Mounted()) {
+                std::cout << "Row left out, " << row.what << ": the system does not let the test mount one\n";
+                continue;
+            }
+        }
+        ++rowsRun;
+        chosen = typed = disk + "/Config.pdf";
+        WriteFile(Numbered(3), kept);
+        dialogs.Answer(Platform::MessageAnswer::Yes); // replace Config-3.pdf
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(4);
+        form->show();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (row.sizeLimit != 0)
+                limit.emplace(row.sizeLimit);
+            form->OKToolButtonClick();
+        }
+
+        std::vector<std::string> written;
+        std::string notWritten;
+        std::map<std::string, std::string> expectedTree;
+        for (int number = 1; number <= 4; ++number) {
+            const std::string file = Numbered(number);
+            const std::string name = std::filesystem::path(file).filename().string();
+            const std::string &title = titles[number - 1];
+            const std::string bytes = Contents(file);
+            const bool whole =
+                bytes.rfind("%PDF-", 0) == 0 && bytes.size() > 6 && bytes.compare(bytes.size() - 6, 6, "%%EOF\n") == 0;
+            if (whole) {
+                written.push_back(file);
+                EXPECT_EQ(PageLines(file).at(0).at(0).text, title) << name;
+                expectedTree[name] = bytes;
+            } else {
+                notWritten += title + " (" + name + ")\n";
+                // Not a byte of the part: the file stays as it was, or is
+                // not there.
+                if (number == 3) {
+                    EXPECT_EQ(bytes, kept) << name;
+                    expectedTree[name] = kept;
+                } else {
+                    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << name;
+                }
+            }
+        }
+        EXPECT_EQ(form->PrintedFiles(), written);
+        EXPECT_NE(notWritten, "") << "the disk took every part";
+        // No temporary file is left beside them.
+        EXPECT_EQ(FolderTree(disk), expectedTree);
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 2);
+        EXPECT_EQ(dialogs.Messages()[messagesBefore].buttons, Platform::MessageButtons::YesNo);
+        const ScriptedDialogs::Shown &box = dialogs.Messages().back();
+        EXPECT_EQ(box.caption, "Device Error");
+        EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
+        EXPECT_EQ(box.icon, Platform::MessageIcon::Error);
+        EXPECT_EQ(box.text, "These parts could not be printed whole:\n" + notWritten +
+                                "\nNothing of them is written; a file they were to replace stays as it was.");
+        EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_GE(rowsRun, 2u);
+    RemoveEverythingIn(output.Path());
+}
+
+// A link with a second name: H-2.pdf -> next, the same link also named
+// c/H-2.pdf (as "ln -P", "cp -al" and backups made with hard links give
+// it), and next -> ../c/H-2.pdf. Met in c, the link's text leads to c/next:
+// the system follows the three links, no loop, and the part is printed
+// there, over a file there after the question, or into a new one. The
+// links stay as they were.
+TEST_F(PrintToFileTest, AChainThroughALinksSecondNamePrintsWhereTheSystemLeads)
+{
+    const struct {
+        const char *what;
+        bool endThere; // c/next exists before the print
+    } cases[] = {
+        {"c/next there", true},
+        {"c/next not there", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        std::filesystem::create_directories(output.File("out"));
+        std::filesystem::create_directories(output.File("c"));
+        chosen = typed = output.File("out/H.pdf");
+        std::filesystem::create_symlink("next", Numbered(2));
+        ASSERT_EQ(::linkat(AT_FDCWD, Numbered(2).c_str(), AT_FDCWD, output.File("c/H-2.pdf").c_str(), 0), 0);
+        std::filesystem::create_symlink("../c/H-2.pdf", output.File("out/next"));
+        if (row.endThere) {
+            WriteFile(output.File("c/next"), "kept");
+            dialogs.Answer(Platform::MessageAnswer::Yes);
+        }
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick();
+
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + (row.endThere ? 1 : 0));
+        if (row.endThere) {
+            EXPECT_EQ(dialogs.Messages().back().buttons, Platform::MessageButtons::YesNo);
+            EXPECT_NE(dialogs.Messages().back().text.find("\nH-2.pdf\n"), std::string::npos);
+        }
+        EXPECT_EQ(form->PrintedFiles(), (std::vector<std::string>{chosen, Numbered(2)}));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(PageLines(output.File("c/next")).at(0).at(0).text, "Com Options");
+        const std::map<std::string, std::string> after = FolderTree(output.Path());
+        EXPECT_EQ(after.at("out/H-2.pdf"), "link to next");
+        EXPECT_EQ(after.at("c/H-2.pdf"), "link to next");
+        EXPECT_EQ(after.at("out/next"), "link to ../c/H-2.pdf");
+        EXPECT_EQ(after.size(), 7u) << "two folders, three links, the two parts, no more";
+    }
+    RemoveEverythingIn(output.Path());
+}
+
+// While the question before numbered files are replaced shows, one of them
+// becomes a named pipe, or a link to one. Yes then finds it as the check
+// before the question would have: it is named with the reason, nothing is
+// printed and the Print dialog stays open. Nothing opens the pipe to write,
+// which would wait there for a reader, and the whole window with it; the
+// pipe lets such a writer go at once (and a write into it fails instead of
+// ending the test), so that a return of the fault fails the test instead of
+// hanging it.
+TEST_F(PrintToFileTest, ANumberedFileThatBecomesAPipeDuringTheQuestionIsRefused)
+{
+    const struct {
+        const char *what;
+        bool throughALink; // Config-2.pdf becomes a link to the pipe, else the pipe itself
+    } cases[] = {
+        {"the file becomes a pipe", false},
+        {"the file becomes a link to a pipe", true},
+    };
+    const auto savedPipeSignal = std::signal(SIGPIPE, SIG_IGN);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        chosen = typed = output.File("Config.pdf");
+        WriteFile(Numbered(2), "kept");
+        const std::string pipePath = row.throughALink ? output.File("Pipe") : Numbered(2);
+        std::unique_ptr<PipeWithPassingReader> pipe;
+        std::vector<Platform::MessageBoxRequest> shown;
+        Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &request) {
+            shown.push_back(request);
+            if (request.buttons != Platform::MessageButtons::YesNo)
+                return Platform::MessageAnswer::OK;
+            std::filesystem::remove(Numbered(2));
+            pipe = std::make_unique<PipeWithPassingReader>(pipePath);
+            if (row.throughALink)
+                std::filesystem::create_symlink("Pipe", Numbered(2));
+            return Platform::MessageAnswer::Yes;
+        });
+        Tick(2);
+        form->show();
+        form->OKToolButtonClick();
+        Platform::SetMessageBoxHandler(nullptr);
+
+        ASSERT_TRUE(pipe);
+        EXPECT_FALSE(pipe->WriterCame());
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].caption, "Print");
+        EXPECT_EQ(shown[1].buttons, Platform::MessageButtons::OK);
+        EXPECT_EQ(shown[1].text,
+                  "Every part is printed to a file of its own. These files cannot be written:\n"
+                  "Config-2.pdf (not a regular file)\n\nNothing is printed. Please choose another file.");
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->PrintedFiles().empty());
+        EXPECT_FALSE(std::filesystem::exists(chosen));
+        const std::map<std::string, std::string> after = FolderTree(output.Path());
+        EXPECT_EQ(after.at(row.throughALink ? "Pipe" : "Config-2.pdf"), "pipe");
+        pipe.reset();
+    }
+    std::signal(SIGPIPE, savedPipeSignal);
     RemoveEverythingIn(output.Path());
 }
 

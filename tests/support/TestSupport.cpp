@@ -13,13 +13,16 @@
 #include <fstream>
 #include <iterator>
 #include <linux/capability.h>
+#include <sched.h>
 #include <set>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -172,6 +175,33 @@ FileSizeLimit::~FileSizeLimit()
     limit.rlim_cur = savedLimit;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, savedHandler);
+}
+
+namespace {
+
+// Moves the calling thread, once, into a mount namespace of its own whose
+// mounts do not reach the namespace it came from; false where the system
+// refuses.
+bool InOwnMountNamespace()
+{
+    static const bool own =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
+} // namespace
+
+SmallFileSystem::SmallFileSystem(std::string mountFolder, unsigned long bytes) : folder(std::move(mountFolder))
+{
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    mounted =
+        InOwnMountNamespace() && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (mounted)
+        ::umount2(folder.c_str(), MNT_DETACH);
 }
 
 namespace {

@@ -77,6 +77,26 @@ private:
     void (*savedHandler)(int) = nullptr;
 };
 
+// A small file system of its own (tmpfs) of that many bytes, mounted on the
+// folder while the object lives, so that writes into it fail as on a full
+// disk once it is full. It is mounted in a mount namespace of the calling
+// thread's own: nothing outside the test sees it, and nothing stays mounted
+// however the test ends. Mounted() is false where the system does not let
+// the test make that namespace or mount (no right to, a sandbox), and a
+// test then skips what needs it.
+class SmallFileSystem {
+public:
+    SmallFileSystem(std::string folder, unsigned long bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    bool Mounted() const { return mounted; }
+
+private:
+    std::string folder;
+    bool mounted = false;
+};
+
 // While it lives, the calling thread is held to the permissions of files and
 // folders as any user is, also where the tests run as root: the
 // capabilities that pass over them leave the thread's effective set, and
