@@ -67,7 +67,6 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     // before it put a byte on the line has no answer coming and does not
     // count; one that failed later may still have reached the scanner, and
     // counts.
-    int attempts = 0;
     hooks.send = [&](std::vector<std::uint8_t> &request) {
         settleLostAnswers();
         const bool sent = SendPacket(request);
@@ -77,9 +76,6 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
             account.arrivedBySend.push_back(ArrivedBySendEnd());
             ++sendsInTry_;
         }
-        // A send that failed, or a packet sent again, is the line's doing.
-        if (!sent || ++attempts > 1)
-            tryTrouble_ = true;
         return sent;
     };
     hooks.receive = [&] {
@@ -93,7 +89,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
                 if (Received.LastCause != ReceiveCause::ResponseTimeout &&
                     Received.LastCause != ReceiveCause::Abandoned)
                     damaged = true;
-                tryTrouble_ = true;
+                answersLost_ = true;
                 return false;
             }
             switch (JudgeAnswer(packets, index)) {
@@ -127,10 +123,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     if (!onceMore)
         return answered;
     *answeredOnceMore = answered;
-    if (answered)
-        return true;
-    tryTrouble_ = true;
-    return lastReply_ != ReplyClass::EndsRequest;
+    return answered || lastReply_ != ReplyClass::EndsRequest;
 }
 
 SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &packets, std::size_t waited)
@@ -138,8 +131,7 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
     const bool listening = waited >= packets.size();
     // An honest scanner on an honest line gives every send that reached it
     // one answer, after the send and before the host sends on: anything else
-    // that comes shows that the line loses, holds back, copies or adds
-    // answers.
+    // that comes shows that the line holds back, copies or adds answers.
     const bool nak =
         Received.ReceiveBuffer.size() >= 3 && Received.Opcode() == OpCmdNak && Received.SubCode() == SubCmdNak;
     if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
@@ -147,7 +139,7 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         if (nak)
             ++answersInTry_;
         if (!nak || listening || answersInTry_ > sendsInTry_)
-            tryTrouble_ = true;
+            copiesShown_ = true;
         if (listening)
             return AnswerFate::Discarded;
         // A CMD_NAK is the scanner's answer to the send it refused; a stray
@@ -158,10 +150,10 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         return AnswerFate::Taken;
     }
     if (++answersInTry_ > sendsInTry_)
-        tryTrouble_ = true;
+        copiesShown_ = true;
     const AnswerFate fate = JudgeParamSend(packets, waited);
     if (fate != AnswerFate::Taken)
-        tryTrouble_ = true;
+        copiesShown_ = true;
     return fate;
 }
 
@@ -310,7 +302,7 @@ bool SpciLink::ReceiveListening(const std::vector<NewMultipacket> &packets)
     const bool received = ReceiveSPCIMessage();
     ResponseTimeout = normal;
     if (!received) {
-        tryTrouble_ = true;
+        answersLost_ = true;
         return true;
     }
     // A CMD_NAK that ends the request answers one of the packets: the
@@ -381,7 +373,8 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const bool laterTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && !messageUnderWay_.empty() &&
                           payload == messageUnderWay_;
     accounts_.assign(cut.packets.size(), {});
-    tryTrouble_ = false;
+    copiesShown_ = false;
+    answersLost_ = false;
     sendsInTry_ = 0;
     answersInTry_ = 0;
     discardedAtTryStart_ = InputDiscarded();
@@ -439,7 +432,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const auto provisional = [](const PacketAccount &account) { return account.provisional; };
     if (std::any_of(accounts_.begin(), accounts_.end(), provisional) && !ReadUntilQuiet(cut.packets))
         return false;
-    const bool copiesMayCome = TryShowedTrouble();
+    const bool copiesMayCome = CopiesShown();
     std::vector<bool> askedInVain(cut.packets.size());
     bool resent = false;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
@@ -451,13 +444,16 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
         bool answered = false;
         if (!SendNewDataPacket(cut.packets, index, &answered))
             return false;
+        if (answered)
+            continue;
         // The send or its answer failed: the answer the packet had stands,
-        // still open to its own.
-        askedInVain[index] = !answered;
-        if (!answered)
-            accounts_[index].provisional = true;
+        // still open to its own, which may have come meanwhile.
+        askedInVain[index] = true;
+        accounts_[index].provisional = true;
+        if (!ReadWhatHasCome(cut.packets))
+            return false;
     }
-    if (resent && TryShowedTrouble() && !ListenForProvisionalAnswers(cut.packets))
+    if (resent && (CopiesShown() || answersLost_) && !ListenForProvisionalAnswers(cut.packets))
         return false;
     // On a line that had shown copies before, an answer that may be one,
     // which neither the packet's own answer replaced nor the ask once more

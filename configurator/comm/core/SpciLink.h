@@ -313,13 +313,14 @@ private:
     // The payload of the message under way; a later try is the same message
     // with the retransmission bit.
     std::vector<std::uint8_t> messageUnderWay_;
-    // Whether the try under way has shown that the line loses, holds back,
-    // copies or adds answers: a send or receive failed, a packet went again,
-    // an answer was not the waited packet's, a stray came, more answers came
-    // than sends went out, or input was thrown away.
-    bool tryTrouble_ = false;
+    // Whether the try under way has shown that the line holds back, copies
+    // or adds answers: an answer was not the waited packet's, a stray came,
+    // more answers came than sends went out, or input was thrown away.
+    bool copiesShown_ = false;
+    // Whether a wait for an answer of the try under way failed.
+    bool answersLost_ = false;
     std::size_t sendsInTry_ = 0;   // sends that put a byte on the line
     std::size_t answersInTry_ = 0; // Param Sends and CMD_NAKs read
     std::uint64_t discardedAtTryStart_ = 0;
-    bool TryShowedTrouble() const { return tryTrouble_ || InputDiscarded() != discardedAtTryStart_; }
+    bool CopiesShown() const { return copiesShown_ || InputDiscarded() != discardedAtTryStart_; }
 };
