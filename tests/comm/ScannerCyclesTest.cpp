@@ -1641,16 +1641,17 @@ TEST_F(ScannerCyclesTest, ATryWhoseAnswersComeAtOnceLosesNoTimeToAnEarlierTrysSe
     }
 }
 
-TEST_F(ScannerCyclesTest, OnALineThatCopiesAnAnswerThatMayBeACopyIsNotTakenUnconfirmed)
+TEST_F(ScannerCyclesTest, OnALineThatCopiesAPacketAskedOnceMoreHasEveryAttempt)
 {
     // In 64-byte packets the image goes out as its byte and word records,
     // the Standard Interfaces block in chunks of 48 and 32 bytes, and a byte
     // record after it. The line copies the answer to the first packet, and
     // loses the answer to the last, in whose place an empty answer comes:
     // it may be a copy of the first chunk's. CTS is withheld from the send
-    // once more that would ask the scanner again. On a line that has shown
-    // copies that answer tells nothing of what the scanner stored, so the
-    // message goes again, and the second try's answers say what it stored.
+    // once more that asks the scanner again. On a line that has shown copies
+    // that answer tells nothing of what the scanner stored: the packet goes
+    // in the attempts every packet has, and the scanner's answer to the
+    // second says what it stored.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     Bytes image = ChangedImage();
@@ -1683,7 +1684,8 @@ TEST_F(ScannerCyclesTest, OnALineThatCopiesAnAnswerThatMayBeACopyIsNotTakenUncon
     port.afterLook = nullptr;
     port.ctsWithheld = nullptr;
     EXPECT_EQ(Count("Permission not received, Timeout!!"), 1);
-    EXPECT_EQ(Count("Retrying Param Send message"), 1);
+    EXPECT_EQ(Count("Retrying Param Send message"), 0);
+    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), packets + 1);
     EXPECT_EQ(engine.CurrentImage, image);
     EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
 }

@@ -422,18 +422,21 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
 
     // A packet whose answer may be a copy, its own having perhaps been lost,
     // is asked once more at once, rather than waited on: a scanner that
-    // refused its records then costs one more send and its answer. What it
-    // takes then stands. Only where the try has shown that the line loses,
-    // holds back, copies or adds answers may that answer be a copy too, and
-    // the packet's own answer is waited for as long as it may come.
-    // It is asked once the line has been quiet for a moment: the own answer
-    // may be right behind the copy, and may come in several packets, which
-    // a send in their midst would break off.
+    // refused its records then costs one more send and its answer, and what
+    // the packet takes then stands. That send is the host's own: its trouble
+    // (no CTS, a stray, no answer) ends that send only, and the answer the
+    // packet had stands, still open to its own. Only where the try has shown
+    // that the line holds back, copies or adds answers may the answers be
+    // copies too: there the packet goes in the attempts every packet has,
+    // whose failure sends the message again, and the packet's own answer is
+    // waited for as long as it may come. It is asked once the line has been
+    // quiet for a moment: the own answer may be right behind the copy, and
+    // may come in several packets, which a send in their midst would break
+    // off.
     const auto provisional = [](const PacketAccount &account) { return account.provisional; };
     if (std::any_of(accounts_.begin(), accounts_.end(), provisional) && !ReadUntilQuiet(cut.packets))
         return false;
-    const bool copiesMayCome = CopiesShown();
-    std::vector<bool> askedInVain(cut.packets.size());
+    const bool copiesShown = CopiesShown();
     bool resent = false;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
         if (!accounts_[index].provisional)
@@ -442,27 +445,17 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
         accounts_[index].provisional = false;
         cut.packets[index].bytes[SPCIPacket::FlagsOffset] |= FlagRetransmission;
         bool answered = false;
-        if (!SendNewDataPacket(cut.packets, index, &answered))
+        if (!SendNewDataPacket(cut.packets, index, copiesShown ? nullptr : &answered))
             return false;
-        if (answered)
+        if (copiesShown || answered)
             continue;
-        // The send or its answer failed: the answer the packet had stands,
-        // still open to its own, which may have come meanwhile.
-        askedInVain[index] = true;
+        // What came while the send waited is read now.
         accounts_[index].provisional = true;
         if (!ReadWhatHasCome(cut.packets))
             return false;
     }
     if (resent && (CopiesShown() || answersLost_) && !ListenForProvisionalAnswers(cut.packets))
         return false;
-    // On a line that had shown copies before, an answer that may be one,
-    // which neither the packet's own answer replaced nor the ask once more
-    // could confirm, says nothing of what the scanner stored: the message
-    // goes again.
-    for (std::size_t index = 0; index < cut.packets.size(); ++index) {
-        if (copiesMayCome && askedInVain[index] && accounts_[index].provisional)
-            return false;
-    }
 
     // The answers the packets took, joined under the head of the first.
     std::vector<std::uint8_t> joined = head;
