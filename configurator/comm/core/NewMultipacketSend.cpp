@@ -74,7 +74,7 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
         if (LastSendBegan()) {
             account.sentAt.push_back(sentAt);
             account.arrivedBySend.push_back(ArrivedBySendEnd());
-            ++sendsInTry_;
+            ++sendsInMessage_;
         }
         return sent;
     };
@@ -137,8 +137,8 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
     if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
         Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend) {
         if (nak)
-            ++answersInTry_;
-        if (!nak || listening || answersInTry_ > sendsInTry_)
+            ++answersInMessage_;
+        if (!nak || listening || answersInMessage_ > sendsInMessage_)
             copiesShown_ = true;
         if (listening)
             return AnswerFate::Discarded;
@@ -149,7 +149,7 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
             ++accounts_[waited].attributed;
         return AnswerFate::Taken;
     }
-    if (++answersInTry_ > sendsInTry_)
+    if (++answersInMessage_ > sendsInMessage_)
         copiesShown_ = true;
     const AnswerFate fate = JudgeParamSend(packets, waited);
     if (fate != AnswerFate::Taken)
@@ -366,19 +366,19 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const std::size_t length = std::min(PacketLength(message), message.size());
     const std::vector<std::uint8_t> payload(message.begin() + SPCIPacket::PayloadOffset,
                                             message.begin() + static_cast<long>(length));
-    // What the scanner listed counts for every try of the message; any other
-    // message starts afresh. Each try pairs the answers with its own sends:
+    // What the scanner listed, and whether the line has shown copies, count
+    // for every try of the message; any other message starts afresh. Each try pairs the answers with its own sends:
     // what an earlier try's sends are still owed may come or not, and a try
     // whose answers come at once should lose no time waiting for them.
     const bool laterTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && !messageUnderWay_.empty() &&
                           payload == messageUnderWay_;
     accounts_.assign(cut.packets.size(), {});
-    copiesShown_ = false;
     answersLost_ = false;
-    sendsInTry_ = 0;
-    answersInTry_ = 0;
-    discardedAtTryStart_ = InputDiscarded();
     if (!laterTry) {
+        copiesShown_ = false;
+        sendsInMessage_ = 0;
+        answersInMessage_ = 0;
+        discardedAtMessageStart_ = InputDiscarded();
         emptyAnswers_ = 0;
         answers_.Clear();
         messageUnderWay_ = payload;
@@ -425,9 +425,9 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     // refused its records then costs one more send and its answer, and what
     // the packet takes then stands. That send is the host's own: its trouble
     // (no CTS, a stray, no answer) ends that send only, and the answer the
-    // packet had stands, still open to its own. Only where the try has shown
-    // that the line holds back, copies or adds answers may the answers be
-    // copies too: there the packet goes in the attempts every packet has,
+    // packet had stands, still open to its own. Only where the message has
+    // shown that the line holds back, copies or adds answers may the answers
+    // be copies too: there the packet goes in the attempts every packet has,
     // whose failure sends the message again, and the packet's own answer is
     // waited for as long as it may come. It is asked once the line has been
     // quiet for a moment: the own answer may be right behind the copy, and

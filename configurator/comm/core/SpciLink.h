@@ -313,14 +313,15 @@ private:
     // The payload of the message under way; a later try is the same message
     // with the retransmission bit.
     std::vector<std::uint8_t> messageUnderWay_;
-    // Whether the try under way has shown that the line holds back, copies
-    // or adds answers: an answer was not the waited packet's, a stray came,
-    // more answers came than sends went out, or input was thrown away.
+    // Whether the message under way has shown, in any of its tries, that the
+    // line holds back, copies or adds answers: an answer was not the waited
+    // packet's, a stray came, more answers came than sends went out, or
+    // input was thrown away.
     bool copiesShown_ = false;
     // Whether a wait for an answer of the try under way failed.
     bool answersLost_ = false;
-    std::size_t sendsInTry_ = 0;   // sends that put a byte on the line
-    std::size_t answersInTry_ = 0; // Param Sends and CMD_NAKs read
-    std::uint64_t discardedAtTryStart_ = 0;
-    bool CopiesShown() const { return copiesShown_ || InputDiscarded() != discardedAtTryStart_; }
+    std::size_t sendsInMessage_ = 0;   // sends that put a byte on the line
+    std::size_t answersInMessage_ = 0; // Param Sends and CMD_NAKs read
+    std::uint64_t discardedAtMessageStart_ = 0;
+    bool CopiesShown() const { return copiesShown_ || InputDiscarded() != discardedAtMessageStart_; }
 };
