@@ -18,10 +18,12 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform {
 
@@ -244,13 +246,8 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
     // chosen file too when the dialog asked about another one.
     outputFile = printer->outputFileName().toStdString();
     documentNumber = 0;
-    // While the question shows, a file may become what takes no PDF (a
-    // pipe, a folder, a read-only file) or lose its folder: after it the
-    // files are judged again, as before it. Where nothing was asked, the
-    // second judgement finds what the first did.
     return OutputFilesWritable(outputFile, documents) &&
-           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile)) &&
-           OutputFilesWritable(outputFile, documents);
+           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
 }
 
 void Printer::JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) const
@@ -318,24 +315,43 @@ bool Printer::MayReplaceOutputFiles(int documents, bool chosenFileToo) const
 {
     if (outputFile.empty())
         return true;
-    std::string existing;
-    for (int number = chosenFileToo ? 1 : 2; number <= documents; ++number) {
-        const QFileInfo file(QString::fromStdString(NumberedOutputFile(outputFile, number)));
-        if (file.exists())
-            existing += "\n" + ShownFileName(file);
+    // The numbers of the files the last question named: Yes agrees to
+    // replace those, no other.
+    std::vector<int> named;
+    for (;;) {
+        std::vector<int> existing;
+        std::string shown;
+        for (int number = chosenFileToo ? 1 : 2; number <= documents; ++number) {
+            const QFileInfo file(QString::fromStdString(NumberedOutputFile(outputFile, number)));
+            if (file.exists()) {
+                existing.push_back(number);
+                shown += "\n" + ShownFileName(file);
+            }
+        }
+        // Both lists run in the order of the numbers.
+        if (std::includes(named.begin(), named.end(), existing.begin(), existing.end()))
+            return true;
+        MessageBoxRequest request;
+        request.text = ReplaceFilesText + shown + "\n\n" + ReplaceFilesQuestion;
+        request.caption = ReplaceFilesCaption;
+        request.buttons = MessageButtons::YesNo;
+        request.icon = MessageIcon::Warning;
+        // Return keeps the files, as in the system print dialog's own
+        // question just before this one.
+        request.defaultAnswer = MessageAnswer::No;
+        request.textEncoding = MessageTextEncoding::Utf8;
+        if (ShowMessageBox(request) != MessageAnswer::Yes)
+            return false;
+        named = std::move(existing);
+        // While the question shows, a file may become what takes no PDF (a
+        // pipe, a folder, a read-only file) or lose its folder: after it the
+        // files are judged again, as before it. Another numbered file may
+        // come into being too (another program, a second print): the next
+        // round finds it and asks again, naming the files there then, until
+        // a round finds none that the last question did not name.
+        if (!OutputFilesWritable(outputFile, documents))
+            return false;
     }
-    if (existing.empty())
-        return true;
-    MessageBoxRequest request;
-    request.text = ReplaceFilesText + existing + "\n\n" + ReplaceFilesQuestion;
-    request.caption = ReplaceFilesCaption;
-    request.buttons = MessageButtons::YesNo;
-    request.icon = MessageIcon::Warning;
-    // Return keeps the files, as in the system print dialog's own question
-    // just before this one.
-    request.defaultAnswer = MessageAnswer::No;
-    request.textEncoding = MessageTextEncoding::Utf8;
-    return ShowMessageBox(request) == MessageAnswer::Yes;
 }
 
 void Printer::ShowSetupDialog(QWidget *parent)

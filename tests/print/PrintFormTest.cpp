@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -1671,6 +1672,76 @@ TEST_F(PrintToFileTest, ANumberedFileThatBecomesAPipeDuringTheQuestionIsRefused)
         pipe.reset();
     }
     std::signal(SIGPIPE, savedPipeSignal);
+    RemoveEverythingIn(output.Path());
+}
+
+// While the question before numbered files are replaced shows, another of
+// them comes into being (another program, a sync, a second print). Yes
+// agrees to replace the files the question named, no other: the file made
+// meanwhile is asked about in the question again, which names the files
+// there then and keeps them on Return, as the first does. No ends the print
+// as it does the first time; while files keep coming, every round asks.
+TEST_F(PrintToFileTest, ANumberedFileMadeDuringTheQuestionIsNotReplacedUnasked)
+{
+    const struct {
+        const char *what;
+        int madeWhileAsked; // during question k (from 1) Config-(k+2).pdf is made, for the first so many
+        std::vector<Platform::MessageAnswer> answers; // to the questions in turn
+    } cases[] = {
+        {"one file made, then No", 1, {Platform::MessageAnswer::Yes, Platform::MessageAnswer::No}},
+        {"one file made, then Yes", 1, {Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes}},
+        {"a file made during each of two questions, then Yes",
+         2,
+         {Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        chosen = typed = output.File("Config.pdf");
+        WriteFile(Numbered(2), "asked about");
+        std::vector<Platform::MessageBoxRequest> shown;
+        Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &request) {
+            shown.push_back(request);
+            if (request.buttons != Platform::MessageButtons::YesNo)
+                return Platform::MessageAnswer::OK;
+            const int asked = static_cast<int>(shown.size());
+            if (asked <= row.madeWhileAsked)
+                WriteFile(Numbered(asked + 2), "made while asked");
+            return asked <= static_cast<int>(row.answers.size()) ? row.answers[static_cast<std::size_t>(asked - 1)]
+                                                                 : Platform::MessageAnswer::No;
+        });
+        Tick(4);
+        form->show();
+        form->OKToolButtonClick();
+        Platform::SetMessageBoxHandler(nullptr);
+
+        ASSERT_EQ(shown.size(), row.answers.size());
+        for (std::size_t asked = 0; asked < shown.size(); ++asked) {
+            SCOPED_TRACE("question " + std::to_string(asked + 1));
+            EXPECT_EQ(shown[asked].buttons, Platform::MessageButtons::YesNo);
+            EXPECT_EQ(shown[asked].defaultAnswer, Platform::MessageAnswer::No);
+            // Each names the files there when it shows, no other.
+            for (int number = 2; number <= 4; ++number) {
+                const bool there = number <= static_cast<int>(asked) + 2;
+                EXPECT_EQ(shown[asked].text.find("\nConfig-" + std::to_string(number) + ".pdf\n") != std::string::npos,
+                          there)
+                    << shown[asked].text;
+            }
+        }
+        const bool printed = row.answers.back() == Platform::MessageAnswer::Yes;
+        if (printed) {
+            EXPECT_EQ(form->PrintedFiles(), (std::vector<std::string>{chosen, Numbered(2), Numbered(3), Numbered(4)}));
+            for (int number = 1; number <= 4; ++number)
+                EXPECT_EQ(Contents(Numbered(number)).rfind("%PDF-", 0), 0u) << Numbered(number);
+            EXPECT_FALSE(form->isVisible());
+        } else {
+            EXPECT_TRUE(form->PrintedFiles().empty());
+            EXPECT_FALSE(std::filesystem::exists(chosen));
+            EXPECT_EQ(Contents(Numbered(2)), "asked about");
+            EXPECT_TRUE(Contents(Numbered(3)) == "made while asked") << "Config-3.pdf was replaced after No";
+            EXPECT_TRUE(form->isVisible());
+        }
+    }
     RemoveEverythingIn(output.Path());
 }
 
