@@ -22,6 +22,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,6 +55,7 @@ const char LinkIntoMissingFolder[] = "a link into a folder that does not exist";
 const char LinkIntoClosedFolder[] = "a link into a folder that cannot be entered";
 const char WayIsClosed[] = "a folder on its way cannot be entered";
 const char FileIsALinkLoop[] = "a link loop";
+const char FileOfAnotherUser[] = "a file of another user in a shared folder";
 const char TooManyLinks[] = "too many links on its way";
 const char NameIsTooLong[] = "name too long";
 
@@ -79,6 +83,35 @@ FolderState StateOfFolder(const std::string &folder)
     return FolderState::Open;
 }
 
+// Whether this thread may act as the owner of any file, as root mostly
+// may: the right that passes over the sticky bit. Asked of the thread's
+// own effective rights, which a root that dropped some no longer has.
+bool MayActAsAnyOwner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Whether a folder with the sticky bit keeps this user from replacing the
+// file in it. Such a folder (one every user may write, as /tmp) lets only
+// the file's owner, the folder's owner or one who may act as any file's
+// owner remove or replace a file in it, whatever the folder's and the
+// file's other rights allow. Nothing asks the system this short of trying
+// the rename, so its rule is followed here.
+bool KeptByStickyFolder(const std::string &file, const std::string &folder)
+{
+    struct stat folderInfo {};
+    struct stat fileInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0 || (folderInfo.st_mode & S_ISVTX) == 0 ||
+        ::lstat(file.c_str(), &fileInfo) != 0)
+        return false;
+    const uid_t user = ::geteuid();
+    return fileInfo.st_uid != user && folderInfo.st_uid != user && !MayActAsAnyOwner();
+}
+
 // Why the PDF cannot be written to the file, or null when it can. The PDF
 // is written as a save writes a file: into a new file in the folder where
 // the file's chain of symbolic links ends, which then takes the file's name
@@ -87,10 +120,11 @@ FolderState StateOfFolder(const std::string &folder)
 // must take new names, and a new one (also one a link that leads nowhere
 // names) needs a folder that exists, can be entered, takes new names and
 // takes one of that length. A folder, a device or a pipe in the file's
-// place takes no PDF, as no save replaces one. Asked with the effective
-// user's rights, as the file is written. Where the file
-// is a link, the folder that stands in the way is the one it leads into,
-// not its own.
+// place takes no PDF, as no save replaces one; nor does a file of another
+// user in a folder with the sticky bit, which the user may write but not
+// replace. Asked with the effective user's rights, as the file is written.
+// Where the file is a link, the folder that stands in the way is the one it
+// leads into, not its own.
 const char *WhyNotWritable(const QString &file)
 {
     const std::string path = QFile::encodeName(file).toStdString();
@@ -136,7 +170,9 @@ const char *WhyNotWritable(const QString &file)
         return link ? LinkIntoClosedFolder : FolderIsClosed;
     if (folder == FolderState::ReadOnly)
         return link ? LinkIntoReadOnlyFolder : FolderIsReadOnly;
-    if (end.kind == LinkChainEndKind::RegularFile || end.error == ENOENT)
+    if (end.kind == LinkChainEndKind::RegularFile)
+        return KeptByStickyFolder(end.path, made.folder) ? FileOfAnotherUser : nullptr;
+    if (end.error == ENOENT)
         return nullptr;
     return link ? LinkIntoMissingFolder : FolderIsMissing;
 }

@@ -1745,6 +1745,80 @@ TEST_F(PrintToFileTest, ANumberedFileMadeDuringTheQuestionIsNotReplacedUnasked)
     RemoveEverythingIn(output.Path());
 }
 
+// A shared folder with the sticky bit (as /tmp) lets only a file's owner,
+// or the folder's, replace it, while another user who may write the file
+// can still write it in place. The print writes every file whole into a new
+// one that then takes its name, so such a file is named with its reason
+// before anything is printed, as every file the print cannot write is, and
+// stays as it was: never found out only after the print, in the box of
+// parts not printed whole. A file the user owns, one in the user's own
+// sticky folder or one in a folder without the sticky bit is printed.
+TEST_F(PrintToFileTest, AFileOfAnotherUserInAStickyFolderIsNamedBeforeThePrint)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file to another user";
+    const uid_t me = ::geteuid();
+    const struct {
+        const char *what;
+        uid_t fileOwner;
+        uid_t folderOwner;
+        mode_t folderMode;
+        bool throughALink; // Config.pdf is a link, in a folder of the user's, to the file in the shared folder
+        bool named;        // else printed
+    } cases[] = {
+        {"another user's file in another user's sticky folder", 65534, 65533, 01777, false, true},
+        {"the same through a link", 65534, 65533, 01777, true, true},
+        {"the user's own file in another user's sticky folder", me, 65533, 01777, false, false},
+        {"another user's file in the user's own sticky folder", 65534, me, 01777, false, false},
+        {"another user's file in another user's folder without the sticky bit", 65534, 65533, 0777, false, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        const std::string shared = output.File("shared");
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, row.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
+        const std::string file = shared + "/Config.pdf";
+        WriteFile(file, "another user's");
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(file.c_str(), row.fileOwner, row.fileOwner), 0);
+        if (row.throughALink) {
+            chosen = typed = output.File("Config.pdf");
+            std::filesystem::create_symlink("shared/Config.pdf", chosen);
+        } else {
+            chosen = typed = file;
+        }
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(1);
+        form->show();
+        {
+            // Also where the tests run as root, permissions hold as for any user.
+            const HeldToFilePermissions heldToPermissions;
+            form->OKToolButtonClick();
+        }
+
+        if (row.named) {
+            ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 1);
+            const ScriptedDialogs::Shown &box = dialogs.Messages().back();
+            EXPECT_EQ(box.caption, "Print");
+            EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
+            EXPECT_EQ(box.text, "Every part is printed to a file of its own. These files cannot be written:\n"
+                                "Config.pdf (a file of another user in a shared folder)\n\n"
+                                "Nothing is printed. Please choose another file.");
+            EXPECT_EQ(Contents(file), "another user's");
+            EXPECT_TRUE(form->PrintedFiles().empty());
+            EXPECT_TRUE(form->isVisible());
+        } else {
+            EXPECT_EQ(dialogs.Messages().size(), messagesBefore);
+            EXPECT_EQ(Contents(file).rfind("%PDF-", 0), 0u);
+            EXPECT_EQ(form->PrintedFiles(), std::vector<std::string>{chosen});
+            EXPECT_FALSE(form->isVisible());
+        }
+    }
+    RemoveEverythingIn(output.Path());
+}
+
 // The question before files are replaced keeps them unless the user says
 // Yes: Return answers No, as the system print dialog's own question just
 // before it does. File names show as the file system gives them, those
