@@ -18,10 +18,15 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform {
 
@@ -50,6 +55,7 @@ const char LinkIntoMissingFolder[] = "a link into a folder that does not exist";
 const char LinkIntoClosedFolder[] = "a link into a folder that cannot be entered";
 const char WayIsClosed[] = "a folder on its way cannot be entered";
 const char FileIsALinkLoop[] = "a link loop";
+const char FileOfAnotherUser[] = "a file of another user in a shared folder";
 const char TooManyLinks[] = "too many links on its way";
 const char NameIsTooLong[] = "name too long";
 
@@ -77,6 +83,35 @@ FolderState StateOfFolder(const std::string &folder)
     return FolderState::Open;
 }
 
+// Whether this thread may act as the owner of any file, as root mostly
+// may: the right that passes over the sticky bit. Asked of the thread's
+// own effective rights, which a root that dropped some no longer has.
+bool MayActAsAnyOwner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Whether a folder with the sticky bit keeps this user from replacing the
+// file in it. Such a folder (one every user may write, as /tmp) lets only
+// the file's owner, the folder's owner or one who may act as any file's
+// owner remove or replace a file in it, whatever the folder's and the
+// file's other rights allow. Nothing asks the system this short of trying
+// the rename, so its rule is followed here.
+bool KeptByStickyFolder(const std::string &file, const std::string &folder)
+{
+    struct stat folderInfo {};
+    struct stat fileInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0 || (folderInfo.st_mode & S_ISVTX) == 0 ||
+        ::lstat(file.c_str(), &fileInfo) != 0)
+        return false;
+    const uid_t user = ::geteuid();
+    return fileInfo.st_uid != user && folderInfo.st_uid != user && !MayActAsAnyOwner();
+}
+
 // Why the PDF cannot be written to the file, or null when it can. The PDF
 // is written as a save writes a file: into a new file in the folder where
 // the file's chain of symbolic links ends, which then takes the file's name
@@ -85,10 +120,11 @@ FolderState StateOfFolder(const std::string &folder)
 // must take new names, and a new one (also one a link that leads nowhere
 // names) needs a folder that exists, can be entered, takes new names and
 // takes one of that length. A folder, a device or a pipe in the file's
-// place takes no PDF, as no save replaces one. Asked with the effective
-// user's rights, as the file is written. Where the file
-// is a link, the folder that stands in the way is the one it leads into,
-// not its own.
+// place takes no PDF, as no save replaces one; nor does a file of another
+// user in a folder with the sticky bit, which the user may write but not
+// replace. Asked with the effective user's rights, as the file is written.
+// Where the file is a link, the folder that stands in the way is the one it
+// leads into, not its own.
 const char *WhyNotWritable(const QString &file)
 {
     const std::string path = QFile::encodeName(file).toStdString();
@@ -134,7 +170,9 @@ const char *WhyNotWritable(const QString &file)
         return link ? LinkIntoClosedFolder : FolderIsClosed;
     if (folder == FolderState::ReadOnly)
         return link ? LinkIntoReadOnlyFolder : FolderIsReadOnly;
-    if (end.kind == LinkChainEndKind::RegularFile || end.error == ENOENT)
+    if (end.kind == LinkChainEndKind::RegularFile)
+        return KeptByStickyFolder(end.path, made.folder) ? FileOfAnotherUser : nullptr;
+    if (end.error == ENOENT)
         return nullptr;
     return link ? LinkIntoMissingFolder : FolderIsMissing;
 }
@@ -244,13 +282,8 @@ bool Printer::ChoosePrinter(QWidget *parent, int documents)
     // chosen file too when the dialog asked about another one.
     outputFile = printer->outputFileName().toStdString();
     documentNumber = 0;
-    // While the question shows, a file may become what takes no PDF (a
-    // pipe, a folder, a read-only file) or lose its folder: after it the
-    // files are judged again, as before it. Where nothing was asked, the
-    // second judgement finds what the first did.
     return OutputFilesWritable(outputFile, documents) &&
-           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile)) &&
-           OutputFilesWritable(outputFile, documents);
+           MayReplaceOutputFiles(documents, !outputFile.empty() && !DialogAskedForChosenFile(dialog, outputFile));
 }
 
 void Printer::JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) const
@@ -318,24 +351,43 @@ bool Printer::MayReplaceOutputFiles(int documents, bool chosenFileToo) const
 {
     if (outputFile.empty())
         return true;
-    std::string existing;
-    for (int number = chosenFileToo ? 1 : 2; number <= documents; ++number) {
-        const QFileInfo file(QString::fromStdString(NumberedOutputFile(outputFile, number)));
-        if (file.exists())
-            existing += "\n" + ShownFileName(file);
+    // The numbers of the files the last question named: Yes agrees to
+    // replace those, no other.
+    std::vector<int> named;
+    for (;;) {
+        std::vector<int> existing;
+        std::string shown;
+        for (int number = chosenFileToo ? 1 : 2; number <= documents; ++number) {
+            const QFileInfo file(QString::fromStdString(NumberedOutputFile(outputFile, number)));
+            if (file.exists()) {
+                existing.push_back(number);
+                shown += "\n" + ShownFileName(file);
+            }
+        }
+        // Both lists run in the order of the numbers.
+        if (std::includes(named.begin(), named.end(), existing.begin(), existing.end()))
+            return true;
+        MessageBoxRequest request;
+        request.text = ReplaceFilesText + shown + "\n\n" + ReplaceFilesQuestion;
+        request.caption = ReplaceFilesCaption;
+        request.buttons = MessageButtons::YesNo;
+        request.icon = MessageIcon::Warning;
+        // Return keeps the files, as in the system print dialog's own
+        // question just before this one.
+        request.defaultAnswer = MessageAnswer::No;
+        request.textEncoding = MessageTextEncoding::Utf8;
+        if (ShowMessageBox(request) != MessageAnswer::Yes)
+            return false;
+        named = std::move(existing);
+        // While the question shows, a file may become what takes no PDF (a
+        // pipe, a folder, a read-only file) or lose its folder: after it the
+        // files are judged again, as before it. Another numbered file may
+        // come into being too (another program, a second print): the next
+        // round finds it and asks again, naming the files there then, until
+        // a round finds none that the last question did not name.
+        if (!OutputFilesWritable(outputFile, documents))
+            return false;
     }
-    if (existing.empty())
-        return true;
-    MessageBoxRequest request;
-    request.text = ReplaceFilesText + existing + "\n\n" + ReplaceFilesQuestion;
-    request.caption = ReplaceFilesCaption;
-    request.buttons = MessageButtons::YesNo;
-    request.icon = MessageIcon::Warning;
-    // Return keeps the files, as in the system print dialog's own question
-    // just before this one.
-    request.defaultAnswer = MessageAnswer::No;
-    request.textEncoding = MessageTextEncoding::Utf8;
-    return ShowMessageBox(request) == MessageAnswer::Yes;
 }
 
 void Printer::ShowSetupDialog(QWidget *parent)

@@ -56,7 +56,9 @@ public:
     // documents exist already (or the chosen file, when the dialog asked
     // about another one), the user is asked whether to replace them, and No
     // is false too. After Yes the files are judged again, as before the
-    // question: one may have changed while it showed.
+    // question: one may have changed while it showed. A numbered file that
+    // came into being meanwhile is asked about in the question again, which
+    // names the files there then: Yes replaces only files a question named.
     bool ChoosePrinter(QWidget *parent, int documents);
     // The system printer set-up dialog (through the modal seam).
     void ShowSetupDialog(QWidget *parent);
@@ -93,7 +95,9 @@ private:
     void JudgeFilesBeforeTheDialog(QPrintDialog &dialog, int documents) const;
     // Asks whether to replace the numbered files of documents 2 to
     // documents that exist already, and the chosen file of document 1 as
-    // well when chosenFileToo; true when there are none.
+    // well when chosenFileToo; true when there are none. After Yes the files
+    // are judged again, and asked about again while one is there that the
+    // last question did not name; false at the first No.
     bool MayReplaceOutputFiles(int documents, bool chosenFileToo) const;
 
     std::unique_ptr<QPrinter> printer;

@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -1671,6 +1672,150 @@ TEST_F(PrintToFileTest, ANumberedFileThatBecomesAPipeDuringTheQuestionIsRefused)
         pipe.reset();
     }
     std::signal(SIGPIPE, savedPipeSignal);
+    RemoveEverythingIn(output.Path());
+}
+
+// While the question before numbered files are replaced shows, another of
+// them comes into being (another program, a sync, a second print). Yes
+// agrees to replace the files the question named, no other: the file made
+// meanwhile is asked about in the question again, which names the files
+// there then and keeps them on Return, as the first does. No ends the print
+// as it does the first time; while files keep coming, every round asks.
+TEST_F(PrintToFileTest, ANumberedFileMadeDuringTheQuestionIsNotReplacedUnasked)
+{
+    const struct {
+        const char *what;
+        int madeWhileAsked; // during question k (from 1) Config-(k+2).pdf is made, for the first so many
+        std::vector<Platform::MessageAnswer> answers; // to the questions in turn
+    } cases[] = {
+        {"one file made, then No", 1, {Platform::MessageAnswer::Yes, Platform::MessageAnswer::No}},
+        {"one file made, then Yes", 1, {Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes}},
+        {"a file made during each of two questions, then Yes",
+         2,
+         {Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        chosen = typed = output.File("Config.pdf");
+        WriteFile(Numbered(2), "asked about");
+        std::vector<Platform::MessageBoxRequest> shown;
+        Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest &request) {
+            shown.push_back(request);
+            if (request.buttons != Platform::MessageButtons::YesNo)
+                return Platform::MessageAnswer::OK;
+            const int asked = static_cast<int>(shown.size());
+            if (asked <= row.madeWhileAsked)
+                WriteFile(Numbered(asked + 2), "made while asked");
+            return asked <= static_cast<int>(row.answers.size()) ? row.answers[static_cast<std::size_t>(asked - 1)]
+                                                                 : Platform::MessageAnswer::No;
+        });
+        Tick(4);
+        form->show();
+        form->OKToolButtonClick();
+        Platform::SetMessageBoxHandler(nullptr);
+
+        ASSERT_EQ(shown.size(), row.answers.size());
+        for (std::size_t asked = 0; asked < shown.size(); ++asked) {
+            SCOPED_TRACE("question " + std::to_string(asked + 1));
+            EXPECT_EQ(shown[asked].buttons, Platform::MessageButtons::YesNo);
+            EXPECT_EQ(shown[asked].defaultAnswer, Platform::MessageAnswer::No);
+            // Each names the files there when it shows, no other.
+            for (int number = 2; number <= 4; ++number) {
+                const bool there = number <= static_cast<int>(asked) + 2;
+                EXPECT_EQ(shown[asked].text.find("\nConfig-" + std::to_string(number) + ".pdf\n") != std::string::npos,
+                          there)
+                    << shown[asked].text;
+            }
+        }
+        const bool printed = row.answers.back() == Platform::MessageAnswer::Yes;
+        if (printed) {
+            EXPECT_EQ(form->PrintedFiles(), (std::vector<std::string>{chosen, Numbered(2), Numbered(3), Numbered(4)}));
+            for (int number = 1; number <= 4; ++number)
+                EXPECT_EQ(Contents(Numbered(number)).rfind("%PDF-", 0), 0u) << Numbered(number);
+            EXPECT_FALSE(form->isVisible());
+        } else {
+            EXPECT_TRUE(form->PrintedFiles().empty());
+            EXPECT_FALSE(std::filesystem::exists(chosen));
+            EXPECT_EQ(Contents(Numbered(2)), "asked about");
+            EXPECT_TRUE(Contents(Numbered(3)) == "made while asked") << "Config-3.pdf was replaced after No";
+            EXPECT_TRUE(form->isVisible());
+        }
+    }
+    RemoveEverythingIn(output.Path());
+}
+
+// A shared folder with the sticky bit (as /tmp) lets only a file's owner,
+// or the folder's, replace it, while another user who may write the file
+// can still write it in place. The print writes every file whole into a new
+// one that then takes its name, so such a file is named with its reason
+// before anything is printed, as every file the print cannot write is, and
+// stays as it was: never found out only after the print, in the box of
+// parts not printed whole. A file the user owns, one in the user's own
+// sticky folder or one in a folder without the sticky bit is printed.
+TEST_F(PrintToFileTest, AFileOfAnotherUserInAStickyFolderIsNamedBeforeThePrint)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file to another user";
+    const uid_t me = ::geteuid();
+    const struct {
+        const char *what;
+        uid_t fileOwner;
+        uid_t folderOwner;
+        mode_t folderMode;
+        bool throughALink; // Config.pdf is a link, in a folder of the user's, to the file in the shared folder
+        bool named;        // else printed
+    } cases[] = {
+        {"another user's file in another user's sticky folder", 65534, 65533, 01777, false, true},
+        {"the same through a link", 65534, 65533, 01777, true, true},
+        {"the user's own file in another user's sticky folder", me, 65533, 01777, false, false},
+        {"another user's file in the user's own sticky folder", 65534, me, 01777, false, false},
+        {"another user's file in another user's folder without the sticky bit", 65534, 65533, 0777, false, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        const std::string shared = output.File("shared");
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, row.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
+        const std::string file = shared + "/Config.pdf";
+        WriteFile(file, "another user's");
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(file.c_str(), row.fileOwner, row.fileOwner), 0);
+        if (row.throughALink) {
+            chosen = typed = output.File("Config.pdf");
+            std::filesystem::create_symlink("shared/Config.pdf", chosen);
+        } else {
+            chosen = typed = file;
+        }
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(1);
+        form->show();
+        {
+            // Also where the tests run as root, permissions hold as for any user.
+            const HeldToFilePermissions heldToPermissions;
+            form->OKToolButtonClick();
+        }
+
+        if (row.named) {
+            ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 1);
+            const ScriptedDialogs::Shown &box = dialogs.Messages().back();
+            EXPECT_EQ(box.caption, "Print");
+            EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
+            EXPECT_EQ(box.text, "Every part is printed to a file of its own. These files cannot be written:\n"
+                                "Config.pdf (a file of another user in a shared folder)\n\n"
+                                "Nothing is printed. Please choose another file.");
+            EXPECT_EQ(Contents(file), "another user's");
+            EXPECT_TRUE(form->PrintedFiles().empty());
+            EXPECT_TRUE(form->isVisible());
+        } else {
+            EXPECT_EQ(dialogs.Messages().size(), messagesBefore);
+            EXPECT_EQ(Contents(file).rfind("%PDF-", 0), 0u);
+            EXPECT_EQ(form->PrintedFiles(), std::vector<std::string>{chosen});
+            EXPECT_FALSE(form->isVisible());
+        }
+    }
     RemoveEverythingIn(output.Path());
 }
 
