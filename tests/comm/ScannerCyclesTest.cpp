@@ -1689,3 +1689,135 @@ TEST_F(ScannerCyclesTest, OnALineThatCopiesAPacketAskedOnceMoreHasEveryAttempt)
     EXPECT_EQ(engine.CurrentImage, image);
     EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
 }
+
+TEST_F(ScannerCyclesTest, CtsWithheldBeforeASendOnceMoreIsNoSignOfCopies)
+{
+    // In 64-byte packets the image goes out as its byte and word records,
+    // the Standard Interfaces block in chunks of 48 and 32 bytes, and a byte
+    // record after it, which the scanner refuses. It answers the block's
+    // first chunk and that record with a Param Send that lists nothing, so
+    // the last packet goes once more. On every try CTS is withheld from the
+    // first send of the first packet and from that send once more: a send
+    // that never went out brings no answer and no copy of one, so the empty
+    // answer the last packet had is the scanner's word, and the write ends
+    // "ok" on the first try with the record counted as not stored.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    Bytes image = ChangedImage();
+    const Bytes refused = {0x00, 0x30, 0x01};
+    image.insert(image.end(), refused.begin(), refused.end());
+    sim::Settings settings;
+    settings.EmptyAnswerToUnfinishedChunk = true;
+    settings.RefusedParameters = {0x0030};
+    engine = sim::Engine(settings);
+    // A try sends the first packet twice (its first send withheld), the
+    // other three once, and the last once more (withheld): six sends.
+    port.ctsWithheld = [&] {
+        const int send = Count("Sending New Multipacketing Data Packet");
+        return send > 0 && (send % 6 == 1 || send % 6 == 0);
+    };
+    EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    port.ctsWithheld = nullptr;
+    EXPECT_EQ(host.statuses.back(), "Writing to Scanner Successfull!");
+    EXPECT_EQ(Count("Retrying Param Send message"), 0);
+    EXPECT_GE(Count("Permission not received, Timeout!!"), 2);
+    const WriteReportCounts counts = NotStored(cycles, Payload());
+    EXPECT_EQ(counts.parameters, 1);
+    EXPECT_EQ(counts.standardInterfaces, 0);
+}
+
+TEST_F(ScannerCyclesTest, CopiesAnEarlierTryOfTheMessageShowedStillCount)
+{
+    // In 64-byte packets the image goes out as its byte and word records,
+    // the Standard Interfaces block in chunks of 48 and 32 bytes, and a byte
+    // record after it; the scanner stores everything. On the first try the
+    // line copies the answer to the first packet, and the second packet is
+    // answered with CMD_NAK Denied, so the message goes again. On the second
+    // try the answer to the last packet is lost and an empty answer comes in
+    // its place: after the line has shown a copy during this message, it
+    // may be a copy of the block's first chunk's answer. CTS is withheld
+    // from the send once more that would ask the scanner again. That answer
+    // tells nothing of what the scanner stored, whichever try showed the
+    // copy: the write must not report the last record as not stored.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    Bytes image = ChangedImage();
+    const Bytes trailing = {0x00, 0x30, 0x01};
+    image.insert(image.end(), trailing.begin(), trailing.end());
+    const std::size_t packets = 4;
+    const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    sim::Settings settings;
+    settings.EmptyAnswerToUnfinishedChunk = true;
+    engine = sim::Engine(settings);
+    // The first try: the first packet's answer twice, the second packet
+    // denied. The second try: the last packet's answer lost.
+    engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Twice, 0});
+    engine.AddAnswerFault(FirstImageAnswer + 1, {sim::FaultKind::Nak, NakDenied});
+    engine.AddAnswerFault(FirstImageAnswer + 1 + packets, {sim::FaultKind::Silent});
+    const std::size_t lastOfSecondTry = 2 + packets;
+    const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
+    bool delivered = false;
+    port.afterLook = [&] {
+        if (!delivered && imagePacketsReceived() == lastOfSecondTry) {
+            delivered = true;
+            port.Deliver(emptyAnswer, 1);
+        }
+    };
+    // CTS stays off for the send that begins once the scanner has the
+    // second try's last packet, until the host gives that send up.
+    int withheldRaise = -1;
+    port.ctsWithheld = [&] {
+        if (withheldRaise < 0 && imagePacketsReceived() == lastOfSecondTry)
+            withheldRaise = port.rtsRaises;
+        return port.rtsRaises == withheldRaise;
+    };
+    const bool written = WriteCurrent(image, TransferChoice::ParametersOnly);
+    port.afterLook = nullptr;
+    port.ctsWithheld = nullptr;
+    EXPECT_EQ(Count("CMD_NAK Denied Received!!"), 1);
+    EXPECT_EQ(Count("Permission not received, Timeout!!"), 1);
+    EXPECT_EQ(engine.CurrentImage, image);
+    if (written) {
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+    }
+}
+
+TEST_F(ScannerCyclesTest, ACopyHeldBackPastTheQuietLineNeverHidesTheBlocksOwnAnswer)
+{
+    // In 40-byte packets the image goes out as its byte and word records,
+    // the Standard Interfaces block in chunks of 24, 24, 24 and 8 bytes, and
+    // a byte record after it; the scanner stores everything, answers a chunk
+    // that more of the block follows with a Param Send that lists nothing and
+    // the block's last chunk with the block, in several packets. The line
+    // copies every answer in one packet and holds each copy back until 300
+    // ms after the scanner's next packet, and loses the answer to the
+    // block's last chunk, in whose place such a copy comes. The copies keep
+    // coming after the line has been quiet for a moment, while the block's
+    // last chunk goes once more and its answer comes: whatever the host
+    // takes for that answer, the report never says the block was not
+    // stored.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    Bytes image = ChangedImage();
+    const Bytes trailing = {0x00, 0x30, 0x01};
+    image.insert(image.end(), trailing.begin(), trailing.end());
+    for (const bool newAnswers : {false, true}) {
+        SCOPED_TRACE(newAnswers ? "long answers by new multipacketing" : "long answers by classic multipacketing");
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = 40;
+        settings.NewMultipacketing = newAnswers;
+        settings.EmptyAnswerToUnfinishedChunk = true;
+        settings.ParamSendAnswerCopyMs = 300;
+        settings.CopyAfterNextPacket = true;
+        engine = sim::Engine(settings);
+        engine.AddAnswerFault(FirstImageAnswer - 1 + 5, {sim::FaultKind::Silent});
+        const bool written = WriteCurrent(image, TransferChoice::ParametersOnly);
+        EXPECT_EQ(engine.CurrentImage, image);
+        if (written) {
+            EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        }
+        port.DropPending();
+        clock.now += 100000;
+    }
+}

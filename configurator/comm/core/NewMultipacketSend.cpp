@@ -87,8 +87,10 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
             ResponseTimeout = normal;
             if (!received) {
                 if (Received.LastCause != ReceiveCause::ResponseTimeout &&
-                    Received.LastCause != ReceiveCause::Abandoned)
+                    Received.LastCause != ReceiveCause::Abandoned) {
                     damaged = true;
+                    ++brokenReceives_;
+                }
                 answersLost_ = true;
                 return false;
             }
@@ -302,6 +304,8 @@ bool SpciLink::ReceiveListening(const std::vector<NewMultipacket> &packets)
     const bool received = ReceiveSPCIMessage();
     ResponseTimeout = normal;
     if (!received) {
+        if (Received.LastCause != ReceiveCause::ResponseTimeout && Received.LastCause != ReceiveCause::Abandoned)
+            ++brokenReceives_;
         answersLost_ = true;
         return true;
     }
@@ -437,6 +441,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     if (std::any_of(accounts_.begin(), accounts_.end(), provisional) && !ReadUntilQuiet(cut.packets))
         return false;
     const bool copiesShown = CopiesShown();
+    const std::size_t brokenBefore = brokenReceives_;
     bool resent = false;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
         if (!accounts_[index].provisional)
@@ -455,6 +460,11 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
             return false;
     }
     if (resent && (CopiesShown() || answersLost_) && !ListenForProvisionalAnswers(cut.packets))
+        return false;
+    // On a line that copies, an answer that broke off since may have been
+    // the own answer of a packet whose answer still may be a copy: what the
+    // scanner stored of it is not known, and the message goes again.
+    if (copiesShown && brokenReceives_ != brokenBefore && std::any_of(accounts_.begin(), accounts_.end(), provisional))
         return false;
 
     // The answers the packets took, joined under the head of the first.

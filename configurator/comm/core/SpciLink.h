@@ -320,6 +320,9 @@ private:
     bool copiesShown_ = false;
     // Whether a wait for an answer of the try under way failed.
     bool answersLost_ = false;
+    // Receives that broke off after their first byte: a message damaged or
+    // cut short on the line.
+    std::size_t brokenReceives_ = 0;
     std::size_t sendsInMessage_ = 0;   // sends that put a byte on the line
     std::size_t answersInMessage_ = 0; // Param Sends and CMD_NAKs read
     std::uint64_t discardedAtMessageStart_ = 0;
