@@ -4,6 +4,17 @@
 
 #include <set>
 
+std::size_t MessageAnswers::EmptyAnswersDiscarded() const
+{
+    std::size_t empty = 0;
+    ForEachWholeMessage(discarded, 0, [&empty](const std::uint8_t *packet, std::size_t length) {
+        if (packet[SPCIPacket::OpcodeOffset] == OpParamSend && packet[SPCIPacket::SubCodeOffset] == SubParamSend &&
+            length == SPCIPacket::HeaderSize)
+            ++empty;
+    });
+    return empty;
+}
+
 void MessageAnswers::TakeDiscarded()
 {
     ForEachWholeMessage(discarded, 0, [this](const std::uint8_t *packet, std::size_t length) {

@@ -43,6 +43,8 @@ public:
 
     // Takes the records of one Param Send the scanner sent (its payload).
     void Add(const std::uint8_t *payload, std::size_t length) { listed_.Add(payload, length); }
+    // The whole Param Sends listing nothing among the input thrown away.
+    std::size_t EmptyAnswersDiscarded() const;
     // Takes what the whole Param Sends among the input thrown away list,
     // and forgets that input.
     void TakeDiscarded();

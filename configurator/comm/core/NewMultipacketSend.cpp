@@ -168,9 +168,10 @@ SpciLink::AnswerFate SpciLink::JudgeParamSend(const std::vector<NewMultipacket> 
     // Whatever becomes of it here, what it lists the scanner stored.
     answers_.Add(payload, length);
     const bool empty = length == 0;
-    // An empty answer that is not the waited packet's own has come before:
-    // this one may be a copy of it.
-    const bool othersEmptyBefore = !listening && emptyAnswers_ > accounts_[waited].emptyAnswers;
+    // An empty answer that is not the waited packet's own has come before,
+    // read or thrown away unread: this one may be a copy of it.
+    const bool othersEmptyBefore =
+        !listening && emptyAnswers_ + answers_.EmptyAnswersDiscarded() > accounts_[waited].emptyAnswers;
     if (empty)
         ++emptyAnswers_;
 
@@ -250,13 +251,18 @@ SpciLink::AnswerFate SpciLink::JudgeParamSend(const std::vector<NewMultipacket> 
         if (const std::optional<std::size_t> late = owing(true))
             return lateOne(*late);
     }
-    // Taken, also when it lists records that no packet carried.
+    // Taken, also when it lists records that no packet carried. An empty
+    // one that had begun to arrive before the packet's latest send was
+    // through is the late answer of an earlier send at best, the latest
+    // send's own still to come: it may be a stray as well.
     PacketAccount &account = accounts_[waited];
+    const bool beforeLatestSend =
+        !account.arrivedBySend.empty() && ReceivedPacketStart() < account.arrivedBySend.back();
     ++account.attributed;
     account.answer = records;
     if (empty)
         ++account.emptyAnswers;
-    account.provisional = packets[waited].keepsAnswer && empty && othersEmptyBefore;
+    account.provisional = packets[waited].keepsAnswer && empty && (othersEmptyBefore || beforeLatestSend);
     return AnswerFate::Taken;
 }
 
@@ -276,8 +282,12 @@ bool SpciLink::ReadWhatHasCome(const std::vector<NewMultipacket> &packets)
 bool SpciLink::ReadUntilQuiet(const std::vector<NewMultipacket> &packets)
 {
     const int window = DataPacketWindow();
-    const std::int64_t start = clock_->NowMs();
-    std::int64_t quietSince = start;
+    std::int64_t quietSince = clock_->NowMs();
+    // Nothing is read past the response time-out of the last send, as no
+    // wait for an answer reads past it.
+    std::int64_t lastSent = 0;
+    for (const PacketAccount &account : accounts_)
+        lastSent = std::max(lastSent, account.LastSentAt());
     for (;;) {
         // The time is taken before the queue is looked at, as a wait for a
         // quiet line takes it.
@@ -289,9 +299,7 @@ bool SpciLink::ReadUntilQuiet(const std::vector<NewMultipacket> &packets)
         } else if (now - quietSince > InterCharacterTimeout) {
             return true;
         }
-        // A line that keeps sending holds this no longer than a wait for an
-        // answer.
-        if (now - start > window + ReadingGrace() || OutOfTime())
+        if (now - lastSent > window + ReadingGrace() || OutOfTime())
             return true;
         clock_->SleepMs(1);
     }
