@@ -1645,13 +1645,15 @@ TEST_F(ScannerCyclesTest, OnALineThatCopiesAPacketAskedOnceMoreHasEveryAttempt)
 {
     // In 64-byte packets the image goes out as its byte and word records,
     // the Standard Interfaces block in chunks of 48 and 32 bytes, and a byte
-    // record after it. The line copies the answer to the first packet, and
-    // loses the answer to the last, in whose place an empty answer comes:
-    // it may be a copy of the first chunk's. CTS is withheld from the send
-    // once more that asks the scanner again. On a line that has shown copies
-    // that answer tells nothing of what the scanner stored: the packet goes
-    // in the attempts every packet has, and the scanner's answer to the
-    // second says what it stored.
+    // record after it; the scanner stores everything. The line copies the
+    // answer to the first packet, on the try where the last packet's answer
+    // is lost or on the try before it, which CMD_NAK Denied to the second
+    // packet ends. In place of the lost answer an empty answer comes: it may
+    // be a copy of the first chunk's. CTS is withheld from the send once more
+    // that asks the scanner again. On a line that has shown copies during
+    // the message that answer tells nothing of what the scanner stored: the
+    // packet goes in the attempts every packet has, and the scanner's answer
+    // to the second says what it stored.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     Bytes image = ChangedImage();
@@ -1659,35 +1661,51 @@ TEST_F(ScannerCyclesTest, OnALineThatCopiesAPacketAskedOnceMoreHasEveryAttempt)
     image.insert(image.end(), trailing.begin(), trailing.end());
     const std::size_t packets = 4;
     const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
-    sim::Settings settings;
-    settings.EmptyAnswerToUnfinishedChunk = true;
-    engine = sim::Engine(settings);
-    engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Twice, 0});
-    engine.AddAnswerFault(FirstImageAnswer - 1 + packets, {sim::FaultKind::Silent});
-    const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
-    bool copied = false;
-    port.afterLook = [&] {
-        if (!copied && imagePacketsReceived() == packets) {
-            copied = true;
-            port.Deliver(emptyAnswer, 1);
-        }
+    struct Row {
+        const char *why;
+        bool earlierTry; // the copy comes on a try of its own before
     };
-    // CTS stays off for the send that begins once the scanner has every
-    // packet, until the host gives that send up.
-    int withheldRaise = -1;
-    port.ctsWithheld = [&] {
-        if (withheldRaise < 0 && imagePacketsReceived() == packets)
-            withheldRaise = port.rtsRaises;
-        return port.rtsRaises == withheldRaise;
-    };
-    EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
-    port.afterLook = nullptr;
-    port.ctsWithheld = nullptr;
-    EXPECT_EQ(Count("Permission not received, Timeout!!"), 1);
-    EXPECT_EQ(Count("Retrying Param Send message"), 0);
-    EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), packets + 1);
-    EXPECT_EQ(engine.CurrentImage, image);
-    EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+    const Row rows[] = {{"copies on the same try", false}, {"copies on the try before", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        StartAfresh();
+        sim::Settings settings;
+        settings.EmptyAnswerToUnfinishedChunk = true;
+        engine = sim::Engine(settings);
+        engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Twice, 0});
+        // The first try ends at the second packet, which sends 2 counts.
+        const std::size_t sendsBefore = row.earlierTry ? 2 : 0;
+        if (row.earlierTry)
+            engine.AddAnswerFault(FirstImageAnswer + 1, {sim::FaultKind::Nak, NakDenied});
+        engine.AddAnswerFault(FirstImageAnswer - 1 + sendsBefore + packets, {sim::FaultKind::Silent});
+        const std::size_t lastPacket = sendsBefore + packets;
+        const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
+        bool copied = false;
+        port.afterLook = [&] {
+            if (!copied && imagePacketsReceived() == lastPacket) {
+                copied = true;
+                port.Deliver(emptyAnswer, 1);
+            }
+        };
+        // CTS stays off for the send that begins once the scanner has the
+        // last packet, until the host gives that send up.
+        int withheldRaise = -1;
+        port.ctsWithheld = [&] {
+            if (withheldRaise < 0 && imagePacketsReceived() == lastPacket)
+                withheldRaise = port.rtsRaises;
+            return port.rtsRaises == withheldRaise;
+        };
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        port.afterLook = nullptr;
+        port.ctsWithheld = nullptr;
+        EXPECT_EQ(Count("Permission not received, Timeout!!"), 1);
+        EXPECT_EQ(Count("Retrying Param Send message"), row.earlierTry ? 1 : 0);
+        EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), lastPacket + 1);
+        EXPECT_EQ(engine.CurrentImage, image);
+        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        port.DropPending();
+        clock.now += 100000;
+    }
 }
 
 TEST_F(ScannerCyclesTest, CtsWithheldBeforeASendOnceMoreIsNoSignOfCopies)
@@ -1724,62 +1742,6 @@ TEST_F(ScannerCyclesTest, CtsWithheldBeforeASendOnceMoreIsNoSignOfCopies)
     const WriteReportCounts counts = NotStored(cycles, Payload());
     EXPECT_EQ(counts.parameters, 1);
     EXPECT_EQ(counts.standardInterfaces, 0);
-}
-
-TEST_F(ScannerCyclesTest, CopiesAnEarlierTryOfTheMessageShowedStillCount)
-{
-    // In 64-byte packets the image goes out as its byte and word records,
-    // the Standard Interfaces block in chunks of 48 and 32 bytes, and a byte
-    // record after it; the scanner stores everything. On the first try the
-    // line copies the answer to the first packet, and the second packet is
-    // answered with CMD_NAK Denied, so the message goes again. On the second
-    // try the answer to the last packet is lost and an empty answer comes in
-    // its place: after the line has shown a copy during this message, it
-    // may be a copy of the block's first chunk's answer. CTS is withheld
-    // from the send once more that would ask the scanner again. That answer
-    // tells nothing of what the scanner stored, whichever try showed the
-    // copy: the write must not report the last record as not stored.
-    const bool newScheme = true;
-    link.NewMultipacketing = &newScheme;
-    Bytes image = ChangedImage();
-    const Bytes trailing = {0x00, 0x30, 0x01};
-    image.insert(image.end(), trailing.begin(), trailing.end());
-    const std::size_t packets = 4;
-    const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
-    sim::Settings settings;
-    settings.EmptyAnswerToUnfinishedChunk = true;
-    engine = sim::Engine(settings);
-    // The first try: the first packet's answer twice, the second packet
-    // denied. The second try: the last packet's answer lost.
-    engine.AddAnswerFault(FirstImageAnswer, {sim::FaultKind::Twice, 0});
-    engine.AddAnswerFault(FirstImageAnswer + 1, {sim::FaultKind::Nak, NakDenied});
-    engine.AddAnswerFault(FirstImageAnswer + 1 + packets, {sim::FaultKind::Silent});
-    const std::size_t lastOfSecondTry = 2 + packets;
-    const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
-    bool delivered = false;
-    port.afterLook = [&] {
-        if (!delivered && imagePacketsReceived() == lastOfSecondTry) {
-            delivered = true;
-            port.Deliver(emptyAnswer, 1);
-        }
-    };
-    // CTS stays off for the send that begins once the scanner has the
-    // second try's last packet, until the host gives that send up.
-    int withheldRaise = -1;
-    port.ctsWithheld = [&] {
-        if (withheldRaise < 0 && imagePacketsReceived() == lastOfSecondTry)
-            withheldRaise = port.rtsRaises;
-        return port.rtsRaises == withheldRaise;
-    };
-    const bool written = WriteCurrent(image, TransferChoice::ParametersOnly);
-    port.afterLook = nullptr;
-    port.ctsWithheld = nullptr;
-    EXPECT_EQ(Count("CMD_NAK Denied Received!!"), 1);
-    EXPECT_EQ(Count("Permission not received, Timeout!!"), 1);
-    EXPECT_EQ(engine.CurrentImage, image);
-    if (written) {
-        EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
-    }
 }
 
 TEST_F(ScannerCyclesTest, ACopyHeldBackPastTheQuietLineNeverHidesTheBlocksOwnAnswer)
