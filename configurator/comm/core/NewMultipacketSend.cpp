@@ -81,17 +81,8 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     hooks.receive = [&] {
         const int window = DataPacketWindow();
         for (;;) {
-            const int normal = ResponseTimeout;
-            ResponseTimeout = window;
-            const bool received = ReceiveSPCIMessage(sentAt);
-            ResponseTimeout = normal;
-            if (!received) {
-                if (Received.LastCause != ReceiveCause::ResponseTimeout &&
-                    Received.LastCause != ReceiveCause::Abandoned) {
-                    damaged = true;
-                    ++brokenReceives_;
-                }
-                answersLost_ = true;
+            if (!ReceiveInDataPacketWindow(sentAt)) {
+                damaged = damaged || ReceiveBrokeOff();
                 return false;
             }
             switch (JudgeAnswer(packets, index)) {
@@ -305,18 +296,29 @@ bool SpciLink::ReadUntilQuiet(const std::vector<NewMultipacket> &packets)
     }
 }
 
-bool SpciLink::ReceiveListening(const std::vector<NewMultipacket> &packets)
+bool SpciLink::ReceiveBrokeOff() const
+{
+    return Received.LastCause != ReceiveCause::ResponseTimeout && Received.LastCause != ReceiveCause::Abandoned;
+}
+
+bool SpciLink::ReceiveInDataPacketWindow(std::int64_t waitFrom)
 {
     const int normal = ResponseTimeout;
     ResponseTimeout = DataPacketWindow();
-    const bool received = ReceiveSPCIMessage();
+    const bool received = ReceiveSPCIMessage(waitFrom);
     ResponseTimeout = normal;
     if (!received) {
-        if (Received.LastCause != ReceiveCause::ResponseTimeout && Received.LastCause != ReceiveCause::Abandoned)
-            ++brokenReceives_;
         answersLost_ = true;
-        return true;
+        if (ReceiveBrokeOff())
+            ++brokenReceives_;
     }
+    return received;
+}
+
+bool SpciLink::ReceiveListening(const std::vector<NewMultipacket> &packets)
+{
+    if (!ReceiveInDataPacketWindow(clock_->NowMs()))
+        return true;
     // A CMD_NAK that ends the request answers one of the packets: the
     // message is to go again, whatever stood provisional.
     if (ClassifyReply(OpParamSend, SubParamSend) == ReplyClass::EndsRequest)
@@ -379,9 +381,10 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const std::vector<std::uint8_t> payload(message.begin() + SPCIPacket::PayloadOffset,
                                             message.begin() + static_cast<long>(length));
     // What the scanner listed, and whether the line has shown copies, count
-    // for every try of the message; any other message starts afresh. Each try pairs the answers with its own sends:
-    // what an earlier try's sends are still owed may come or not, and a try
-    // whose answers come at once should lose no time waiting for them.
+    // for every try of the message; any other message starts afresh. Each
+    // try pairs the answers with its own sends: what an earlier try's sends
+    // are still owed may come or not, and a try whose answers come at once
+    // should lose no time waiting for them.
     const bool laterTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && !messageUnderWay_.empty() &&
                           payload == messageUnderWay_;
     accounts_.assign(cut.packets.size(), {});

@@ -231,6 +231,13 @@ private:
     // The same until the line has been quiet for the inter-character
     // time-out.
     bool ReadUntilQuiet(const std::vector<NewMultipacket> &packets);
+    // Waits for one message for the data packets' response time-out from
+    // `waitFrom`; a wait that fails counts as an answer lost, one that broke
+    // off after its first byte as broken too.
+    bool ReceiveInDataPacketWindow(std::int64_t waitFrom);
+    // Whether the last receive that failed broke off after its first byte
+    // (a message damaged or cut short), rather than finding nothing.
+    bool ReceiveBrokeOff() const;
     // Reads and judges one message, with no packet waiting. False when it is
     // a CMD_NAK that ends the request.
     bool ReceiveListening(const std::vector<NewMultipacket> &packets);
