@@ -678,6 +678,15 @@ Bytes ChangedImage()
     return image;
 }
 
+// ChangedImage with the byte record 0x0030 after the Standard Interfaces
+// block, which goes out in a packet of its own.
+Bytes ChangedImageAndARecordAfterTheBlock()
+{
+    Bytes image = ChangedImage();
+    image.insert(image.end(), {0x00, 0x30, 0x01});
+    return image;
+}
+
 TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenForTheWholeAnswer)
 {
     // In 64-byte packets the scanner's values come as a header, the byte
@@ -1467,7 +1476,6 @@ TEST_F(ScannerCyclesTest, AScannerThatRefusesRecordsEndsTheWriteAtTheLinesPace)
     const std::set<unsigned> byteRecords = {0x0010, 0x0011, 0x0012, 0x0013, 0x0020, 0x0101};
     std::set<unsigned> everything = byteRecords;
     everything.insert({0x4005, 0x2087, 0x0030});
-    const Bytes trailing = {0x00, 0x30, 0x01};
     struct Row {
         const char *why;
         int maxPacketSize;
@@ -1488,9 +1496,7 @@ TEST_F(ScannerCyclesTest, AScannerThatRefusesRecordsEndsTheWriteAtTheLinesPace)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(row.maxPacketSize));
-        Bytes image = ChangedImage();
-        if (row.recordAfterTheBlock)
-            image.insert(image.end(), trailing.begin(), trailing.end());
+        const Bytes image = row.recordAfterTheBlock ? ChangedImageAndARecordAfterTheBlock() : ChangedImage();
         // The same write stored whole, then with the refusals.
         std::int64_t took[2] = {};
         std::size_t sends[2] = {};
@@ -1537,9 +1543,7 @@ TEST_F(ScannerCyclesTest, TheTroubleOfASendOnceMoreEndsThatSendOnly)
     // and the write reports what the answers it had say.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
-    Bytes image = ChangedImage();
-    const Bytes refused = {0x00, 0x30, 0x01};
-    image.insert(image.end(), refused.begin(), refused.end());
+    const Bytes image = ChangedImageAndARecordAfterTheBlock();
     const std::size_t packets = 4;
     const Bytes strayAck = sim::Frame(OpCmdAck, SubCmdAck, 0, 1, {});
     struct Row {
@@ -1656,9 +1660,7 @@ TEST_F(ScannerCyclesTest, OnALineThatCopiesAPacketAskedOnceMoreHasEveryAttempt)
     // to the second says what it stored.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
-    Bytes image = ChangedImage();
-    const Bytes trailing = {0x00, 0x30, 0x01};
-    image.insert(image.end(), trailing.begin(), trailing.end());
+    const Bytes image = ChangedImageAndARecordAfterTheBlock();
     const std::size_t packets = 4;
     const Bytes emptyAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
     struct Row {
@@ -1721,9 +1723,7 @@ TEST_F(ScannerCyclesTest, CtsWithheldBeforeASendOnceMoreIsNoSignOfCopies)
     // "ok" on the first try with the record counted as not stored.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
-    Bytes image = ChangedImage();
-    const Bytes refused = {0x00, 0x30, 0x01};
-    image.insert(image.end(), refused.begin(), refused.end());
+    const Bytes image = ChangedImageAndARecordAfterTheBlock();
     sim::Settings settings;
     settings.EmptyAnswerToUnfinishedChunk = true;
     settings.RefusedParameters = {0x0030};
@@ -1760,9 +1760,7 @@ TEST_F(ScannerCyclesTest, ACopyHeldBackPastTheQuietLineNeverHidesTheBlocksOwnAns
     // stored.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
-    Bytes image = ChangedImage();
-    const Bytes trailing = {0x00, 0x30, 0x01};
-    image.insert(image.end(), trailing.begin(), trailing.end());
+    const Bytes image = ChangedImageAndARecordAfterTheBlock();
     for (const bool newAnswers : {false, true}) {
         SCOPED_TRACE(newAnswers ? "long answers by new multipacketing" : "long answers by classic multipacketing");
         StartAfresh();
