@@ -1,48 +1,17 @@
 #include "platform/FileStore.h"
 
+#include "SyncWatch.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Sees each fsync of this test program before it is done, while set, and
-// says the error it fails with instead (0: it is done).
-std::function<int(int)> SyncWatch;
-
-} // namespace
-
-// Every fsync of this test program passes here, so that a test can see what
-// the code under test synced and in which order, and make a sync fail as a
-// failing disk would.
-extern "C" int fsync(int descriptor)
-{
-    using Fsync = int (*)(int);
-    static const Fsync systemFsync = [] {
-        Fsync found = nullptr;
-        void *symbol = ::dlsym(RTLD_NEXT, "fsync");
-        std::memcpy(&found, &symbol, sizeof found);
-        return found;
-    }();
-    if (SyncWatch) {
-        if (const int error = SyncWatch(descriptor)) {
-            errno = error;
-            return -1;
-        }
-    }
-    return systemFsync(descriptor);
-}
 
 namespace {
 
@@ -447,16 +416,16 @@ TEST(FileStoreTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter)
         std::string fileHolds;
     };
     std::vector<Sync> syncs;
-    SyncWatch = [&](int descriptor) {
-        std::error_code error;
-        const std::string path =
-            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
-        if (path.compare(0, root.size(), root) == 0)
-            syncs.push_back({path, ReadFile(real)});
-        return 0;
-    };
-    const bool written = Platform::WriteFileAtomically(folder.File("user/a.dat"), "new");
-    SyncWatch = nullptr;
+    bool written = false;
+    {
+        const SyncWatch watch([&](int descriptor) {
+            const std::string path = DescriptorPath(descriptor);
+            if (path.compare(0, root.size(), root) == 0)
+                syncs.push_back({path, ReadFile(real)});
+            return 0;
+        });
+        written = Platform::WriteFileAtomically(folder.File("user/a.dat"), "new");
+    }
 
     ASSERT_TRUE(written);
     ASSERT_EQ(syncs.size(), 2u);
@@ -489,13 +458,12 @@ TEST(FileStoreTest, AFailingSyncFailsTheWrite)
         TempDir folder;
         const std::string path = folder.File("a.dat");
         WriteFile(path, "old");
-        SyncWatch = [&row](int descriptor) {
-            struct stat info {};
-            const bool isFolder = ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode);
-            return isFolder == row.folder ? row.error : 0;
-        };
-        const bool written = Platform::WriteFileAtomically(path, "new");
-        SyncWatch = nullptr;
+        bool written = false;
+        {
+            const SyncWatch watch(
+                [&row](int descriptor) { return DescriptorIsFolder(descriptor) == row.folder ? row.error : 0; });
+            written = Platform::WriteFileAtomically(path, "new");
+        }
 
         EXPECT_EQ(written, row.written) << row.what;
         EXPECT_EQ(ReadFile(path), row.fileHolds) << row.what;
