@@ -216,30 +216,32 @@ bool SyncFolder(const std::string &folder)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string &path, const std::string &bytes)
+WriteOutcome WriteFileAtomically(const std::string &path, const std::string &bytes)
 {
     std::string target = path;
     if (!ResolveWriteTarget(target))
-        return false;
+        return WriteOutcome::NotWritten;
     // The rename below needs only the folder's consent; a file the user may
     // not write is kept as it is, as writing it in place would refuse.
     if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
         ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
+        return WriteOutcome::NotWritten;
     const FolderAndName file = SplitPath(target);
     RemoveStaleTemporaries(file);
     std::string temporary = file.folder + "/" + TemporaryStem(file.fileName) + TemporaryLetterTemplate;
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
-        return false;
+        return WriteOutcome::NotWritten;
     bool written =
         WriteAll(descriptor, bytes) && ::fchmod(descriptor, ModeFor(target)) == 0 && ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return WriteOutcome::NotWritten;
     }
-    return SyncFolder(file.folder);
+    // From here on the old content is gone, whatever the folder's flush
+    // says.
+    return SyncFolder(file.folder) ? WriteOutcome::Written : WriteOutcome::FolderNotFlushed;
 }
 
 bool WriteFileBytes(const std::string &path, const std::string &bytes)

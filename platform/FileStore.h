@@ -5,19 +5,30 @@
 // Files the program writes and removes.
 namespace Platform {
 
+// What became of a write that replaces a file.
+enum class WriteOutcome {
+    Written,    // the new file stands, and the disk holds it
+    NotWritten, // the old file stays as it was, or there is none
+    // The new file stands whole in the old one's place, but its folder could
+    // not be flushed: until the disk holds the folder, a power cut may bring
+    // the old file back, or leave none.
+    FolderNotFlushed,
+};
+
 // Replaces the file's whole content so that it is either the old file or
 // the new one, never a mixture: the bytes go to a temporary file in the same
 // folder, are flushed to the disk, the temporary file is renamed over the
 // old one and the folder is flushed too, so that the new file outlives a
 // power cut. A path that is a symbolic link writes the file at the end of
-// its links, beside which the temporary file is made; the links stay. False
-// when any step fails, or the path leads to something other than a regular
-// file (a folder, a named pipe, a device), or leads through more links than
-// the system follows in one path; a failure before the
-// rename leaves the old file untouched, and no temporary file is left
-// behind. Temporary files of that file that an earlier write left when it
-// was killed are removed first.
-bool WriteFileAtomically(const std::string &path, const std::string &bytes);
+// its links, beside which the temporary file is made; the links stay.
+// NotWritten when any step up to the rename fails, or the path leads to
+// something other than a regular file (a folder, a named pipe, a device),
+// or leads through more links than the system follows in one path; the old
+// file is then untouched, and no temporary file is left behind.
+// FolderNotFlushed when only the folder's flush after the rename fails.
+// Temporary files of that file that an earlier write left when it was
+// killed are removed first.
+WriteOutcome WriteFileAtomically(const std::string &path, const std::string &bytes);
 
 // Writes the whole file in place (for files whose loss does no harm).
 bool WriteFileBytes(const std::string &path, const std::string &bytes);

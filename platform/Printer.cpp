@@ -438,15 +438,15 @@ void Printer::NewPage()
         printer->newPage();
 }
 
-bool Printer::EndDocument(QPainter &painter)
+WriteOutcome Printer::EndDocument(QPainter &painter)
 {
     const bool ended = painter.end();
     if (!pdfWriter)
-        return ended;
+        return ended ? WriteOutcome::Written : WriteOutcome::NotWritten;
     pdfWriter.reset();
     const QByteArray bytes = pdfBytes->data();
     pdfBytes.reset();
-    return ended && WriteFileAtomically(lastPdfFile, bytes.toStdString());
+    return ended ? WriteFileAtomically(lastPdfFile, bytes.toStdString()) : WriteOutcome::NotWritten;
 }
 
 PrinterMetrics Printer::Metrics() const

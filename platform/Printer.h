@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStore.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,10 +72,11 @@ public:
     // for the reasons the check of the system print dialog's files names).
     bool BeginDocument(QPainter &painter, const std::string &title);
     void NewPage();
-    // Ends the document. False when it did not reach its printer whole, or
-    // its file could not be written whole; that file then stays as it was,
-    // or is not there.
-    bool EndDocument(QPainter &painter);
+    // Ends the document. NotWritten when it did not reach its printer whole,
+    // or its file could not be written whole; that file then stays as it
+    // was, or is not there. FolderNotFlushed when its file is written whole
+    // but its folder could not be flushed to the disk afterwards.
+    WriteOutcome EndDocument(QPainter &painter);
 
     PrinterMetrics Metrics() const;
     int Copies() const { return copies; }

@@ -265,7 +265,9 @@ bool ParamsAndFiles::SaveConfigFile(const std::string &path)
     content.parameterImage = parameterImage;
     content.adfImage = adfImage;
     content.adfSizes = CurrentADFBlockCodec().sizes();
-    if (!Platform::WriteFileAtomically(path, WriteConfigFile(content)))
+    // A file whose folder did not reach the disk may be lost to a power cut:
+    // no save to count on, and the changes stay pending.
+    if (Platform::WriteFileAtomically(path, WriteConfigFile(content)) != Platform::WriteOutcome::Written)
         return false;
     NotesModified = false;
     SettingsModified = false;

@@ -16,6 +16,9 @@ const char DocumentTitle[] = "Quillet";
 const char PrinterNotStartedText[] = "Printer cannot be started. Nothing more is printed.";
 const char PartsNotPrintedText[] = "These parts could not be printed whole:";
 const char PartsNotWrittenEnd[] = "Nothing of them is written; a file they were to replace stays as it was.";
+const char PartsNotFlushedText[] = "These parts are printed, but may not be safe on the disk:";
+const char PartsNotFlushedEnd[] = "Their files are whole, but their folder could not be flushed to the disk; a power "
+                                  "cut may still bring back a file they replaced, or leave none.";
 
 } // namespace
 
@@ -25,6 +28,7 @@ void PrintPage::StartPrint()
 {
     printedFiles.clear();
     partsNotPrinted.clear();
+    partsNotFlushed.clear();
     printingStopped = false;
     const Platform::PrinterMetrics metrics = printer.Metrics();
     layout.ScaleX = static_cast<float>(metrics.dotsPerInchX) * (1.0F / 600.0F);
@@ -66,27 +70,49 @@ void PrintPage::EndJob()
     // A part that did not come through whole is named at the end of the
     // print, and the later parts still print: a disk that is too full for
     // one may take a smaller one.
-    if (!printer.EndDocument(painter))
+    const Platform::WriteOutcome outcome = printer.EndDocument(painter);
+    if (outcome == Platform::WriteOutcome::NotWritten) {
         partsNotPrinted.push_back({currentPart, printer.LastPdfFile()});
-    else if (!printer.LastPdfFile().empty())
+        return;
+    }
+    // A file whose folder could not be flushed is the part's new file all
+    // the same, and what it replaced is gone: the part is printed.
+    if (outcome == Platform::WriteOutcome::FolderNotFlushed)
+        partsNotFlushed.push_back({currentPart, printer.LastPdfFile()});
+    if (!printer.LastPdfFile().empty())
         printedFiles.push_back(printer.LastPdfFile());
 }
 
 void PrintPage::EndPrint()
 {
-    if (partsNotPrinted.empty())
+    if (partsNotPrinted.empty() && partsNotFlushed.empty())
         return;
-    std::string text = PartsNotPrintedText;
-    bool toFiles = false;
-    for (const PartNotPrinted &missed : partsNotPrinted) {
-        text += "\n" + missed.part;
-        if (!missed.file.empty()) {
-            text += " (" + Platform::SplitPath(missed.file).fileName + ")";
-            toFiles = true;
+    // Appends the parts to the text, one a line, each with its file's name;
+    // true when one of them went to a file.
+    const auto listParts = [](std::string &text, const std::vector<PartAndFile> &parts) {
+        bool toFiles = false;
+        for (const PartAndFile &part : parts) {
+            text += "\n" + part.part;
+            if (!part.file.empty()) {
+                text += " (" + Platform::SplitPath(part.file).fileName + ")";
+                toFiles = true;
+            }
         }
+        return toFiles;
+    };
+    std::string text;
+    if (!partsNotPrinted.empty()) {
+        text = PartsNotPrintedText;
+        if (listParts(text, partsNotPrinted))
+            text += std::string("\n\n") + PartsNotWrittenEnd;
     }
-    if (toFiles)
-        text += std::string("\n\n") + PartsNotWrittenEnd;
+    if (!partsNotFlushed.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += PartsNotFlushedText;
+        listParts(text, partsNotFlushed);
+        text += std::string("\n\n") + PartsNotFlushedEnd;
+    }
     Platform::MessageBoxRequest request;
     request.text = text;
     request.caption = DeviceErrorCaption;

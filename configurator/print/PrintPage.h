@@ -63,10 +63,12 @@ public:
     // begins.
     bool BeginJob(const std::string &part);
     // Ends the job's document; a part that did not reach the printer or its
-    // file whole is kept for the box at the end of the print.
+    // file whole, or whose file's folder could not be flushed to the disk,
+    // is kept for the box at the end of the print.
     void EndJob();
     // After the last job: one box that names every part of the print that
-    // was not printed whole, when there is one.
+    // was not printed whole, and apart from them every part printed to a
+    // file that may not be safe on the disk, when there is one.
     void EndPrint();
     // A new page: CurrentY back at TopOfPage, the column index at 0.
     void PageBreak(int &column);
@@ -125,12 +127,14 @@ private:
     PrintLayout layout;
     bool printingStopped = false;
     std::vector<std::string> printedFiles;
-    // The part of the job under way, and each part not printed whole with
-    // the file it was to go to (empty on a printer).
+    // The part of the job under way; each part not printed whole with the
+    // file it was to go to (empty on a printer), and each part printed
+    // whose file's folder could not be flushed, with that file.
     std::string currentPart;
-    struct PartNotPrinted {
+    struct PartAndFile {
         std::string part;
         std::string file;
     };
-    std::vector<PartNotPrinted> partsNotPrinted;
+    std::vector<PartAndFile> partsNotPrinted;
+    std::vector<PartAndFile> partsNotFlushed;
 };

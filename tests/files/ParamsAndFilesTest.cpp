@@ -1,4 +1,5 @@
 #include "FilesWindowTestSupport.h"
+#include "SyncWatch.h"
 
 #include "ui_TOpenFileForm.h"
 
@@ -12,9 +13,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -570,31 +573,57 @@ TEST_F(ParamsAndFilesTest, DeclinedOpenLeavesTheChangeFlags)
     EXPECT_FALSE(ChangesPending());
 }
 
-TEST_F(ParamsAndFilesTest, FailedSaveKeepsTheOldFile)
+// A save that fails is told, and the changes stay pending. The system may
+// stop the write part-way (the file-size limit, as a full disk would): the
+// old file stays as it was. Or the folder cannot be flushed to the disk
+// once the new file has taken the old one's place (EIO, as from a failing
+// disk): the file holds the new configuration, which a power cut may yet
+// undo, so the save is no save to count on either.
+TEST_F(ParamsAndFilesTest, FailedSaveIsToldAndTheChangesStayPending)
 {
+    const struct {
+        const char *what;
+        bool folderFlushFails; // else the write stops part-way
+        bool oldFileStays;
+    } rows[] = {
+        {"the write stops part-way", false, true},
+        {"the folder's flush fails after the rename", true, false},
+    };
     const std::string old = ReadFile(GoldenPath());
-    WriteFile(UserFile("Keep"), old);
-    ShowName("Keep");
-    ChangeSettings();
-    SettingsModified = true;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(UserFile("Keep"), old);
+        ShowName("Keep");
+        ChangeSettings();
+        SettingsModified = true;
+        const std::size_t messagesBefore = dialogs.Messages().size();
 
-    // The system stops the write part-way, as a full disk would.
-    bool saved = true;
-    {
-        const FileSizeLimit limit(64);
-        saved = SaveConfiguration();
+        bool saved = true;
+        {
+            std::optional<FileSizeLimit> limit;
+            std::optional<SyncWatch> watch;
+            if (row.folderFlushFails)
+                watch.emplace([](int descriptor) { return DescriptorIsFolder(descriptor) ? EIO : 0; });
+            else
+                limit.emplace(64);
+            saved = SaveConfiguration();
+        }
+        EXPECT_FALSE(saved);
+        const std::string file = ReadFile(UserFile("Keep"));
+        if (row.oldFileStays)
+            EXPECT_EQ(file, old);
+        else
+            EXPECT_NE(file.find("FileName=Keep\n"), std::string::npos);
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 1);
+        EXPECT_EQ(dialogs.Messages().back().text, "Error in file saving.");
+        EXPECT_EQ(dialogs.Messages().back().caption, "Error");
+        EXPECT_TRUE(SettingsModified);
+        EXPECT_FALSE(ContentSaved);
+        // Nothing but the file itself in UserFiles.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("UserFiles")),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadFile(UserFile("Keep")), old);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Error in file saving.");
-    EXPECT_EQ(dialogs.Messages()[0].caption, "Error");
-    EXPECT_TRUE(SettingsModified);
-    EXPECT_FALSE(ContentSaved);
-    // Nothing but the file itself in UserFiles.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("UserFiles")),
-                            std::filesystem::directory_iterator()),
-              1);
 }
 
 } // namespace

@@ -1,50 +1,35 @@
 #include "platform/FileStore.h"
 
+#include "SyncWatch.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace Platform {
 
-// Sees each fsync of this test program before it is done, while set, and
-// says the error it fails with instead (0: it is done).
-std::function<int(int)> SyncWatch;
-
-} // namespace
-
-// Every fsync of this test program passes here, so that a test can see what
-// the code under test synced and in which order, and make a sync fail as a
-// failing disk would.
-extern "C" int fsync(int descriptor)
+// A failed expectation names the outcome.
+void PrintTo(WriteOutcome outcome, std::ostream *out)
 {
-    using Fsync = int (*)(int);
-    static const Fsync systemFsync = [] {
-        Fsync found = nullptr;
-        void *symbol = ::dlsym(RTLD_NEXT, "fsync");
-        std::memcpy(&found, &symbol, sizeof found);
-        return found;
-    }();
-    if (SyncWatch) {
-        if (const int error = SyncWatch(descriptor)) {
-            errno = error;
-            return -1;
-        }
-    }
-    return systemFsync(descriptor);
+    *out << (outcome == WriteOutcome::Written      ? "Written"
+             : outcome == WriteOutcome::NotWritten ? "NotWritten"
+                                                   : "FolderNotFlushed");
 }
 
+} // namespace Platform
+
 namespace {
+
+constexpr auto Written = Platform::WriteOutcome::Written;
+constexpr auto NotWritten = Platform::WriteOutcome::NotWritten;
+constexpr auto FolderNotFlushed = Platform::WriteOutcome::FolderNotFlushed;
 
 std::size_t FilesIn(const std::string &folder)
 {
@@ -59,7 +44,7 @@ TEST(FileStoreTest, ReplacesTheWholeFile)
     TempDir folder;
     const std::string path = folder.File("a.dat");
     WriteFile(path, std::string(5000, 'o'));
-    ASSERT_TRUE(Platform::WriteFileAtomically(path, "new"));
+    ASSERT_EQ(Platform::WriteFileAtomically(path, "new"), Written);
     EXPECT_EQ(ReadFile(path), "new");
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
@@ -67,7 +52,7 @@ TEST(FileStoreTest, ReplacesTheWholeFile)
 TEST(FileStoreTest, NoFolderNoFile)
 {
     TempDir folder;
-    EXPECT_FALSE(Platform::WriteFileAtomically(folder.File("missing/a.dat"), "x"));
+    EXPECT_EQ(Platform::WriteFileAtomically(folder.File("missing/a.dat"), "x"), NotWritten);
     EXPECT_EQ(FilesIn(folder.Path()), 0u);
 }
 
@@ -80,13 +65,13 @@ TEST(FileStoreTest, WriteFailingPartWayKeepsTheOldFile)
     const std::string old(3000, 'o');
     WriteFile(path, old);
 
-    bool written = true;
+    Platform::WriteOutcome outcome = Written;
     {
         const FileSizeLimit limit(1024);
-        written = Platform::WriteFileAtomically(path, std::string(4096, 'n'));
+        outcome = Platform::WriteFileAtomically(path, std::string(4096, 'n'));
     }
 
-    EXPECT_FALSE(written);
+    EXPECT_EQ(outcome, NotWritten);
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
@@ -149,7 +134,7 @@ TEST(FileStoreTest, WriteRemovesOnlyItsOwnStaleTemporaries)
         }
     }
 
-    ASSERT_TRUE(Platform::WriteFileAtomically(path, "new"));
+    ASSERT_EQ(Platform::WriteFileAtomically(path, "new"), Written);
 
     EXPECT_EQ(ReadFile(path), "new");
     std::size_t kept = 1;
@@ -190,7 +175,7 @@ TEST(FileStoreTest, TheTemporaryOfAKilledWriteGoesWithTheNextWrite)
     EXPECT_EQ(ReadFile(path), old);
     ASSERT_EQ(FilesIn(folder.Path()), 3u);
 
-    ASSERT_TRUE(Platform::WriteFileAtomically(path, "new"));
+    ASSERT_EQ(Platform::WriteFileAtomically(path, "new"), Written);
     EXPECT_EQ(ReadFile(path), "new");
     EXPECT_EQ(ReadFile(folder.File("a.dat.backup")), "mine");
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
@@ -331,7 +316,7 @@ TEST_P(LinkWriteTest, TheFileAtTheEndOfTheLinksGetsTheBytes)
     if (row.written)
         expected[row.written] = "new";
 
-    EXPECT_EQ(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new"), row.written != nullptr);
+    EXPECT_EQ(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new"), row.written ? Written : NotWritten);
 
     // The links stay links, no temporary is left, and nothing else changes.
     EXPECT_EQ(FolderTree(folder.Path()), expected);
@@ -364,7 +349,7 @@ TEST(FileStoreTest, ANamedPipeIsNoFileToReplace)
             std::filesystem::create_symlink(row.linkText, folder.File("user/a.dat"));
         const std::map<std::string, std::string> before = FolderTree(folder.Path());
 
-        EXPECT_FALSE(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new")) << row.what;
+        EXPECT_EQ(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new"), NotWritten) << row.what;
         EXPECT_EQ(FolderTree(folder.Path()), before) << row.what;
     }
 }
@@ -395,7 +380,7 @@ TEST(FileStoreTest, AFileTheUserMayNotWriteStays)
             HeldToFilePermissions heldToPermissions;
             ASSERT_NE(::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS), 0)
                 << "a read-only file takes writing here";
-            EXPECT_FALSE(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new")) << row.what;
+            EXPECT_EQ(Platform::WriteFileAtomically(folder.File("user/a.dat"), "new"), NotWritten) << row.what;
         }
         EXPECT_EQ(FolderTree(folder.Path()), before) << row.what;
     }
@@ -419,9 +404,9 @@ TEST(FileStoreTest, NamesAsLongAsTheFolderAllows)
     ASSERT_EQ(::pathconf(folder.Path().c_str(), _PC_NAME_MAX), 255);
     for (const auto &row : rows) {
         const std::string path = folder.File(row.name);
-        ASSERT_TRUE(Platform::WriteFileAtomically(path, "first")) << row.what;
+        ASSERT_EQ(Platform::WriteFileAtomically(path, "first"), Written) << row.what;
         EXPECT_FALSE(LeftoverOfKilledWrite(path).empty()) << row.what;
-        ASSERT_TRUE(Platform::WriteFileAtomically(path, "second")) << row.what;
+        ASSERT_EQ(Platform::WriteFileAtomically(path, "second"), Written) << row.what;
         EXPECT_EQ(ReadFile(path), "second") << row.what;
         EXPECT_EQ(FilesIn(folder.Path()), 1u) << row.what;
         std::filesystem::remove(path);
@@ -447,18 +432,18 @@ TEST(FileStoreTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter)
         std::string fileHolds;
     };
     std::vector<Sync> syncs;
-    SyncWatch = [&](int descriptor) {
-        std::error_code error;
-        const std::string path =
-            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
-        if (path.compare(0, root.size(), root) == 0)
-            syncs.push_back({path, ReadFile(real)});
-        return 0;
-    };
-    const bool written = Platform::WriteFileAtomically(folder.File("user/a.dat"), "new");
-    SyncWatch = nullptr;
+    Platform::WriteOutcome outcome = NotWritten;
+    {
+        const SyncWatch watch([&](int descriptor) {
+            const std::string path = DescriptorPath(descriptor);
+            if (path.compare(0, root.size(), root) == 0)
+                syncs.push_back({path, ReadFile(real)});
+            return 0;
+        });
+        outcome = Platform::WriteFileAtomically(folder.File("user/a.dat"), "new");
+    }
 
-    ASSERT_TRUE(written);
+    ASSERT_EQ(outcome, Written);
     ASSERT_EQ(syncs.size(), 2u);
     EXPECT_EQ(std::filesystem::path(syncs[0].path).parent_path().string(), shared);
     EXPECT_NE(syncs[0].path, shared + "/real.dat");
@@ -468,36 +453,37 @@ TEST(FileStoreTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter)
 }
 
 // A sync that fails fails the write. Before the rename the old file stays
-// as it was; after it, when the folder will not sync, the file already
-// holds the new bytes, yet they are not known to outlive a power cut, so
-// the write still fails and the user, told so, saves again. A file system
-// that cannot sync a folder at all says EINVAL, and the rename stands.
+// as it was and nothing is written; after it, when the folder will not
+// sync, the file already holds the new bytes, yet they are not known to
+// outlive a power cut: the write says so apart, as neither written nor not
+// written, so that the caller can tell the user what became of the file. A
+// file system that cannot sync a folder at all says EINVAL, and the rename
+// stands.
 TEST(FileStoreTest, AFailingSyncFailsTheWrite)
 {
     const struct {
         const char *what;
         bool folder; // the folder's sync fails, else the file's
         int error;
-        bool written;
+        Platform::WriteOutcome outcome;
         const char *fileHolds;
     } rows[] = {
-        {"the file's sync fails", false, EIO, false, "old"},
-        {"the folder's sync fails", true, EIO, false, "new"},
-        {"the file system cannot sync a folder", true, EINVAL, true, "new"},
+        {"the file's sync fails", false, EIO, NotWritten, "old"},
+        {"the folder's sync fails", true, EIO, FolderNotFlushed, "new"},
+        {"the file system cannot sync a folder", true, EINVAL, Written, "new"},
     };
     for (const auto &row : rows) {
         TempDir folder;
         const std::string path = folder.File("a.dat");
         WriteFile(path, "old");
-        SyncWatch = [&row](int descriptor) {
-            struct stat info {};
-            const bool isFolder = ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode);
-            return isFolder == row.folder ? row.error : 0;
-        };
-        const bool written = Platform::WriteFileAtomically(path, "new");
-        SyncWatch = nullptr;
+        Platform::WriteOutcome outcome = Written;
+        {
+            const SyncWatch watch(
+                [&row](int descriptor) { return DescriptorIsFolder(descriptor) == row.folder ? row.error : 0; });
+            outcome = Platform::WriteFileAtomically(path, "new");
+        }
 
-        EXPECT_EQ(written, row.written) << row.what;
+        EXPECT_EQ(outcome, row.outcome) << row.what;
         EXPECT_EQ(ReadFile(path), row.fileHolds) << row.what;
         // No temporary is left.
         EXPECT_EQ(FilesIn(folder.Path()), 1u) << row.what;

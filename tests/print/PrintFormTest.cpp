@@ -17,6 +17,7 @@
 #include "state/ProductGlobals.h"
 
 #include "PrintFormFixture.h"
+#include "SyncWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -940,6 +942,25 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // The messages of a print since messagesBefore: the question whether
+    // to replace files, then the box at the end of the print with the text.
+    void ExpectQuestionThenDeviceErrorBox(std::size_t messagesBefore, const std::string &text) const
+    {
+        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 2);
+        EXPECT_EQ(dialogs.Messages()[messagesBefore].buttons, Platform::MessageButtons::YesNo);
+        const ScriptedDialogs::Shown &box = dialogs.Messages().back();
+        EXPECT_EQ(box.caption, "Device Error");
+        EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
+        EXPECT_EQ(box.icon, Platform::MessageIcon::Error);
+        EXPECT_EQ(box.text, text);
+    }
+
+    // A PDF from its header to its end mark: no part cut off.
+    static bool WholePdf(const std::string &bytes)
+    {
+        return bytes.rfind("%PDF-", 0) == 0 && bytes.size() > 6 && bytes.compare(bytes.size() - 6, 6, "%%EOF\n") == 0;
+    }
+
     TempDir output;
     std::string chosen = output.File("Config.pdf");
     std::unique_ptr<TPrintForm> form;
@@ -1529,9 +1550,7 @@ TEST_F(PrintToFileTest, APrintIntoAFullDiskWritesEveryPartWholeOrNamesIt)
             const std::string name = std::filesystem::path(file).filename().string();
             const std::string &title = titles[number - 1];
             const std::string bytes = Contents(file);
-            const bool whole =
-                bytes.rfind("%PDF-", 0) == 0 && bytes.size() > 6 && bytes.compare(bytes.size() - 6, 6, "%%EOF\n") == 0;
-            if (whole) {
+            if (WholePdf(bytes)) {
                 written.push_back(file);
                 EXPECT_EQ(PageLines(file).at(0).at(0).text, title) << name;
                 expectedTree[name] = bytes;
@@ -1551,17 +1570,98 @@ TEST_F(PrintToFileTest, APrintIntoAFullDiskWritesEveryPartWholeOrNamesIt)
         EXPECT_NE(notWritten, "") << "the disk took every part";
         // No temporary file is left beside them.
         EXPECT_EQ(FolderTree(disk), expectedTree);
-        ASSERT_EQ(dialogs.Messages().size(), messagesBefore + 2);
-        EXPECT_EQ(dialogs.Messages()[messagesBefore].buttons, Platform::MessageButtons::YesNo);
-        const ScriptedDialogs::Shown &box = dialogs.Messages().back();
-        EXPECT_EQ(box.caption, "Device Error");
-        EXPECT_EQ(box.buttons, Platform::MessageButtons::OK);
-        EXPECT_EQ(box.icon, Platform::MessageIcon::Error);
-        EXPECT_EQ(box.text, "These parts could not be printed whole:\n" + notWritten +
+        ExpectQuestionThenDeviceErrorBox(
+            messagesBefore, "These parts could not be printed whole:\n" + notWritten +
                                 "\nNothing of them is written; a file they were to replace stays as it was.");
         EXPECT_FALSE(form->isVisible());
     }
     EXPECT_GE(rowsRun, 2u);
+    RemoveEverythingIn(output.Path());
+}
+
+// The folder of a printed part is flushed to the disk after its new file
+// has taken the old one's place. Where that flush fails (EIO, as from a
+// failing disk) the part is printed: its file is the new whole PDF and what
+// it replaced is gone, but the disk has not confirmed it. The box names
+// such parts apart from those not written, whose words stay as they are.
+// The syncs of the print's files are made to fail part by part: a part's
+// file is synced before its rename, its folder after.
+TEST_F(PrintToFileTest, APartWhoseFolderFlushFailsIsToldPrintedButMayNotBeSafe)
+{
+    enum class Sync { Whole, FolderFails, FileFails };
+    // The box's words for the parts not written, and for the parts printed
+    // whose folder's flush failed.
+    const std::string notWritten = "These parts could not be printed whole:\n";
+    const std::string notWrittenEnd = "\n\nNothing of them is written; a file they were to replace stays as it was.";
+    const std::string notSafe = "These parts are printed, but may not be safe on the disk:\n";
+    const std::string notSafeEnd = "\n\nTheir files are whole, but their folder could not be flushed to the disk; a "
+                                   "power cut may still bring back a file they replaced, or leave none.";
+    const struct {
+        const char *what;
+        std::vector<Sync> parts; // File Info, Com Options, Symbologies
+        std::string box;
+    } cases[] = {
+        {"the first part's folder flush fails",
+         {Sync::FolderFails, Sync::Whole, Sync::Whole},
+         notSafe + "File Info (Config.pdf)" + notSafeEnd},
+        {"the first part's folder flush fails, the second part's file sync too",
+         {Sync::FolderFails, Sync::FileFails, Sync::Whole},
+         notWritten + "Com Options (Config-2.pdf)" + notWrittenEnd + "\n\n" + notSafe + "File Info (Config.pdf)" +
+             notSafeEnd},
+        {"the first and the last part's folder flushes fail",
+         {Sync::FolderFails, Sync::Whole, Sync::FolderFails},
+         notSafe + "File Info (Config.pdf)\nSymbologies (Config-3.pdf)" + notSafeEnd},
+    };
+    const std::string titles[] = {"File Info", "Com Options", "Symbologies"};
+    const std::string folder = std::filesystem::canonical(output.Path()).string();
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        RemoveEverythingIn(output.Path());
+        typed = chosen; // the dialog asked about the chosen file
+        for (int number = 1; number <= 3; ++number)
+            WriteFile(Numbered(number), "old " + std::to_string(number));
+        dialogs.Answer(Platform::MessageAnswer::Yes); // replace Config-2.pdf and Config-3.pdf
+        const std::size_t messagesBefore = dialogs.Messages().size();
+        Tick(3);
+        form->show();
+        {
+            // Each part syncs its file first; the part under way is counted
+            // by those syncs.
+            std::size_t part = 0;
+            const SyncWatch watch([&](int descriptor) {
+                if (DescriptorPath(descriptor).rfind(folder, 0) != 0)
+                    return 0;
+                const bool isFolder = DescriptorIsFolder(descriptor);
+                if (!isFolder)
+                    ++part;
+                const Sync sync = part >= 1 && part <= row.parts.size() ? row.parts[part - 1] : Sync::Whole;
+                return sync == (isFolder ? Sync::FolderFails : Sync::FileFails) ? EIO : 0;
+            });
+            form->OKToolButtonClick();
+        }
+
+        std::vector<std::string> printed;
+        std::map<std::string, std::string> expectedTree;
+        for (int number = 1; number <= 3; ++number) {
+            const std::string file = Numbered(number);
+            const std::string name = std::filesystem::path(file).filename().string();
+            const std::string bytes = Contents(file);
+            if (row.parts[number - 1] == Sync::FileFails) {
+                EXPECT_EQ(bytes, "old " + std::to_string(number)) << name;
+            } else {
+                // The new PDF of the part stands in the old file's place.
+                EXPECT_TRUE(WholePdf(bytes)) << name;
+                EXPECT_EQ(PageLines(file).at(0).at(0).text, titles[number - 1]) << name;
+                printed.push_back(file);
+            }
+            expectedTree[name] = bytes;
+        }
+        EXPECT_EQ(form->PrintedFiles(), printed);
+        // No temporary file is left beside them.
+        EXPECT_EQ(FolderTree(output.Path()), expectedTree);
+        ExpectQuestionThenDeviceErrorBox(messagesBefore, row.box);
+        EXPECT_FALSE(form->isVisible());
+    }
     RemoveEverythingIn(output.Path());
 }
 
