@@ -63,12 +63,22 @@
 //    time-out. An answer that had come whole before the host had sent the
 //    whole packet is never that packet's answer, and copies of answers the
 //    scanner gave are told apart by what they repeat, except:
-//  - A packet whose own answers never came while the host read, when an
-//    answer listing nothing that was not its own came after its last send
-//    with no more answers on the line by then than sends had gone out (an
-//    answer of another send lost): a host that costs an honest scanner on
-//    an honest line no time takes it for the scanner's refusal, as it must
-//    the honest answer it looks like.
+//  - Before the line has shown anything (a CMD_NAK or CMD_ACK, an answer
+//    held past its time-out, a stray listing records, a response time-out,
+//    a send given up for want of CTS, more answers than sends), an answer
+//    listing nothing that is not a packet's own comes after the packet's
+//    last send, and none of its own answers has come by the end of the
+//    write within its time-out: its own answers lost, or late. A host that
+//    costs an honest scanner on an honest line no time takes it for the
+//    scanner's refusal, as it must the honest answer it looks like. Two
+//    copies of an earlier empty answer, each coming as the scanner's own
+//    answer would, one for the packet's send and one for its send once
+//    more, with its own answers coming later, are such a case. Only 3 is
+//    left unjudged there, and only for the records that packet carried.
+//  - A busy line holds an answer back past its time-out behind other
+//    packets after the answer to the send before it was lost or late: the
+//    bound above is broken by the line's own traffic, and 3 is left
+//    unjudged for the records that packet carried.
 //  - The host flushes its input before every try: a packet on its way then
 //    loses its first bytes, and its rest, read as the start of a packet,
 //    garbles what comes after it, which may hide any answer. After such a
@@ -76,7 +86,8 @@
 // 1 is judged where 2 and 3 are, except after a cut, and except where the
 // CMD_NAKs and the attempts the line spoiled may have ended every try: a
 // try ends when one packet's three attempts fail, a send that never went out
-// and a CMD_ACK taken for the answer spoil one attempt each, a lost answer
+// and a CMD_ACK or a stray CMD_NAK 1 taken for the answer spoil one attempt
+// each, a lost answer
 // or one held past the time-out two (its own, and the one whose answer the
 // host may take for it), and unsent sends alone end a try only where three
 // of its sends in a row are withheld. A wait that reads the rest of a cut
@@ -109,6 +120,8 @@
 //             its place
 //   header 11-12: a bit for each of the first 16 data packet sends of a
 //             try: 1 withholds CTS, so that the send never goes out
+//   header 13: bit 0 the CMD_ACKs that answer nothing come as CMD_NAKs
+//             that ask for the packet again, which the scanner never sent
 //   packet flags: bits 0-1 the answer's delay: none, 4 ms for each unit of
 //             the delay byte, a share of the time-out, past the time-out;
 //             bit 2 a CMD_NAK instead of the answer; bit 3 a byte of more
@@ -116,8 +129,8 @@
 //             stray answer each; bit 7 the answer is lost
 //   more choices: bits 0-1 the CMD_NAK's reason: 6, 4, 5, 6; bits 2-5 how
 //             long after the answer its copy comes, 20 ms each; bit 6 a
-//             CMD_ACK as the scanner has the packet, bit 7 one half-way to
-//             the answer
+//             CMD_ACK (or a stray CMD_NAK 1, by header 13) as the scanner
+//             has the packet, bit 7 one half-way to the answer
 //   stray byte: bits 0-1 a copy of an earlier answer, a stale answer for a
 //             packet of the message as the scanner stores it, an empty
 //             answer, a stale answer listing every record of a packet;
@@ -152,7 +165,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t HeaderSize = 13;
+constexpr std::size_t HeaderSize = 14;
 constexpr int Tries = 3;    // the write cycle's attempts of the whole message
 constexpr int Attempts = 3; // each data packet's attempts within a try
 // How far the clock leaps when the host polls while nothing is on its way
@@ -427,6 +440,10 @@ struct Settings {
     // A bit for each data packet send of a try, counted from the try's
     // start: 1 withholds CTS from it, so that it never goes out.
     unsigned ctsWithheld = 0;
+    // The messages that answer nothing come as CMD_NAKs that ask for the
+    // packet again instead of as CMD_ACKs: the host sends the packet again,
+    // and the scanner answers every send.
+    bool strayNaks = false;
 };
 
 class ScriptedScanner : public LinkClock {
@@ -454,6 +471,7 @@ public:
     }
 
     SerialPort *Port() { return &port; }
+    int Timeout() const { return settings.timeout; }
 
     // The cycle starts a try of the message: its sends are counted afresh.
     void TryStarts()
@@ -477,7 +495,7 @@ public:
     int naks = 0;
     int lates = 0;
     int losts = 0;
-    int acks = 0;
+    int acks = 0; // CMD_ACKs and CMD_NAKs that answer nothing
     int ctsFailures = 0;
     // When the host gave up each send whose CTS was withheld.
     std::vector<std::int64_t> ctsGivenUp;
@@ -493,6 +511,9 @@ public:
     // Every packet the host logged as received, as its log shows it.
     std::set<std::string> receivedDumps;
     std::int64_t now = 1000;
+    // When the host last looked at its input: what began to arrive after it
+    // never reached the host.
+    std::int64_t lastLookAt = 0;
 
 private:
     template <typename Device> friend void fuzz::BindScriptedPort(SerialPort &, Device &);
@@ -597,12 +618,14 @@ private:
     long Available()
     {
         Pump();
+        lastLookAt = now;
         return static_cast<long>(arrived);
     }
 
     int Read(void *buffer, long count)
     {
         Pump();
+        lastLookAt = now;
         auto *bytes = static_cast<std::uint8_t *>(buffer);
         port.ByteCount = 0;
         while (port.ByteCount < count && !rx.empty() && rx.front().at <= now) {
@@ -898,14 +921,17 @@ private:
             const int made = Schedule(frame, Origin::Stray, -1, at);
             arrivals[static_cast<std::size_t>(made)].lies = lies;
         };
-        // A CMD_ACK that answers nothing: as the scanner has the packet, or
-        // half-way to the answer.
+        // A CMD_ACK (or a CMD_NAK that asks for the packet again) that
+        // answers nothing: as the scanner has the packet, or half-way to the
+        // answer.
         auto cmdAck = [&](std::int64_t at) {
             if (static_cast<std::size_t>(extras) >= maxExtras)
                 return;
             ++extras;
             ++acks;
-            Schedule(Frame(OpCmdAck, SubCmdAck, {}), Origin::Stray, -1, at);
+            const Bytes frame =
+                settings.strayNaks ? Frame(OpCmdNak, SubCmdNak, {NakResend}) : Frame(OpCmdAck, SubCmdAck, {});
+            Schedule(frame, Origin::Stray, -1, at);
         };
         if (more & 0x40)
             cmdAck(done);
@@ -1253,20 +1279,65 @@ std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCu
     return total + (askedAgain ? QuietMs : 0);
 }
 
-// A packet whose own answers never reached the host while it read, and an
-// answer listing nothing that was not its own came after its last send,
-// with no more answers on the line by then than sends had gone out (one
-// answer of another send lost): a host that asks a packet once more at the
-// line's pace takes that answer for the scanner's refusal, as it must an
-// honest scanner's, and what the scanner stored of the packet never reached
-// it.
-bool CopyStoodInUnseen(const ScriptedScanner &scanner, const Image &image, const NewMultipacketCut &cut,
-                       std::int64_t end, std::string &why)
+// The first moment the line showed the host something an honest line does
+// not: a CMD_NAK of any reason or a CMD_ACK; an answer held past its
+// time-out, or one a repeating scanner repeats; a stray that lists records;
+// a response time-out the host waited out; a send given up for want of CTS;
+// more answers on the line than sends had gone out. An answer that lists
+// nothing and comes as an answer would shows nothing: it may be the
+// scanner's refusal. Never when nothing was shown.
+std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
+{
+    std::int64_t first = Never;
+    std::vector<std::int64_t> answersAt;
+    for (const Arrival &arrival : scanner.arrivals) {
+        if (arrival.begin < 0 || arrival.origin == Origin::Setup)
+            continue;
+        if (arrival.IsParamSend())
+            answersAt.push_back(arrival.begin);
+        const bool shows = !arrival.IsParamSend() || arrival.origin == Origin::Late ||
+                           arrival.origin == Origin::Repeat ||
+                           (arrival.origin == Origin::Stray && !arrival.Payload().empty());
+        if (shows)
+            first = std::min(first, arrival.begin);
+    }
+    for (const WaitEnd &waitEnd : scanner.waitEnds)
+        if (waitEnd.timeout)
+            first = std::min(first, waitEnd.at);
+    for (std::int64_t givenUp : scanner.ctsGivenUp)
+        first = std::min(first, givenUp);
+    std::sort(answersAt.begin(), answersAt.end());
+    for (std::size_t i = 0; i < answersAt.size(); ++i) {
+        std::size_t sends = 0;
+        for (const HostSend &send : scanner.sends)
+            sends += send.packet >= 0 && send.start <= answersAt[i];
+        if (i + 1 > sends) {
+            first = std::min(first, answersAt[i]);
+            break;
+        }
+    }
+    return first;
+}
+
+// The packets whose report no host that costs an honest line no time can
+// make true: an answer listing nothing that was not the packet's own came
+// after its last send, within that send's time-out, and before the line had
+// shown anything (TroubleShownAt), and none of the packet's own answers had
+// come within its time-out while the host read. Such an answer looks
+// exactly like the scanner's refusal of the packet, which an honest scanner
+// on an honest line gives: the host takes it for the scanner's word at the
+// line's pace, and what the scanner stored of the packet never reaches it.
+// Once the line has shown anything, the host has time to wait for every own
+// answer, and every packet is judged.
+std::set<std::size_t> CopiesStoodInUnseen(const ScriptedScanner &scanner, const Image &image,
+                                          const NewMultipacketCut &cut, std::string &why)
 {
     const auto stored = [&](int number) {
         const ImageRecordInfo *record = image.Find(number);
         return record && record->stored;
     };
+    const std::int64_t troubleAt = TroubleShownAt(scanner);
+    std::set<std::size_t> unseen;
     for (std::size_t p = 0; p < cut.packets.size(); ++p) {
         const Carried carried = CarriedBy(cut.packets[p].bytes);
         bool storesOne = carried.hasChunk && stored(carried.chunkNumber);
@@ -1279,31 +1350,47 @@ bool CopyStoodInUnseen(const ScriptedScanner &scanner, const Image &image, const
                 continue;
             last = &send;
             const Arrival *own = send.answer >= 0 ? &scanner.arrivals[static_cast<std::size_t>(send.answer)] : nullptr;
-            ownCame = ownCame || (own && own->IsParamSend() && own->begin >= 0 && own->begin < end);
+            ownCame = ownCame || (own && own->IsParamSend() && own->begin >= 0 && own->begin < scanner.lastLookAt &&
+                                  own->begin <= send.done + scanner.Timeout());
         }
         if (!storesOne || !last || ownCame)
             continue;
         for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
             const Arrival &copy = scanner.arrivals[a];
-            if (static_cast<int>(a) == last->answer || copy.begin < last->done || copy.begin >= end ||
-                !copy.IsParamSend() || !copy.Payload().empty())
+            if (static_cast<int>(a) == last->answer || copy.begin < last->done ||
+                copy.begin > last->done + scanner.Timeout() || copy.begin >= troubleAt ||
+                copy.begin >= scanner.lastLookAt || !copy.IsParamSend() || !copy.Payload().empty())
                 continue;
-            int answers = 0;
-            for (const Arrival &other : scanner.arrivals)
-                answers += other.origin != Origin::Setup && other.begin >= 0 && other.begin <= copy.begin &&
-                           (other.IsParamSend() || other.frame[SPCIPacket::OpcodeOffset] == OpCmdNak);
-            int sends = 0;
-            for (const HostSend &send : scanner.sends)
-                sends += send.packet >= 0 && send.start <= copy.begin;
-            if (answers > sends)
-                continue;
-            why = "packet " + std::to_string(p + 1) + ": its own answers never came, and the " +
+            why = "packet " + std::to_string(p + 1) + ": its own answers never came in time, and the " +
                   OriginName(copy.origin) + " at " + std::to_string(copy.begin) +
-                  " ms listing nothing came after its last send with no answer more than sends";
-            return true;
+                  " ms listing nothing came after its last send, before the line showed anything";
+            unseen.insert(p);
+            break;
         }
     }
-    return false;
+    return unseen;
+}
+
+// The packets two of whose sends in a row had their answers lost or past
+// the time-out: the scanner keeps to the bound above, but a busy line can
+// hold an answer back past its time-out behind other packets, and the bound
+// no longer holds for them.
+std::set<std::size_t> PacketsPastTheBound(const ScriptedScanner &scanner, std::string &why)
+{
+    std::set<std::size_t> past;
+    std::map<int, int> lastSendOf;
+    for (std::size_t s = 0; s < scanner.sends.size(); ++s) {
+        const int packet = scanner.sends[s].packet;
+        if (packet < 0)
+            continue;
+        const auto last = lastSendOf.find(packet);
+        if (last != lastSendOf.end() && scanner.MissedAnswer(last->second) &&
+            scanner.MissedAnswer(static_cast<int>(s)) && past.insert(static_cast<std::size_t>(packet)).second)
+            why = "packet " + std::to_string(packet + 1) + ": the answers of sends " + std::to_string(last->second) +
+                  " and " + std::to_string(s) + " were both lost or held past the time-out";
+        lastSendOf[packet] = static_cast<int>(s);
+    }
+    return past;
 }
 
 void PrintTimeline(const ScriptedScanner &scanner)
@@ -1362,6 +1449,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.chunkStyle = header[9] & 3;
     settings.lastChunkStyle = header[9] >> 2 & 1;
     settings.ctsWithheld = header[11] | static_cast<unsigned>(header[12]) << 8;
+    settings.strayNaks = (header[13] & 1) != 0;
 
     const Image image = BuildImage(header, settings.maxPacketSize);
     const NewMultipacketCut cut =
@@ -1415,8 +1503,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int64_t started = scanner.now;
     const bool written = cycles.WriteToScanner(image.bytes, 1);
     const std::int64_t ended = scanner.now;
-    if (showLog)
+    if (showLog) {
         std::cerr << "write " << (written ? "succeeded" : "failed") << " after " << ended - started << " ms\n";
+        PrintTimeline(scanner);
+    }
 
     // A packet cut in two by a flush leaves its rest to be read as the start
     // of a packet, whose length is then any the garbage gives: while the
@@ -1480,8 +1570,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // 2 and 3 hold wherever the scanner lists only what it stored and the
     // host can tell its answers from those it did not give in this write.
     std::string why;
-    bool judged = ForeignAnswersToldApart(scanner, settings, ended, why) && !CutHidAnAnswer(scanner, why) &&
-                  !CopyStoodInUnseen(scanner, image, cut, ended, why);
+    bool judged = ForeignAnswersToldApart(scanner, settings, ended, why) && !CutHidAnAnswer(scanner, why);
+    // The records of a packet whose report no host can make true at the
+    // line's pace are left out of 3; the rest of the write is judged.
+    std::string unseenWhy;
+    std::set<std::size_t> unseen = CopiesStoodInUnseen(scanner, image, cut, unseenWhy);
+    const std::set<std::size_t> pastTheBound = PacketsPastTheBound(scanner, unseenWhy);
+    unseen.insert(pastTheBound.begin(), pastTheBound.end());
+    std::set<int> unjudgedRecords;
+    for (std::size_t p : unseen) {
+        const Carried carried = CarriedBy(cut.packets[p].bytes);
+        unjudgedRecords.insert(carried.numbers.begin(), carried.numbers.end());
+        if (carried.hasChunk)
+            unjudgedRecords.insert(carried.chunkNumber);
+    }
+    if (showLog && !unseen.empty())
+        std::cerr << "check 3 leaves out what " << unseen.size() << " packet(s) carried: " << unseenWhy << "\n";
     for (const Arrival &arrival : scanner.arrivals) {
         if (judged && arrival.lies && arrival.begin >= 0) {
             why = "the stray at " + std::to_string(arrival.begin) + " ms lists a record the scanner did not store";
@@ -1531,6 +1635,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     WRITE_CHECK(counts.parameters > 0 || counts.standardInterfaces > 0 || counts.adf > 0 || everyRecordStored,
                 "the write reports every record stored, and the scanner refused one");
     for (const ImageRecordInfo &record : image.records) {
+        if (unjudgedRecords.count(record.number) > 0)
+            continue;
         WriteReportInput one = report;
         one.sent = image.bytes.data() + record.at;
         one.sentLength = record.size;

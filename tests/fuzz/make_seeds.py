@@ -272,15 +272,18 @@ def spci_seeds():
 def write_link_seeds():
     def header(timeout=0, repeat=None, packet_size=20, byte_records=0, word_records=0, long_extra=0,
                short_array=0, refused=0, positions=0, chunk_style=0, last_style=0, numbers=0, silent_after=0,
-               words_mask=0, cts_withheld=0):
+               words_mask=0, cts_withheld=0, stray_naks=False):
         flags = timeout | ((0x04 | repeat << 3) if repeat is not None else 0)
         return bytes([flags, packet_size - 20, byte_records, word_records, long_extra, short_array,
                       refused & 0xFF, refused >> 8, positions, chunk_style | last_style << 2 | numbers << 3 |
-                      silent_after << 5, words_mask, cts_withheld & 0xFF, cts_withheld >> 8])
+                      silent_after << 5, words_mask, cts_withheld & 0xFF, cts_withheld >> 8,
+                      1 if stray_naks else 0])
 
     # copy_after: the copy of a twice-given answer comes this many ms after
-    # it (a multiple of 20, up to 300); acks: CMD_ACKs that answer nothing,
-    # "first" as the scanner has the packet, "half" half-way to the answer.
+    # it (a multiple of 20, up to 300); acks: CMD_ACKs that answer nothing
+    # (CMD_NAKs that ask for the packet again, with stray_naks in the
+    # header), "first" as the scanner has the packet, "half" half-way to the
+    # answer.
     def send(delay_class=0, delay=0, nak=None, twice=False, strays=(), lost=False, copy_after=0, acks=()):
         flags = delay_class | (0x10 if twice else 0) | (0x80 if lost else 0)
         more = copy_after // 20 << 2
