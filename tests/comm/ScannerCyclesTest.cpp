@@ -1354,7 +1354,8 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
          0,
          7},
         {"the answer to the first packet's first send comes late and lists nothing, the one to its retry is "
-         "thrown away with the line's remains",
+         "thrown away with the line's remains; after that time-out the answer listing nothing may be another "
+         "send's, and the first packet goes once more",
          64,
          {{1, {sim::FaultKind::Silent}}, {2, {sim::FaultKind::Silent}}},
          0,
@@ -1363,7 +1364,7 @@ TEST_F(ScannerCyclesTest, AnswersThatCrossATryComeTwiceOrNeverComeNeverMakeAnUnt
          {{emptyAnswer, 1}, {firstPacketsAnswer, 50}},
          1,
          1,
-         4},
+         5},
         {"the first packet's first send unanswered, an empty stray taken for the retry's answer, the CMD_NAK Denied "
          "after it thrown away with the line's remains",
          64,
@@ -1777,6 +1778,86 @@ TEST_F(ScannerCyclesTest, ACopyHeldBackPastTheQuietLineNeverHidesTheBlocksOwnAns
         if (written) {
             EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
         }
+        port.DropPending();
+        clock.now += 100000;
+    }
+}
+
+TEST_F(ScannerCyclesTest, OnceTheLineHasShownTroubleAnEmptyAnswerWaitsForThePacketsOwn)
+{
+    // In 20-byte packets an image of four byte records goes out in two
+    // packets: three records, which the scanner refuses and answers with a
+    // Param Send listing nothing, and the fourth, which it stores. An answer
+    // listing nothing that belongs to another send comes while the second
+    // packet waits, and another one after its send once more, while the
+    // second packet's own answers come later. The line has shown trouble
+    // before: an answer listing nothing does not stand before the packet's
+    // own answer has had its time-out, and the report counts only the first
+    // packet's records as not stored. The answers the rows deliver
+    // themselves are those the scanner gives, in the order it gives them.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    const Bytes image = {0x00, 0x10, 0x09, 0x00, 0x11, 0x01, 0x00, 0x12, 0x05, 0x00, 0x13, 0x07};
+    const Bytes strayNak = sim::Frame(OpCmdNak, SubCmdNak, 0, 1, {NakResend});
+    const Bytes refusal = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
+    const Bytes secondPacketsAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(image.end() - 3, image.end()));
+    struct Delivery {
+        std::size_t after; // image packets the scanner has received
+        Bytes packet;
+        int delayMs;
+    };
+    struct Row {
+        const char *why;
+        std::vector<std::pair<std::size_t, sim::Fault>> faults; // by send of an image packet, from 1
+        std::vector<Delivery> deliveries;
+        int tries;
+    };
+    const Row rows[] = {
+        {"two stray CMD_NAK 1 make the first packet go three times; the scanner answers every send in order, a "
+         "second apart",
+         {{1, {sim::FaultKind::Silent}},
+          {2, {sim::FaultKind::Silent}},
+          {3, {sim::FaultKind::Silent}},
+          {4, {sim::FaultKind::AfterLast, 1000}}},
+         {{1, strayNak, 1}, {2, strayNak, 1}, {3, refusal, 1000}, {3, refusal, 2000}, {3, refusal, 3000}},
+         1},
+        {"the first two sends of the first packet unanswered and the second packet denied; on the second try "
+         "the late answers of those sends come while the second packet waits and after its send once more, its "
+         "own answer to its send lost and to its send once more three seconds late",
+         {{1, {sim::FaultKind::Silent}},
+          {2, {sim::FaultKind::Silent}},
+          {4, {sim::FaultKind::Nak, NakDenied}},
+          {6, {sim::FaultKind::Silent}},
+          {8, {sim::FaultKind::Silent}}},
+         {{6, refusal, 50}, {8, refusal, 50}, {8, secondPacketsAnswer, 3000}},
+         2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        StartAfresh();
+        sim::Settings settings;
+        settings.MaxPacketSize = 20;
+        settings.RefusedParameters = {0x0010, 0x0011, 0x0012};
+        engine = sim::Engine(settings);
+        for (const auto &[send, fault] : row.faults)
+            engine.AddAnswerFault(FirstImageAnswer - 1 + send, fault);
+        const auto imagePacketsReceived = [&] { return ReceivedOf(OpParamSend, SubParamSend).size(); };
+        std::size_t deliveredFor = 0;
+        port.afterLook = [&] {
+            const std::size_t received = imagePacketsReceived();
+            if (received == deliveredFor)
+                return;
+            deliveredFor = received;
+            for (const Delivery &delivery : row.deliveries) {
+                if (delivery.after == received)
+                    port.Deliver(delivery.packet, delivery.delayMs);
+            }
+        };
+        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        port.afterLook = nullptr;
+        EXPECT_EQ(Count("Retrying Param Send message"), row.tries - 1);
+        const WriteReportCounts counts = NotStored(cycles, Payload());
+        EXPECT_EQ(counts.parameters, 3);
         port.DropPending();
         clock.now += 100000;
     }

@@ -400,6 +400,28 @@ def write_link_seeds():
         # Not one record of three byte records and an array record stored.
         seed("nothing-stored" + suffix,
              header(timeout=timeout, packet_size=20, byte_records=3, long_extra=4, positions=3, refused=0x0F))
+    # The array record's two chunks, then three byte records that the
+    # scanner refuses and a fourth that it stores, in packets of their own.
+    # Two stray CMD_NAK 1 make the packet of refused records go three
+    # times; the scanner answers every send in order, one to three seconds
+    # apart, so that the last packet takes the second of them and its send
+    # once more the third, its own answers coming later: the line has shown
+    # trouble, and no answer listing nothing stands before the packet's own
+    # answer has had its time-out.
+    refused_then_stored = dict(timeout=2, packet_size=20, byte_records=4, positions=0, refused=0x0E)
+    seed("stray-naks-then-every-send-answered-in-order", header(**refused_then_stored, stray_naks=True),
+         send(), send(), send(delay_class=1, delay=250, acks=["first"]),
+         send(delay_class=2, delay=182, acks=["first"]), send(delay_class=2, delay=255),
+         send(delay_class=2, delay=255), send(), send(delay_class=2, delay=130))
+    # The same image. The refused packet's first send is answered past the
+    # time-out and the last packet is denied; on the second try that late
+    # answer comes while the last packet waits, whose own answer comes past
+    # the time-out, and an empty stray comes before the answer to its send
+    # once more.
+    seed("late-answer-of-the-try-before-taken-for-the-last-packet", header(**refused_then_stored),
+         send(), send(), send(delay_class=3, delay=255), send(), send(nak=6),
+         send(), send(), send(), send(delay_class=3, delay=0), send(),
+         send(delay_class=2, delay=130, strays=[stray("empty", 1, which=1)]))
     # A scanner that answers two sends, then only repeats its last answer.
     seed("repeats-old-answer", header(timeout=2, repeat=4, packet_size=20, byte_records=5, positions=5,
                                       silent_after=1), send(), send())

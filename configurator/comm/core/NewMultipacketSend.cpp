@@ -67,8 +67,13 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
     // before it put a byte on the line has no answer coming and does not
     // count; one that failed later may still have reached the scanner, and
     // counts.
+    int attemptsMade = 0;
     hooks.send = [&](std::vector<std::uint8_t> &request) {
         settleLostAnswers();
+        // A packet sent again after a failed attempt shows trouble; the send
+        // once more on the host's own account does not.
+        if (++attemptsMade > 1)
+            troubleShown_ = true;
         const bool sent = SendPacket(request);
         sentAt = clock_->NowMs();
         if (LastSendBegan()) {
@@ -123,16 +128,17 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
 {
     const bool listening = waited >= packets.size();
     // An honest scanner on an honest line gives every send that reached it
-    // one answer, after the send and before the host sends on: anything else
-    // that comes shows that the line holds back, copies or adds answers.
+    // one answer listing the records it stored, after the send and before
+    // the host sends on: anything else that comes shows trouble. A CMD_NAK
+    // of any reason does too: it may be the line's as well as the scanner's,
+    // and the scanner may still answer the send it seems to refuse.
     const bool nak =
         Received.ReceiveBuffer.size() >= 3 && Received.Opcode() == OpCmdNak && Received.SubCode() == SubCmdNak;
     if (Received.ReceiveBuffer.size() < ReceiveState::PayloadIndex || Received.Type() != PacketTypeMessage ||
         Received.Opcode() != OpParamSend || Received.SubCode() != SubParamSend) {
+        troubleShown_ = true;
         if (nak)
             ++answersInMessage_;
-        if (!nak || listening || answersInMessage_ > sendsInMessage_)
-            copiesShown_ = true;
         if (listening)
             return AnswerFate::Discarded;
         // A CMD_NAK is the scanner's answer to the send it refused; a stray
@@ -143,10 +149,10 @@ SpciLink::AnswerFate SpciLink::JudgeAnswer(const std::vector<NewMultipacket> &pa
         return AnswerFate::Taken;
     }
     if (++answersInMessage_ > sendsInMessage_)
-        copiesShown_ = true;
+        troubleShown_ = true;
     const AnswerFate fate = JudgeParamSend(packets, waited);
     if (fate != AnswerFate::Taken)
-        copiesShown_ = true;
+        troubleShown_ = true;
     return fate;
 }
 
@@ -253,8 +259,17 @@ SpciLink::AnswerFate SpciLink::JudgeParamSend(const std::vector<NewMultipacket> 
     account.answer = records;
     if (empty)
         ++account.emptyAnswers;
-    account.provisional = packets[waited].keepsAnswer && empty && (othersEmptyBefore || beforeLatestSend);
+    account.provisional =
+        packets[waited].keepsAnswer && empty && (othersEmptyBefore || beforeLatestSend || TroubleShown());
     return AnswerFate::Taken;
+}
+
+void SpciLink::HoldEmptyAnswersOpen(const std::vector<NewMultipacket> &packets)
+{
+    for (std::size_t index = 0; index < packets.size(); ++index) {
+        if (packets[index].keepsAnswer && accounts_[index].answer.empty())
+            accounts_[index].provisional = true;
+    }
 }
 
 bool SpciLink::ReadWhatHasCome(const std::vector<NewMultipacket> &packets)
@@ -308,7 +323,7 @@ bool SpciLink::ReceiveInDataPacketWindow(std::int64_t waitFrom)
     const bool received = ReceiveSPCIMessage(waitFrom);
     ResponseTimeout = normal;
     if (!received) {
-        answersLost_ = true;
+        troubleShown_ = true;
         if (ReceiveBrokeOff())
             ++brokenReceives_;
     }
@@ -388,9 +403,9 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const bool laterTry = (message[SPCIPacket::FlagsOffset] & FlagRetransmission) && !messageUnderWay_.empty() &&
                           payload == messageUnderWay_;
     accounts_.assign(cut.packets.size(), {});
-    answersLost_ = false;
+    // A later try comes after a try that failed.
+    troubleShown_ = laterTry;
     if (!laterTry) {
-        copiesShown_ = false;
         sendsInMessage_ = 0;
         answersInMessage_ = 0;
         discardedAtMessageStart_ = InputDiscarded();
@@ -440,42 +455,52 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     // refused its records then costs one more send and its answer, and what
     // the packet takes then stands. That send is the host's own: its trouble
     // (no CTS, a stray, no answer) ends that send only, and the answer the
-    // packet had stands, still open to its own. Only where the message has
-    // shown that the line holds back, copies or adds answers may the answers
-    // be copies too: there the packet goes in the attempts every packet has,
-    // whose failure sends the message again, and the packet's own answer is
-    // waited for as long as it may come. It is asked once the line has been
-    // quiet for a moment: the own answer may be right behind the copy, and
-    // may come in several packets, which a send in their midst would break
-    // off.
+    // packet had stands, still open to its own. This is what a message on
+    // whose line nothing has happened is owed. Once the line has shown
+    // trouble, in any try of the message, truth comes before time: every
+    // answer listing nothing that the joined answer keeps may be another
+    // send's, of this try or an earlier one, whenever it came; each such
+    // packet goes once more in the attempts every packet has, whose failure
+    // sends the message again, and no such answer stands before the
+    // packet's own answer has had its time-out. A packet is asked once the
+    // line has been quiet for a moment: the own answer may be right behind
+    // the copy, and may come in several packets, which a send in their midst
+    // would break off.
+    const auto holdOpenOnTrouble = [&] {
+        if (TroubleShown())
+            HoldEmptyAnswersOpen(cut.packets);
+    };
+    holdOpenOnTrouble();
     const auto provisional = [](const PacketAccount &account) { return account.provisional; };
     if (std::any_of(accounts_.begin(), accounts_.end(), provisional) && !ReadUntilQuiet(cut.packets))
         return false;
-    const bool copiesShown = CopiesShown();
+    holdOpenOnTrouble();
+    const bool troubleShown = TroubleShown();
     const std::size_t brokenBefore = brokenReceives_;
-    bool resent = false;
     for (std::size_t index = 0; index < cut.packets.size(); ++index) {
         if (!accounts_[index].provisional)
             continue;
-        resent = true;
         accounts_[index].provisional = false;
         cut.packets[index].bytes[SPCIPacket::FlagsOffset] |= FlagRetransmission;
         bool answered = false;
-        if (!SendNewDataPacket(cut.packets, index, copiesShown ? nullptr : &answered))
+        if (!SendNewDataPacket(cut.packets, index, troubleShown ? nullptr : &answered))
             return false;
-        if (copiesShown || answered)
+        if (troubleShown || answered)
             continue;
         // What came while the send waited is read now.
         accounts_[index].provisional = true;
         if (!ReadWhatHasCome(cut.packets))
             return false;
     }
-    if (resent && (CopiesShown() || answersLost_) && !ListenForProvisionalAnswers(cut.packets))
+    holdOpenOnTrouble();
+    if (TroubleShown() && !ListenForProvisionalAnswers(cut.packets))
         return false;
-    // On a line that copies, an answer that broke off since may have been
-    // the own answer of a packet whose answer still may be a copy: what the
-    // scanner stored of it is not known, and the message goes again.
-    if (copiesShown && brokenReceives_ != brokenBefore && std::any_of(accounts_.begin(), accounts_.end(), provisional))
+    // On a line that has shown trouble, an answer that broke off since may
+    // have been the own answer of a packet whose answer still may be a copy:
+    // what the scanner stored of it is not known, and the message goes
+    // again.
+    if (TroubleShown() && brokenReceives_ != brokenBefore &&
+        std::any_of(accounts_.begin(), accounts_.end(), provisional))
         return false;
 
     // The answers the packets took, joined under the head of the first.

@@ -320,18 +320,24 @@ private:
     // The payload of the message under way; a later try is the same message
     // with the retransmission bit.
     std::vector<std::uint8_t> messageUnderWay_;
-    // Whether the message under way has shown, in any of its tries, that the
-    // line holds back, copies or adds answers: an answer was not the waited
-    // packet's, a stray came, more answers came than sends went out, or
-    // input was thrown away.
-    bool copiesShown_ = false;
-    // Whether a wait for an answer of the try under way failed.
-    bool answersLost_ = false;
+    // Whether the line has shown, in any try of the message under way,
+    // anything an honest scanner on an honest line does not bring: a wait
+    // for an answer that failed, a CMD_NAK of any reason, a packet sent
+    // again after a failed attempt, a try of the message after one that
+    // failed, a stray, an answer that was not the waited packet's, more
+    // answers than sends, or input thrown away. Until it has, the message
+    // owes the line its pace; once it has, an answer listing nothing may be
+    // another send's, of this try or an earlier one, and stands for a packet
+    // only once the packet's own answer has had its time-out.
+    bool troubleShown_ = false;
+    bool TroubleShown() const { return troubleShown_ || InputDiscarded() != discardedAtMessageStart_; }
+    // Marks the answer of every packet whose answer the joined answer keeps
+    // and lists nothing as one that may be a copy.
+    void HoldEmptyAnswersOpen(const std::vector<NewMultipacket> &packets);
     // Receives that broke off after their first byte: a message damaged or
     // cut short on the line.
     std::size_t brokenReceives_ = 0;
     std::size_t sendsInMessage_ = 0;   // sends that put a byte on the line
     std::size_t answersInMessage_ = 0; // Param Sends and CMD_NAKs read
     std::uint64_t discardedAtMessageStart_ = 0;
-    bool CopiesShown() const { return copiesShown_ || InputDiscarded() != discardedAtMessageStart_; }
 };
