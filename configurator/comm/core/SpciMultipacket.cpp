@@ -202,13 +202,16 @@ bool SpciLink::ReceiveNewMultipacket()
         return FailReceive(ReceiveCause::Protocol, {});
 
     // The message keeps the head of its first packet; every later packet
-    // must be of the same kind.
+    // must be of the same kind. An answer sent this way takes at least two
+    // data packets, so after the first one more is read whatever its flags
+    // say; from the second on, each says whether another follows.
     std::vector<std::uint8_t> message;
     for (bool more = true; more;) {
         Log(ReceivingNewPacketLine);
         if (!ReceivePacket())
             return false;
-        if (message.empty()) {
+        const bool first = message.empty();
+        if (first) {
             message.assign(Received.ReceiveBuffer.begin(), Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
         } else if (Received.Opcode() != message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)] ||
                    Received.SubCode() != message[ReceiveState::IndexOf(SPCIPacket::SubCodeOffset)]) {
@@ -217,7 +220,7 @@ bool SpciLink::ReceiveNewMultipacket()
         if (message.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
         AppendReceivedPayload(message);
-        more = Received.Flags() & FlagMorePackets;
+        more = first || (Received.Flags() & FlagMorePackets);
         if (idleBeyondBound())
             return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
         Log(AckPacketLine);
