@@ -1209,6 +1209,53 @@ TEST_F(NewMultipacketTest, AFirstDataPacketWithoutMoreToComeIsFollowedByOneMore)
     }
 }
 
+TEST_F(NewMultipacketTest, AnEarlierAnswerBeforeTheFirstDataPacketLeavesTheScannersWholeAnswer)
+{
+    // The scanner answers a Param Request by new multipacketing: its two
+    // byte records, then its Standard Interfaces block in chunks. Between its
+    // header and its first data packet an answer left from an earlier
+    // message comes, a Param Send in one packet that lists nothing or the
+    // record the scanner stored then, as it holds it. It is read as the
+    // first data packet and starts the message; the scanner's packets after
+    // it are all read, and the message is its records followed by the
+    // scanner's whole answer. Nothing of the answer
+    // is left on the line for the next request. The scanner takes the
+    // acknowledgement of the earlier answer for one of its own packets and
+    // sends each of its packets one acknowledgement early: the first comes
+    // right behind the earlier answer, each later one right behind the one
+    // before, and none is thrown away as the host acknowledges the packet
+    // before it.
+    engine.Config().NewMultipacketing = true;
+    engine.Config().MaxPacketSize = 30;
+    engine.CurrentImage = ByteRecords(2);
+    const Bytes array = ArrayRecord(0x20, 0x87, 30);
+    engine.CurrentImage.insert(engine.CurrentImage.end(), array.begin(), array.end());
+    struct Row {
+        const char *why;
+        Bytes earlier; // what the earlier answer lists
+    };
+    const Row rows[] = {
+        {"an answer that lists nothing", {}},
+        {"an answer that lists the scanner's first record", ByteRecords(1)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.AddFault({}); // the header
+        engine.AddFault({sim::FaultKind::StaleFirst, 0, row.earlier});
+        Bytes request = ParamRequestMessage(ParamRequestCurrent);
+        ASSERT_TRUE(link.SendSPCIMessage(request));
+        ASSERT_TRUE(link.ReceiveSPCIMessage()) << Lines().back();
+        Bytes expected = row.earlier;
+        expected.insert(expected.end(), engine.CurrentImage.begin(), engine.CurrentImage.end());
+        EXPECT_EQ(Payload(), expected);
+        // The earlier answer and the scanner's four data packets.
+        EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 5);
+        clock.now += 100000;
+        EXPECT_EQ(port.Available(), 0);
+    }
+}
+
 TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPackets)
 {
     struct Row {
