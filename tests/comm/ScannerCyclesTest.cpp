@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -722,6 +723,64 @@ TEST_F(ScannerCyclesTest, ALateLastPacketOfANewMultipacketingAnswerIsNeverTakenF
     }
 }
 
+// What a read shows of an image: the first record of each number gives the
+// setting its value, and the first Standard Interfaces block the block.
+std::map<int, Bytes> ValuesShown(const Bytes &image)
+{
+    std::map<int, Bytes> values;
+    for (std::size_t at = 0; at < image.size();) {
+        const RecordSpan record = NextRecord(image.data(), image.size(), at);
+        if (!record.whole)
+            break;
+        values.emplace(ReadRecordNumber(&image[at]), Bytes(image.begin() + static_cast<long>(at),
+                                                           image.begin() + static_cast<long>(at + record.size)));
+        at += record.size;
+    }
+    return values;
+}
+
+TEST_F(ScannerCyclesTest, AnEarlierAnswerBeforeTheFirstDataPacketOfANewMultipacketingAnswerLeavesTheScannersValues)
+{
+    // The scanner's values come as a header and data packets: in 64-byte
+    // packets the byte and word records, then the Standard Interfaces block
+    // in chunks of 48 and 32 bytes; in 40-byte packets the records, then
+    // chunks of 24, 24, 24 and 8. Between the header and the first data
+    // packet an answer left from an earlier write comes, a Param Send in one
+    // packet that lists nothing, or the record 0x0011 the scanner stored
+    // then, as it holds it. It starts the message and the scanner's packets
+    // all follow in it: the first request's read holds the scanner's whole
+    // answer after what the earlier one listed, and every setting and the
+    // block show the scanner's values. Taking the acknowledgement of the
+    // earlier answer for one of its own packets, the scanner sends each of
+    // its packets one acknowledgement early, right behind the one before:
+    // none is thrown away as the host acknowledges the one before it.
+    engine.Config().NewMultipacketing = true;
+    engine.CurrentImage = ChangedImage();
+    const Bytes storedEarlier(engine.CurrentImage.begin() + 3, engine.CurrentImage.begin() + 6);
+    ASSERT_EQ(storedEarlier, (Bytes{0x00, 0x11, 0x01}));
+    for (const int maxPacketSize : {64, 40}) {
+        for (const Bytes &earlier : {Bytes{}, storedEarlier}) {
+            SCOPED_TRACE("packets of " + std::to_string(maxPacketSize) +
+                         (earlier.empty() ? ", an answer listing nothing" : ", an answer listing a record"));
+            StartAfresh();
+            engine.Config().MaxPacketSize = maxPacketSize;
+            engine.AddFault({}); // the Capabilities reply
+            engine.AddFault({}); // the Reply Revision
+            engine.AddFault({}); // the header
+            engine.AddFault({sim::FaultKind::StaleFirst, 0, earlier});
+            ASSERT_TRUE(cycles.ReadFromScanner(ParamRequestCurrent)) << Lines().back();
+            EXPECT_EQ(host.statuses.back(), "Reading from Scanner Successfull!");
+            EXPECT_EQ(ReceivedOf(OpParamRequest, SubParamRequest).size(), 1u);
+            Bytes expected = earlier;
+            expected.insert(expected.end(), engine.CurrentImage.begin(), engine.CurrentImage.end());
+            EXPECT_EQ(Payload(), expected);
+            EXPECT_EQ(ValuesShown(Payload()), ValuesShown(engine.CurrentImage));
+            port.DropPending();
+            clock.now += 100000;
+        }
+    }
+}
+
 TEST_F(ScannerCyclesTest, ALateAnswerNeverShiftsTheAnswersOfANewMultipacketingWrite)
 {
     // The scanner answers every packet it receives, in order. The answer to
@@ -1121,7 +1180,10 @@ TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScan
     // answer in one packet shifts the answers the chunks take further and
     // further, up to the packet after the block. The scanner answers in
     // order: a packet that comes while its answer in several packets waits
-    // for acknowledgements is answered after it.
+    // for acknowledgements is answered after it. Where the scanner sends
+    // the block's answer by new multipacketing, the copy held back past its
+    // header lies before its first data packet: it starts that answer, and
+    // the block follows in it.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
     const Bytes trailing = {0x00, 0x30, 0x01, 0x00, 0x31, 0x02, 0x00, 0x32, 0x03};
@@ -1131,6 +1193,7 @@ TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScan
         std::vector<std::pair<std::size_t, sim::Fault>> faults; // by send of an image packet, from 1
         bool recordsAfterTheBlock;
         int timeouts;
+        bool longAnswersInPackets = false; // the scanner's own new multipacketing
     };
     std::vector<std::pair<std::size_t, sim::Fault>> everyOnePacketAnswerTwice;
     for (std::size_t packet = 1; packet <= 24; ++packet) {
@@ -1162,6 +1225,18 @@ TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScan
          false,
          1},
         {"every answer in one packet twice, records after the block", 20, everyOnePacketAnswerTwice, true, 0},
+        {"the first chunk's answer again 30 ms after the header of the last chunk's answer",
+         64,
+         {{2, {sim::FaultKind::TwiceAfterNext, 30}}},
+         false,
+         0,
+         true},
+        {"the last but one chunk's answer again 30 ms after the header of the last chunk's answer",
+         20,
+         {{22, {sim::FaultKind::TwiceAfterNext, 30}}},
+         false,
+         0,
+         true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.why) + ", packets of " + std::to_string(row.maxPacketSize));
@@ -1170,6 +1245,7 @@ TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScan
         settings.MaxPacketSize = row.maxPacketSize;
         settings.EmptyAnswerToUnfinishedChunk = true;
         settings.AnswersInOrder = true;
+        settings.NewMultipacketing = row.longAnswersInPackets;
         engine = sim::Engine(settings);
         for (const auto &[packet, fault] : row.faults)
             engine.AddAnswerFault(FirstImageAnswer - 1 + packet, fault);
@@ -1183,6 +1259,10 @@ TEST_F(ScannerCyclesTest, AnEmptyAnswerThatComesTwiceOrLateNeverHidesWhatTheScan
         EXPECT_EQ(Count("Response Timeout has occured!!"), row.timeouts);
         EXPECT_EQ(Payload(), cycles.SentImage);
         EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+        // The block's answer was taken whole: no packet went twice.
+        if (row.longAnswersInPackets) {
+            EXPECT_EQ(ReceivedOf(OpParamSend, SubParamSend).size(), row.maxPacketSize == 64 ? 3u : 23u);
+        }
         port.DropPending();
         clock.now += 100000;
     }

@@ -1154,14 +1154,106 @@ TEST_F(NewMultipacketTest, TheScannersAnswerIsJoinedAgain)
     EXPECT_TRUE(Logged("Sending CMD_ACK for the Multipacket Header received"));
 }
 
-TEST_F(NewMultipacketTest, AFirstDataPacketWithoutMoreToComeEndsTheMessage)
+TEST_F(NewMultipacketTest, AFirstDataPacketWithoutMoreToComeIsFollowedByOneMore)
 {
-    port.Deliver(sim::ControlHeader(0x04, 3, 100));
-    port.Deliver(sim::Frame(0x08, 0x01, 0, 1, ByteRecords(2)), 40);
-    const auto start = clock.now;
-    ASSERT_TRUE(link.ReceiveSPCIMessage());
-    EXPECT_EQ(Payload(), ByteRecords(2));
-    EXPECT_LT(clock.now - start, 1000);
+    // A long answer takes at least two data packets: after the first the
+    // host reads one more whatever the first's flags say, and from the
+    // second on goes on while a packet asks for more. A header with a single
+    // data packet is no answer of this scheme: the wait for the second
+    // packet fails at the response time-out. Each packet carries one byte
+    // record of its own and comes after the acknowledgement of the one
+    // before.
+    struct Row {
+        const char *why;
+        std::vector<std::uint8_t> flags; // of each data packet the scanner sends
+        std::size_t joined;              // packets the message is made of; 0: no message
+    };
+    const Row rows[] = {
+        {"a single packet that asks for no more", {0}, 0},
+        {"two packets that ask for no more", {0, 0}, 2},
+        {"the second asks for more, the third does not", {0, 0x04, 0}, 3},
+        {"the first asks for more, the second does not", {0x04, 0}, 2},
+        {"the second asks for no more: the third is none of the message", {0x04, 0, 0}, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.Received.clear();
+        port.Deliver(sim::ControlHeader(0x04, 3, 100));
+        for (std::size_t i = 0; i < row.flags.size(); ++i)
+            port.Deliver(sim::Frame(0x08, 0x01, row.flags[i], 1, ByteRecords(1, static_cast<int>(0x10 + i))),
+                         static_cast<int>(40 * (i + 1)));
+        const auto start = clock.now;
+        EXPECT_EQ(link.ReceiveSPCIMessage(), row.joined > 0);
+        if (row.joined > 0) {
+            Bytes expected;
+            for (std::size_t i = 0; i < row.joined; ++i) {
+                const Bytes record = ByteRecords(1, static_cast<int>(0x10 + i));
+                expected.insert(expected.end(), record.begin(), record.end());
+            }
+            EXPECT_EQ(Payload(), expected);
+            EXPECT_LT(clock.now - start, 1000);
+        } else {
+            EXPECT_EQ(link.Received.LastCause, ReceiveCause::ResponseTimeout);
+            EXPECT_EQ(Lines().back(), "Response Timeout has occured!!");
+            EXPECT_GT(clock.now - start, link.ResponseTimeout);
+            EXPECT_LT(clock.now - start, link.ResponseTimeout + 1000);
+        }
+        // The header and each packet of the message, or the single packet,
+        // are acknowledged; a packet after the message is not.
+        const std::size_t acknowledged = row.joined > 0 ? row.joined : 1;
+        EXPECT_EQ(ReceivedOf(OpCmdAck, SubCmdAck).size(), 1 + acknowledged);
+        EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), static_cast<int>(row.joined > 0 ? row.joined : 2));
+        clock.now += 100000;
+        link.FlushInput();
+    }
+}
+
+TEST_F(NewMultipacketTest, AnEarlierAnswerBeforeTheFirstDataPacketLeavesTheScannersWholeAnswer)
+{
+    // The scanner answers a Param Request by new multipacketing: its two
+    // byte records, then its Standard Interfaces block in chunks. Between its
+    // header and its first data packet an answer left from an earlier
+    // message comes, a Param Send in one packet that lists nothing or the
+    // record the scanner stored then, as it holds it. It is read as the
+    // first data packet and starts the message; the scanner's packets after
+    // it are all read, and the message is its records followed by the
+    // scanner's whole answer. Nothing of the answer
+    // is left on the line for the next request. The scanner takes the
+    // acknowledgement of the earlier answer for one of its own packets and
+    // sends each of its packets one acknowledgement early: the first comes
+    // right behind the earlier answer, each later one right behind the one
+    // before, and none is thrown away as the host acknowledges the packet
+    // before it.
+    engine.Config().NewMultipacketing = true;
+    engine.Config().MaxPacketSize = 30;
+    engine.CurrentImage = ByteRecords(2);
+    const Bytes array = ArrayRecord(0x20, 0x87, 30);
+    engine.CurrentImage.insert(engine.CurrentImage.end(), array.begin(), array.end());
+    struct Row {
+        const char *why;
+        Bytes earlier; // what the earlier answer lists
+    };
+    const Row rows[] = {
+        {"an answer that lists nothing", {}},
+        {"an answer that lists the scanner's first record", ByteRecords(1)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        lines.str("");
+        engine.AddFault({}); // the header
+        engine.AddFault({sim::FaultKind::StaleFirst, 0, row.earlier});
+        Bytes request = ParamRequestMessage(ParamRequestCurrent);
+        ASSERT_TRUE(link.SendSPCIMessage(request));
+        ASSERT_TRUE(link.ReceiveSPCIMessage()) << Lines().back();
+        Bytes expected = row.earlier;
+        expected.insert(expected.end(), engine.CurrentImage.begin(), engine.CurrentImage.end());
+        EXPECT_EQ(Payload(), expected);
+        // The earlier answer and the scanner's four data packets.
+        EXPECT_EQ(Count("Receiving New Multipacketing data Packet"), 5);
+        clock.now += 100000;
+        EXPECT_EQ(port.Available(), 0);
+    }
 }
 
 TEST_F(NewMultipacketTest, EmptyPacketsThatAskForMoreCountTowardTheAnnouncedPackets)

@@ -4,8 +4,9 @@
 // end: no message takes more packets than a message can have, and the host
 // never waits on a quiet line longer than its longest time-out allows.
 // The message a successful run leaves is the scanner's: the payloads of the
-// packets that carried it, joined, and for a classic answer exactly the
-// total its header announced. It is applied as the program applies it.
+// packets that carried it, joined; for a new-multipacketing answer at least
+// two data packets, and for a classic answer exactly the total its header
+// announced. It is applied as the program applies it.
 //
 // Input: a choice byte, the length of the image to write (two bytes, low
 // first) and the image, then the scanner's packets, each a flag byte, a
@@ -40,6 +41,7 @@
 #include "comm/core/SpciPackets.h"
 #include "comm/core/WriteReport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -455,8 +457,17 @@ void CheckMessageIsTheScanners(const SpciLink &link, const std::vector<LinePacke
 
     // The header is the last acknowledged MPCH for which the acknowledged
     // packets after it make up the message; every packet read between it and
-    // the end was acknowledged.
+    // the end was acknowledged. A new-multipacketing message has at least two
+    // data packets: it ends at the first packet after the first that asks
+    // for no more, whatever the first one's flags say.
     std::vector<std::uint8_t> joined; // payloads after the candidate header
+    std::vector<std::uint8_t> flags;  // of the packets after it, in order
+    const auto endsAsNewMessage = [&] {
+        if (flags.size() < 2 || (flags.back() & FlagMorePackets))
+            return false;
+        return std::all_of(flags.begin() + 1, flags.end() - 1,
+                           [](std::uint8_t packetFlags) { return (packetFlags & FlagMorePackets) != 0; });
+    };
     for (std::size_t k = read.size(); k-- > 0;) {
         const std::vector<std::uint8_t> &packet = line[read[k]].bytes;
         if (!acknowledged(read[k]))
@@ -465,7 +476,7 @@ void CheckMessageIsTheScanners(const SpciLink &link, const std::vector<LinePacke
             const std::uint32_t total = ReadWord(&packet[MPCH::TotalOffset]) |
                                         static_cast<std::uint32_t>(ReadWord(&packet[MPCH::TotalOffset + 2])) << 16;
             if (packet[MPCH::FlagsOffset] & FlagMorePackets) {
-                if (JoinedFromOffsetZero(joined) == payload)
+                if (endsAsNewMessage() && JoinedFromOffsetZero(joined) == payload)
                     return;
             } else if (payload.size() == total && joined.size() >= total &&
                        std::equal(payload.begin(), payload.end(), joined.begin())) {
@@ -474,10 +485,12 @@ void CheckMessageIsTheScanners(const SpciLink &link, const std::vector<LinePacke
         }
         const std::vector<std::uint8_t> own = PayloadOf(packet);
         joined.insert(joined.begin(), own.begin(), own.end());
+        flags.insert(flags.begin(), packet[SPCIPacket::FlagsOffset]);
     }
     fuzz::PrintBytes("message", payload);
-    FUZZ_CHECK(false, "a multipacket message is the payloads of its data packets, joined from offset 0, and a "
-                      "classic one holds exactly the total its header announced");
+    FUZZ_CHECK(false, "a multipacket message is the payloads of its data packets, joined from offset 0; a new one "
+                      "ends at the first packet after the first that asks for no more, and a classic one holds "
+                      "exactly the total its header announced");
 }
 
 } // namespace

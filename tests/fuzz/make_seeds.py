@@ -180,6 +180,12 @@ def spci_seeds():
          [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 2, len(stored))),
           packet(message(0x08, 0x01, stored[:records_end], flags=0x04, number=1)),
           packet(message(0x08, 0x01, stored[records_end:], number=2))])
+    # The first data packet asks for no more: one more is read all the same,
+    # and the message is both packets.
+    seed("read-new-first-packet-asks-for-no-more", read_current | new_scheme | repeat | both,
+         [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 2, len(stored))),
+          packet(message(0x08, 0x01, stored[:records_end], number=1)),
+          packet(message(0x08, 0x01, stored[records_end:], number=1))])
     # A message may end with an empty packet.
     seed("read-new-packets-empty-last", read_current | new_scheme | repeat | both,
          [packet(capabilities(512, 8)), packet(revision), packet(mpch(0x04, 3, len(stored))),

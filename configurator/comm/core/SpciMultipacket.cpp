@@ -202,14 +202,32 @@ bool SpciLink::ReceiveNewMultipacket()
         return FailReceive(ReceiveCause::Protocol, {});
 
     // The message keeps the head of its first packet; every later packet
-    // must be of the same kind.
+    // must be of the same kind. An answer sent this way takes at least two
+    // data packets, so after the first one more is read whatever its flags
+    // say; from the second on, each says whether another follows. A packet
+    // that lies on the line before the scanner's first data packet (an
+    // answer left from an earlier message) is read as the first: the
+    // scanner's own packets still follow it into the message, none is left
+    // for the next request to take.
+    //
+    // The scanner sends each data packet once the one before has been
+    // acknowledged, and its own first one asks for more. A first packet that
+    // does not is another's (or the scanner's own, sent outside this scheme;
+    // it stays in the message either way), and its acknowledgement makes the
+    // scanner send each of its packets one acknowledgement early. What has
+    // arrived when the host acknowledges a packet is then the scanner's next
+    // one, and the acknowledgement goes out without emptying the input
+    // first.
+    bool scannerAhead = false;
     std::vector<std::uint8_t> message;
     for (bool more = true; more;) {
         Log(ReceivingNewPacketLine);
         if (!ReceivePacket())
             return false;
-        if (message.empty()) {
+        const bool first = message.empty();
+        if (first) {
             message.assign(Received.ReceiveBuffer.begin(), Received.ReceiveBuffer.begin() + ReceiveState::PayloadIndex);
+            scannerAhead = !(Received.Flags() & FlagMorePackets);
         } else if (Received.Opcode() != message[ReceiveState::IndexOf(SPCIPacket::OpcodeOffset)] ||
                    Received.SubCode() != message[ReceiveState::IndexOf(SPCIPacket::SubCodeOffset)]) {
             return FailReceive(ReceiveCause::Protocol, {});
@@ -217,11 +235,12 @@ bool SpciLink::ReceiveNewMultipacket()
         if (message.size() - ReceiveState::PayloadIndex + ReceivedPayloadLength() > SPCIPacket::MaxPayload)
             return FailReceive(ReceiveCause::BadLength, DataExceedsTotalLine);
         AppendReceivedPayload(message);
-        more = Received.Flags() & FlagMorePackets;
+        more = first || (Received.Flags() & FlagMorePackets);
         if (idleBeyondBound())
             return FailReceive(ReceiveCause::Protocol, TooManyNewPacketsLine);
         Log(AckPacketLine);
-        if (!SendControl(CmdAckMessage()))
+        std::vector<std::uint8_t> ack = CmdAckMessage();
+        if (!(scannerAhead ? SendPacket(ack) : SendControl(std::move(ack))))
             return FailReceive(ReceiveCause::Protocol, {});
     }
 
