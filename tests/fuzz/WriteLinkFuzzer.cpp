@@ -63,14 +63,14 @@
 //    time-out. An answer that had come whole before the host had sent the
 //    whole packet is never that packet's answer, and copies of answers the
 //    scanner gave are told apart by what they repeat, except:
-//  - Before the line has shown anything (a CMD_NAK or CMD_ACK, an answer
-//    held past its time-out, a stray listing records, a response time-out,
-//    a send given up for want of CTS, more answers than sends), an answer
-//    listing nothing that is not a packet's own comes after the packet's
-//    last send, and none of its own answers has come by the end of the
-//    write within its time-out: its own answers lost, or late. A host that
-//    costs an honest scanner on an honest line no time takes it for the
-//    scanner's refusal, as it must the honest answer it looks like. Two
+//  - Before the line has shown anything (a CMD_NAK or CMD_ACK, a stray or
+//    an answer held past its time-out that lists records, a response
+//    time-out, a send given up for want of CTS, more answers than sends),
+//    an answer listing nothing that is not a packet's own comes after the
+//    packet's last send, and none of its own answers has come within its
+//    time-out while the host read: its own answers lost, or late. A host
+//    that costs an honest scanner on an honest line no time takes it for
+//    the scanner's refusal, as it must the honest answer it looks like. Two
 //    copies of an earlier empty answer, each coming as the scanner's own
 //    answer would, one for the packet's send and one for its send once
 //    more, with its own answers coming later, are such a case. Only 3 is
@@ -1280,8 +1280,8 @@ std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCu
 }
 
 // The first moment the line showed the host something an honest line does
-// not: a CMD_NAK of any reason or a CMD_ACK; an answer held past its
-// time-out, or one a repeating scanner repeats; a stray that lists records;
+// not: a CMD_NAK of any reason or a CMD_ACK; a stray, or an answer held past
+// its time-out, that lists records; an answer a repeating scanner repeats;
 // a response time-out the host waited out; a send given up for want of CTS;
 // more answers on the line than sends had gone out. An answer that lists
 // nothing and comes as an answer would shows nothing: it may be the
@@ -1295,9 +1295,13 @@ std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
             continue;
         if (arrival.IsParamSend())
             answersAt.push_back(arrival.begin);
-        const bool shows = !arrival.IsParamSend() || arrival.origin == Origin::Late ||
-                           arrival.origin == Origin::Repeat ||
-                           (arrival.origin == Origin::Stray && !arrival.Payload().empty());
+        // An answer past its time-out shows itself only by what it lists:
+        // one that lists nothing comes as any answer that lists nothing
+        // would, and the time-out it missed shows only where the host waited
+        // it out.
+        const bool shows =
+            !arrival.IsParamSend() || arrival.origin == Origin::Repeat ||
+            ((arrival.origin == Origin::Stray || arrival.origin == Origin::Late) && !arrival.Payload().empty());
         if (shows)
             first = std::min(first, arrival.begin);
     }
