@@ -64,17 +64,18 @@
 //    whole packet is never that packet's answer, and copies of answers the
 //    scanner gave are told apart by what they repeat, except:
 //  - Before the line has shown anything (a CMD_NAK or CMD_ACK, a stray or
-//    an answer held past its time-out that lists records, a response
-//    time-out, a send given up for want of CTS, more answers than sends),
-//    an answer listing nothing that is not a packet's own comes after the
-//    packet's last send, and none of its own answers has come within its
-//    time-out while the host read: its own answers lost, or late. A host
-//    that costs an honest scanner on an honest line no time takes it for
-//    the scanner's refusal, as it must the honest answer it looks like. Two
-//    copies of an earlier empty answer, each coming as the scanner's own
-//    answer would, one for the packet's send and one for its send once
-//    more, with its own answers coming later, are such a case. Only 3 is
-//    left unjudged there, and only for the records that packet carried.
+//    an answer held past its time-out that lists records not taken for the
+//    waiting packet's, a response time-out, a send given up for want of
+//    CTS, more answers than sends), an answer listing nothing that is not a
+//    packet's own comes after the packet's last send, and none of its own
+//    answers has come within its time-out while the host read: its own
+//    answers lost, or late. A host that costs an honest scanner on an
+//    honest line no time takes it for the scanner's refusal, as it must
+//    the honest answer it looks like. Two copies of an earlier empty
+//    answer, each coming as the scanner's own answer would, one for the
+//    packet's send and one for its send once more, with its own answers
+//    coming later, are such a case. Only 3 is left unjudged there, and only
+//    for the records that packet carried.
 //  - A busy line holds an answer back past its time-out behind other
 //    packets after the answer to the send before it was lost or late: the
 //    bound above is broken by the line's own traffic, and 3 is left
@@ -1279,13 +1280,34 @@ std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCu
     return total + (askedAgain ? QuietMs : 0);
 }
 
+// Whether an answer listing records shows the host that something is
+// amiss: unless it could be the answer to the last data packet sent before
+// it, and is the first answer to come after that send, it is another
+// packet's or comes while no packet waits.
+bool ListedAnswerShows(const ScriptedScanner &scanner, const Arrival &arrival)
+{
+    const HostSend *last = nullptr;
+    for (const HostSend &send : scanner.sends)
+        if (send.packet >= 0 && send.start <= arrival.begin)
+            last = &send;
+    if (!last || arrival.begin + LineMs(arrival.frame.size()) <= last->done ||
+        !CouldAnswer(arrival.Payload(), last->bytes))
+        return true;
+    for (const Arrival &other : scanner.arrivals)
+        if (&other != &arrival && other.origin != Origin::Setup && other.begin >= last->done &&
+            other.begin < arrival.begin)
+            return true;
+    return false;
+}
+
 // The first moment the line showed the host something an honest line does
 // not: a CMD_NAK of any reason or a CMD_ACK; a stray, or an answer held past
-// its time-out, that lists records; an answer a repeating scanner repeats;
-// a response time-out the host waited out; a send given up for want of CTS;
-// more answers on the line than sends had gone out. An answer that lists
-// nothing and comes as an answer would shows nothing: it may be the
-// scanner's refusal. Never when nothing was shown.
+// its time-out, that lists records and is not taken for the answer of the
+// packet that waits; an answer a repeating scanner repeats; a response
+// time-out the host waited out; a send given up for want of CTS; more
+// answers on the line than sends had gone out. An answer that lists nothing
+// and comes as an answer would shows nothing: it may be the scanner's
+// refusal. Never when nothing was shown.
 std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
 {
     std::int64_t first = Never;
@@ -1296,12 +1318,10 @@ std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
         if (arrival.IsParamSend())
             answersAt.push_back(arrival.begin);
         // An answer past its time-out shows itself only by what it lists:
-        // one that lists nothing comes as any answer that lists nothing
-        // would, and the time-out it missed shows only where the host waited
-        // it out.
-        const bool shows =
-            !arrival.IsParamSend() || arrival.origin == Origin::Repeat ||
-            ((arrival.origin == Origin::Stray || arrival.origin == Origin::Late) && !arrival.Payload().empty());
+        // the time-out it missed shows only where the host waited it out.
+        const bool shows = !arrival.IsParamSend() || arrival.origin == Origin::Repeat ||
+                           ((arrival.origin == Origin::Stray || arrival.origin == Origin::Late) &&
+                            !arrival.Payload().empty() && ListedAnswerShows(scanner, arrival));
         if (shows)
             first = std::min(first, arrival.begin);
     }

@@ -75,6 +75,9 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
         if (++attemptsMade > 1)
             troubleShown_ = true;
         const bool sent = SendPacket(request);
+        // So does a send given up, for want of CTS or otherwise.
+        if (!sent)
+            troubleShown_ = true;
         sentAt = clock_->NowMs();
         if (LastSendBegan()) {
             account.sentAt.push_back(sentAt);
