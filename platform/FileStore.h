@@ -7,7 +7,10 @@ namespace Platform {
 
 // What became of a write that replaces a file.
 enum class WriteOutcome {
-    Written,    // the new file stands, and the disk holds it
+    // The new file stands, and the disk holds it; also where its folder
+    // cannot be synced at all (a folder that may be written but not read, a
+    // file system that syncs no folder), as nothing better can be had there.
+    Written,
     NotWritten, // the old file stays as it was, or there is none
     // The new file stands whole in the old one's place, but its folder could
     // not be flushed: until the disk holds the folder, a power cut may bring

@@ -452,13 +452,13 @@ TEST(FileStoreTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter)
     EXPECT_EQ(syncs[1].fileHolds, "new");
 }
 
-// A sync that fails fails the write. Before the rename the old file stays
-// as it was and nothing is written; after it, when the folder will not
-// sync, the file already holds the new bytes, yet they are not known to
-// outlive a power cut: the write says so apart, as neither written nor not
-// written, so that the caller can tell the user what became of the file. A
-// file system that cannot sync a folder at all says EINVAL, and the rename
-// stands.
+// A sync that fails is told. Before the rename it fails the write: the old
+// file stays as it was and nothing is written. After it, when the folder
+// will not sync, the file already holds the new bytes, yet they are not
+// known to outlive a power cut: the write says so apart, as neither written
+// nor not written, so that the caller can tell the user what became of the
+// file. A file system that cannot sync a folder at all says EINVAL, and the
+// rename stands.
 TEST(FileStoreTest, AFailingSyncFailsTheWrite)
 {
     const struct {

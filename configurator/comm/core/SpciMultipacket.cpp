@@ -212,12 +212,14 @@ bool SpciLink::ReceiveNewMultipacket()
     //
     // The scanner sends each data packet once the one before has been
     // acknowledged, and its own first one asks for more. A first packet that
-    // does not is another's (or the scanner's own, sent outside this scheme;
-    // it stays in the message either way), and its acknowledgement makes the
-    // scanner send each of its packets one acknowledgement early. What has
+    // does not is most likely another's, and its acknowledgement makes the
+    // scanner send each of its packets one acknowledgement early: what has
     // arrived when the host acknowledges a packet is then the scanner's next
-    // one, and the acknowledgement goes out without emptying the input
-    // first.
+    // one. After such a first packet the acknowledgements go out without
+    // emptying the input first. It stays in the message all the same, as a
+    // scanner's own first packet that asks for no more would (nothing waits
+    // then to be thrown away), so what it lists comes before the scanner's
+    // answer.
     bool scannerAhead = false;
     std::vector<std::uint8_t> message;
     for (bool more = true; more;) {
