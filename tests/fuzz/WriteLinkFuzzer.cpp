@@ -67,14 +67,16 @@
 //    held past its time-out, a stray listing records, a response time-out,
 //    a send given up for want of CTS, more answers than sends), an answer
 //    listing nothing that is not a packet's own comes after the packet's
-//    last send, and none of its own answers has come by the end of the
-//    write within its time-out: its own answers lost, or late. A host that
-//    costs an honest scanner on an honest line no time takes it for the
-//    scanner's refusal, as it must the honest answer it looks like. Two
-//    copies of an earlier empty answer, each coming as the scanner's own
-//    answer would, one for the packet's send and one for its send once
-//    more, with its own answers coming later, are such a case. Only 3 is
-//    left unjudged there, and only for the records that packet carried.
+//    last send, none of its own answers has come by the end of the write
+//    within its time-out (its own answers lost, or late), and the line
+//    shows nothing until the host has stopped reading or that time-out has
+//    passed. A host that costs an honest scanner on an honest line no time
+//    takes it for the scanner's refusal, as it must the honest answer it
+//    looks like. Two copies of an earlier empty answer, each coming as the
+//    scanner's own answer would, one for the packet's send and one for its
+//    send once more, with its own answers coming later, are such a case.
+//    Only 3 is left unjudged there, and only for the records that packet
+//    carried.
 //  - A busy line holds an answer back past its time-out behind other
 //    packets after the answer to the send before it was lost or late: the
 //    bound above is broken by the line's own traffic, and 3 is left
@@ -1321,14 +1323,16 @@ std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
 
 // The packets whose report no host that costs an honest line no time can
 // make true: an answer listing nothing that was not the packet's own came
-// after its last send, within that send's time-out, and before the line had
-// shown anything (TroubleShownAt), and none of the packet's own answers had
-// come within its time-out while the host read. Such an answer looks
-// exactly like the scanner's refusal of the packet, which an honest scanner
-// on an honest line gives: the host takes it for the scanner's word at the
-// line's pace, and what the scanner stored of the packet never reaches it.
-// Once the line has shown anything, the host has time to wait for every own
-// answer, and every packet is judged.
+// after its last send, within that send's time-out, none of the packet's own
+// answers had come within its time-out while the host read, and the line
+// showed nothing (TroubleShownAt) before the host stopped reading or that
+// time-out passed. Such an answer looks exactly like the scanner's refusal
+// of the packet, which an honest scanner on an honest line gives: the host
+// takes it for the scanner's word at the line's pace, and what the scanner
+// stored of the packet never reaches it. Once the line has shown anything
+// while the packet's own answer may still come and the host still reads,
+// also after such an answer stood, the host has time to wait for that own
+// answer, and the packet is judged.
 std::set<std::size_t> CopiesStoodInUnseen(const ScriptedScanner &scanner, const Image &image,
                                           const NewMultipacketCut &cut, std::string &why)
 {
@@ -1358,12 +1362,14 @@ std::set<std::size_t> CopiesStoodInUnseen(const ScriptedScanner &scanner, const 
         for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
             const Arrival &copy = scanner.arrivals[a];
             if (static_cast<int>(a) == last->answer || copy.begin < last->done ||
-                copy.begin > last->done + scanner.Timeout() || copy.begin >= troubleAt ||
+                copy.begin > last->done + scanner.Timeout() ||
+                troubleAt <= std::min(scanner.lastLookAt, last->done + scanner.Timeout()) ||
                 copy.begin >= scanner.lastLookAt || !copy.IsParamSend() || !copy.Payload().empty())
                 continue;
             why = "packet " + std::to_string(p + 1) + ": its own answers never came in time, and the " +
                   OriginName(copy.origin) + " at " + std::to_string(copy.begin) +
-                  " ms listing nothing came after its last send, before the line showed anything";
+                  " ms listing nothing came after its last send, and the line showed nothing while its own answer "
+                  "could come";
             unseen.insert(p);
             break;
         }
