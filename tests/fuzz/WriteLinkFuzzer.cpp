@@ -405,6 +405,8 @@ struct Arrival {
     // A stray that lists a record the scanner did not store.
     bool lies = false;
     std::size_t taken = 0; // bytes of it the host has read or thrown away
+    // When the host first read or threw away a byte of it; -1 if never.
+    std::int64_t firstTakenAt = -1;
     // When the host's flush before a send last took bytes of it and left the
     // rest, still on its way, to be read as the start of a packet; -1 if
     // never. A rest may be cut again by the flush before a later send.
@@ -637,6 +639,8 @@ private:
                 arrival.restReads.push_back(now);
                 arrival.restUnread = false;
             }
+            if (arrival.taken == 0)
+                arrival.firstTakenAt = now;
             ++arrival.taken;
             rx.pop_front();
             arrived = arrived > 0 ? arrived - 1 : 0;
@@ -1285,23 +1289,27 @@ std::int64_t PacedWriteMs(const ScriptedScanner &scanner, const NewMultipacketCu
 // not: a CMD_NAK of any reason or a CMD_ACK; an answer held past its
 // time-out, or one a repeating scanner repeats; a stray that lists records;
 // a response time-out the host waited out; a send given up for want of CTS;
-// more answers on the line than sends had gone out. An answer that lists
-// nothing and comes as an answer would shows nothing: it may be the
-// scanner's refusal. Never when nothing was shown.
+// more answers on the line than sends had gone out. What comes on the line
+// shows it once the host takes its first byte, to read it or to throw it
+// away: a host that waits for CTS meanwhile sees nothing of it before. An
+// answer that lists nothing and comes as an answer would shows nothing: it
+// may be the scanner's refusal. Never when nothing was shown.
 std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
 {
+    // What comes on the line shows the host something once it takes it.
+    const auto seenAt = [](const Arrival &arrival) { return arrival.firstTakenAt >= 0 ? arrival.firstTakenAt : Never; };
     std::int64_t first = Never;
-    std::vector<std::int64_t> answersAt;
+    std::vector<std::pair<std::int64_t, std::int64_t>> answersAt; // begun, seen
     for (const Arrival &arrival : scanner.arrivals) {
         if (arrival.begin < 0 || arrival.origin == Origin::Setup)
             continue;
         if (arrival.IsParamSend())
-            answersAt.push_back(arrival.begin);
+            answersAt.emplace_back(arrival.begin, seenAt(arrival));
         const bool shows = !arrival.IsParamSend() || arrival.origin == Origin::Late ||
                            arrival.origin == Origin::Repeat ||
                            (arrival.origin == Origin::Stray && !arrival.Payload().empty());
         if (shows)
-            first = std::min(first, arrival.begin);
+            first = std::min(first, seenAt(arrival));
     }
     for (const WaitEnd &waitEnd : scanner.waitEnds)
         if (waitEnd.timeout)
@@ -1312,9 +1320,9 @@ std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
     for (std::size_t i = 0; i < answersAt.size(); ++i) {
         std::size_t sends = 0;
         for (const HostSend &send : scanner.sends)
-            sends += send.packet >= 0 && send.start <= answersAt[i];
+            sends += send.packet >= 0 && send.start <= answersAt[i].first;
         if (i + 1 > sends) {
-            first = std::min(first, answersAt[i]);
+            first = std::min(first, answersAt[i].second);
             break;
         }
     }

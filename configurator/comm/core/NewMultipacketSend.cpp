@@ -399,7 +399,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const std::size_t length = std::min(PacketLength(message), message.size());
     const std::vector<std::uint8_t> payload(message.begin() + SPCIPacket::PayloadOffset,
                                             message.begin() + static_cast<long>(length));
-    // What the scanner listed, and whether the line has shown copies, count
+    // What the scanner listed, and whether the line has shown trouble, count
     // for every try of the message; any other message starts afresh. Each
     // try pairs the answers with its own sends: what an earlier try's sends
     // are still owed may come or not, and a try whose answers come at once
