@@ -1865,22 +1865,25 @@ TEST_F(ScannerCyclesTest, ACopyHeldBackPastTheQuietLineNeverHidesTheBlocksOwnAns
 
 TEST_F(ScannerCyclesTest, OnceTheLineHasShownTroubleAnEmptyAnswerWaitsForThePacketsOwn)
 {
-    // In 20-byte packets an image of four byte records goes out in two
-    // packets: three records, which the scanner refuses and answers with a
-    // Param Send listing nothing, and the fourth, which it stores. An answer
-    // listing nothing that belongs to another send comes while the second
-    // packet waits, and another one after its send once more, while the
-    // second packet's own answers come later. The line has shown trouble
+    // In 20-byte packets an image of byte records goes out three records a
+    // packet. The scanner refuses all but the last record and answers each
+    // packet of refused records with a Param Send listing nothing. An answer
+    // listing nothing that belongs to another send comes while the packet
+    // of the stored record waits, and another one after its send once more,
+    // while that packet's own answers come later. The line has shown trouble
     // before: an answer listing nothing does not stand before the packet's
-    // own answer has had its time-out, and the report counts only the first
-    // packet's records as not stored. The answers the rows deliver
-    // themselves are those the scanner gives, in the order it gives them.
+    // own answer has had its time-out, and the report counts only the
+    // refused records as not stored. The answers the rows deliver themselves
+    // are those the scanner gives, in the order it gives them.
     const bool newScheme = true;
     link.NewMultipacketing = &newScheme;
-    const Bytes image = {0x00, 0x10, 0x09, 0x00, 0x11, 0x01, 0x00, 0x12, 0x05, 0x00, 0x13, 0x07};
+    // Two packets: three refused records, and the stored one.
+    const Bytes twoPackets = {0x00, 0x10, 0x09, 0x00, 0x11, 0x01, 0x00, 0x12, 0x05, 0x00, 0x13, 0x07};
+    // Three packets: twice three refused records, and the stored one.
+    const Bytes threePackets = {0x00, 0x10, 0x09, 0x00, 0x11, 0x01, 0x00, 0x12, 0x05, 0x00, 0x13,
+                                0x07, 0x00, 0x14, 0x02, 0x00, 0x15, 0x03, 0x00, 0x16, 0x04};
     const Bytes strayNak = sim::Frame(OpCmdNak, SubCmdNak, 0, 1, {NakResend});
     const Bytes refusal = sim::Frame(OpParamSend, SubParamSend, 0, 1, {});
-    const Bytes secondPacketsAnswer = sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(image.end() - 3, image.end()));
     struct Delivery {
         std::size_t after; // image packets the scanner has received
         Bytes packet;
@@ -1888,36 +1891,57 @@ TEST_F(ScannerCyclesTest, OnceTheLineHasShownTroubleAnEmptyAnswerWaitsForThePack
     };
     struct Row {
         const char *why;
+        const Bytes &image;
         std::vector<std::pair<std::size_t, sim::Fault>> faults; // by send of an image packet, from 1
         std::vector<Delivery> deliveries;
+        // CTS stays off for the first send that begins once this many image
+        // packets have come to the scanner; 0: never.
+        std::size_t noCtsAfter;
         int tries;
+    };
+    const auto lastPacketsAnswer = [](const Bytes &image) {
+        return sim::Frame(OpParamSend, SubParamSend, 0, 1, Bytes(image.end() - 3, image.end()));
     };
     const Row rows[] = {
         {"two stray CMD_NAK 1 make the first packet go three times; the scanner answers every send in order, a "
          "second apart",
+         twoPackets,
          {{1, {sim::FaultKind::Silent}},
           {2, {sim::FaultKind::Silent}},
           {3, {sim::FaultKind::Silent}},
           {4, {sim::FaultKind::AfterLast, 1000}}},
          {{1, strayNak, 1}, {2, strayNak, 1}, {3, refusal, 1000}, {3, refusal, 2000}, {3, refusal, 3000}},
+         0,
          1},
         {"the first two sends of the first packet unanswered and the second packet denied; on the second try "
          "the late answers of those sends come while the second packet waits and after its send once more, its "
          "own answer to its send lost and to its send once more three seconds late",
+         twoPackets,
          {{1, {sim::FaultKind::Silent}},
           {2, {sim::FaultKind::Silent}},
           {4, {sim::FaultKind::Nak, NakDenied}},
           {6, {sim::FaultKind::Silent}},
           {8, {sim::FaultKind::Silent}}},
-         {{6, refusal, 50}, {8, refusal, 50}, {8, secondPacketsAnswer, 3000}},
+         {{6, refusal, 50}, {8, refusal, 50}, {8, lastPacketsAnswer(twoPackets), 3000}},
+         0,
          2},
+        {"the last packet's own answer lost and a copy of the second packet's empty answer in its place; CTS is "
+         "withheld from the second packet's send once more until the host gives it up, and the last packet's "
+         "send once more takes another such copy, its own answer two seconds late",
+         threePackets,
+         {{3, {sim::FaultKind::Silent}}, {4, {sim::FaultKind::Silent}}},
+         {{3, refusal, 1}, {4, refusal, 1}, {4, lastPacketsAnswer(threePackets), 2000}},
+         3,
+         1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
         StartAfresh();
         sim::Settings settings;
         settings.MaxPacketSize = 20;
-        settings.RefusedParameters = {0x0010, 0x0011, 0x0012};
+        // Every record but the last.
+        for (std::size_t at = 0; at + 3 < row.image.size(); at += 3)
+            settings.RefusedParameters.insert(0x0010 + static_cast<unsigned>(at / 3));
         engine = sim::Engine(settings);
         for (const auto &[send, fault] : row.faults)
             engine.AddAnswerFault(FirstImageAnswer - 1 + send, fault);
@@ -1933,11 +1957,19 @@ TEST_F(ScannerCyclesTest, OnceTheLineHasShownTroubleAnEmptyAnswerWaitsForThePack
                     port.Deliver(delivery.packet, delivery.delayMs);
             }
         };
-        EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+        int withheldRaise = -1;
+        port.ctsWithheld = [&] {
+            if (withheldRaise < 0 && row.noCtsAfter > 0 && imagePacketsReceived() == row.noCtsAfter)
+                withheldRaise = port.rtsRaises;
+            return port.rtsRaises == withheldRaise;
+        };
+        EXPECT_TRUE(WriteCurrent(row.image, TransferChoice::ParametersOnly));
         port.afterLook = nullptr;
+        port.ctsWithheld = nullptr;
         EXPECT_EQ(Count("Retrying Param Send message"), row.tries - 1);
+        EXPECT_EQ(Count("Permission not received, Timeout!!"), row.noCtsAfter > 0 ? 1 : 0);
         const WriteReportCounts counts = NotStored(cycles, Payload());
-        EXPECT_EQ(counts.parameters, 3);
+        EXPECT_EQ(counts.parameters, static_cast<int>(settings.RefusedParameters.size()));
         port.DropPending();
         clock.now += 100000;
     }

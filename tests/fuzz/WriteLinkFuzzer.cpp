@@ -67,15 +67,16 @@
 //    an answer held past its time-out that lists records not taken for the
 //    waiting packet's, a response time-out, a send given up for want of
 //    CTS, more answers than sends), an answer listing nothing that is not a
-//    packet's own comes after the packet's last send, and none of its own
-//    answers has come within its time-out while the host read: its own
-//    answers lost, or late. A host that costs an honest scanner on an
-//    honest line no time takes it for the scanner's refusal, as it must
-//    the honest answer it looks like. Two copies of an earlier empty
-//    answer, each coming as the scanner's own answer would, one for the
-//    packet's send and one for its send once more, with its own answers
-//    coming later, are such a case. Only 3 is left unjudged there, and only
-//    for the records that packet carried.
+//    packet's own comes after the packet's last send, none of its own
+//    answers has come within its time-out while the host read (its own
+//    answers lost, or late), and the line shows nothing until the host has
+//    stopped reading or that time-out has passed. A host that costs an
+//    honest scanner on an honest line no time takes it for the scanner's
+//    refusal, as it must the honest answer it looks like. Two copies of an
+//    earlier empty answer, each coming as the scanner's own answer would,
+//    one for the packet's send and one for its send once more, with its own
+//    answers coming later, are such a case. Only 3 is left unjudged there,
+//    and only for the records that packet carried.
 //  - A busy line holds an answer back past its time-out behind other
 //    packets after the answer to the send before it was lost or late: the
 //    bound above is broken by the line's own traffic, and 3 is left
@@ -404,6 +405,8 @@ struct Arrival {
     // A stray that lists a record the scanner did not store.
     bool lies = false;
     std::size_t taken = 0; // bytes of it the host has read or thrown away
+    // When the host first read or threw away a byte of it; -1 if never.
+    std::int64_t firstTakenAt = -1;
     // When the host's flush before a send last took bytes of it and left the
     // rest, still on its way, to be read as the start of a packet; -1 if
     // never. A rest may be cut again by the flush before a later send.
@@ -636,6 +639,8 @@ private:
                 arrival.restReads.push_back(now);
                 arrival.restUnread = false;
             }
+            if (arrival.taken == 0)
+                arrival.firstTakenAt = now;
             ++arrival.taken;
             rx.pop_front();
             arrived = arrived > 0 ? arrived - 1 : 0;
@@ -1305,25 +1310,29 @@ bool ListedAnswerShows(const ScriptedScanner &scanner, const Arrival &arrival)
 // its time-out, that lists records and is not taken for the answer of the
 // packet that waits; an answer a repeating scanner repeats; a response
 // time-out the host waited out; a send given up for want of CTS; more
-// answers on the line than sends had gone out. An answer that lists nothing
-// and comes as an answer would shows nothing: it may be the scanner's
-// refusal. Never when nothing was shown.
+// answers on the line than sends had gone out. What comes on the line shows
+// it once the host takes its first byte, to read it or to throw it away: a
+// host that waits for CTS meanwhile sees nothing of it before. An answer
+// that lists nothing and comes as an answer would shows nothing: it may be
+// the scanner's refusal. Never when nothing was shown.
 std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
 {
+    // What comes on the line shows the host something once it takes it.
+    const auto seenAt = [](const Arrival &arrival) { return arrival.firstTakenAt >= 0 ? arrival.firstTakenAt : Never; };
     std::int64_t first = Never;
-    std::vector<std::int64_t> answersAt;
+    std::vector<std::pair<std::int64_t, std::int64_t>> answersAt; // begun, seen
     for (const Arrival &arrival : scanner.arrivals) {
         if (arrival.begin < 0 || arrival.origin == Origin::Setup)
             continue;
         if (arrival.IsParamSend())
-            answersAt.push_back(arrival.begin);
+            answersAt.emplace_back(arrival.begin, seenAt(arrival));
         // An answer past its time-out shows itself only by what it lists:
         // the time-out it missed shows only where the host waited it out.
         const bool shows = !arrival.IsParamSend() || arrival.origin == Origin::Repeat ||
                            ((arrival.origin == Origin::Stray || arrival.origin == Origin::Late) &&
                             !arrival.Payload().empty() && ListedAnswerShows(scanner, arrival));
         if (shows)
-            first = std::min(first, arrival.begin);
+            first = std::min(first, seenAt(arrival));
     }
     for (const WaitEnd &waitEnd : scanner.waitEnds)
         if (waitEnd.timeout)
@@ -1334,9 +1343,9 @@ std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
     for (std::size_t i = 0; i < answersAt.size(); ++i) {
         std::size_t sends = 0;
         for (const HostSend &send : scanner.sends)
-            sends += send.packet >= 0 && send.start <= answersAt[i];
+            sends += send.packet >= 0 && send.start <= answersAt[i].first;
         if (i + 1 > sends) {
-            first = std::min(first, answersAt[i]);
+            first = std::min(first, answersAt[i].second);
             break;
         }
     }
@@ -1345,14 +1354,16 @@ std::int64_t TroubleShownAt(const ScriptedScanner &scanner)
 
 // The packets whose report no host that costs an honest line no time can
 // make true: an answer listing nothing that was not the packet's own came
-// after its last send, within that send's time-out, and before the line had
-// shown anything (TroubleShownAt), and none of the packet's own answers had
-// come within its time-out while the host read. Such an answer looks
-// exactly like the scanner's refusal of the packet, which an honest scanner
-// on an honest line gives: the host takes it for the scanner's word at the
-// line's pace, and what the scanner stored of the packet never reaches it.
-// Once the line has shown anything, the host has time to wait for every own
-// answer, and every packet is judged.
+// after its last send, within that send's time-out, none of the packet's own
+// answers had come within its time-out while the host read, and the line
+// showed nothing (TroubleShownAt) before the host stopped reading or that
+// time-out passed. Such an answer looks exactly like the scanner's refusal
+// of the packet, which an honest scanner on an honest line gives: the host
+// takes it for the scanner's word at the line's pace, and what the scanner
+// stored of the packet never reaches it. Once the line has shown anything
+// while the packet's own answer may still come and the host still reads,
+// also after such an answer stood, the host has time to wait for that own
+// answer, and the packet is judged.
 std::set<std::size_t> CopiesStoodInUnseen(const ScriptedScanner &scanner, const Image &image,
                                           const NewMultipacketCut &cut, std::string &why)
 {
@@ -1382,12 +1393,14 @@ std::set<std::size_t> CopiesStoodInUnseen(const ScriptedScanner &scanner, const 
         for (std::size_t a = 0; a < scanner.arrivals.size(); ++a) {
             const Arrival &copy = scanner.arrivals[a];
             if (static_cast<int>(a) == last->answer || copy.begin < last->done ||
-                copy.begin > last->done + scanner.Timeout() || copy.begin >= troubleAt ||
+                copy.begin > last->done + scanner.Timeout() ||
+                troubleAt <= std::min(scanner.lastLookAt, last->done + scanner.Timeout()) ||
                 copy.begin >= scanner.lastLookAt || !copy.IsParamSend() || !copy.Payload().empty())
                 continue;
             why = "packet " + std::to_string(p + 1) + ": its own answers never came in time, and the " +
                   OriginName(copy.origin) + " at " + std::to_string(copy.begin) +
-                  " ms listing nothing came after its last send, before the line showed anything";
+                  " ms listing nothing came after its last send, and the line showed nothing while its own answer "
+                  "could come";
             unseen.insert(p);
             break;
         }

@@ -428,6 +428,30 @@ def write_link_seeds():
          send(), send(), send(delay_class=3, delay=255), send(), send(nak=6),
          send(), send(), send(), send(delay_class=3, delay=0), send(),
          send(delay_class=2, delay=130, strays=[stray("empty", 1, which=1)]))
+    # The array record's two chunks, the first answered with nothing, then
+    # three byte records that the scanner refuses and three that it stores.
+    # The answer to the packet of stored records is lost and a copy of the
+    # refused packet's empty answer comes in its place. CTS is withheld from
+    # the refused packet's send once more until the host gives it up: the
+    # line has shown trouble, and the copy that comes at once after the
+    # stored packet's send once more does not stand before that packet's own
+    # answer, two seconds late, has had its time-out.
+    seed("cts-withheld-from-a-send-once-more-then-a-copy",
+         header(timeout=2, packet_size=20, byte_records=6, refused=0x0E, cts_withheld=0x10),
+         send(), send(), send(), send(lost=True, strays=[stray("copy", 2)]),
+         send(delay_class=2, delay=200, strays=[stray("copy", 1)]))
+    # The array record's two chunks, the first answered with nothing, then
+    # three byte records that the scanner refuses, three that it stores and
+    # two that it refuses. The answer to the packet of stored records is
+    # lost and a copy of the refused packet's empty answer comes in its
+    # place, and another comes at once after its send once more, its own
+    # answer two seconds late. Only then, at the last packet's send once
+    # more, does the line show trouble, a CMD_ACK that answers nothing: the
+    # copy that stood for the stored packet waits for its own answer.
+    seed("copy-stood-then-trouble-within-its-own-time-out",
+         header(timeout=2, packet_size=20, byte_records=8, refused=0x18E),
+         send(), send(), send(), send(lost=True, strays=[stray("copy", 2)]), send(),
+         send(), send(delay_class=2, delay=200, strays=[stray("copy", 1)]), send(acks=["first"]))
     # A scanner that answers two sends, then only repeats its last answer.
     seed("repeats-old-answer", header(timeout=2, repeat=4, packet_size=20, byte_records=5, positions=5,
                                       silent_after=1), send(), send())

@@ -75,7 +75,8 @@ bool SpciLink::SendNewDataPacket(std::vector<NewMultipacket> &packets, std::size
         if (++attemptsMade > 1)
             troubleShown_ = true;
         const bool sent = SendPacket(request);
-        // So does a send given up, for want of CTS or otherwise.
+        // A handshake that failed (CTS never given, or never taken back)
+        // shows trouble as well, also on that send once more.
         if (!sent)
             troubleShown_ = true;
         sentAt = clock_->NowMs();
@@ -398,7 +399,7 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     const std::size_t length = std::min(PacketLength(message), message.size());
     const std::vector<std::uint8_t> payload(message.begin() + SPCIPacket::PayloadOffset,
                                             message.begin() + static_cast<long>(length));
-    // What the scanner listed, and whether the line has shown copies, count
+    // What the scanner listed, and whether the line has shown trouble, count
     // for every try of the message; any other message starts afresh. Each
     // try pairs the answers with its own sends: what an earlier try's sends
     // are still owed may come or not, and a try whose answers come at once
@@ -462,13 +463,15 @@ bool SpciLink::SendNewMultipacket(const std::vector<std::uint8_t> &message)
     // whose line nothing has happened is owed. Once the line has shown
     // trouble, in any try of the message, truth comes before time: every
     // answer listing nothing that the joined answer keeps may be another
-    // send's, of this try or an earlier one, whenever it came; each such
-    // packet goes once more in the attempts every packet has, whose failure
-    // sends the message again, and no such answer stands before the
-    // packet's own answer has had its time-out. A packet is asked once the
-    // line has been quiet for a moment: the own answer may be right behind
-    // the copy, and may come in several packets, which a send in their midst
-    // would break off.
+    // send's, of this try or an earlier one, whenever it came, and no such
+    // answer stands before the packet's own answer has had its time-out.
+    // Where the trouble showed before these sends, each such packet goes
+    // once more in the attempts every packet has, whose failure sends the
+    // message again; where it showed only during them, the packets are
+    // waited for, not sent again. A packet is asked once the line has been
+    // quiet for a moment: the own answer may be right behind the copy, and
+    // may come in several packets, which a send in their midst would break
+    // off.
     const auto holdOpenOnTrouble = [&] {
         if (TroubleShown())
             HoldEmptyAnswersOpen(cut.packets);

@@ -322,13 +322,14 @@ private:
     std::vector<std::uint8_t> messageUnderWay_;
     // Whether the line has shown, in any try of the message under way,
     // anything an honest scanner on an honest line does not bring: a wait
-    // for an answer that failed, a CMD_NAK of any reason, a send given up,
-    // a packet sent again after a failed attempt, a try of the message after
-    // one that failed, a stray, an answer that was not the waited packet's,
-    // more answers than sends, or input thrown away. Until it has, the message
-    // owes the line its pace; once it has, an answer listing nothing may be
-    // another send's, of this try or an earlier one, and stands for a packet
-    // only once the packet's own answer has had its time-out.
+    // for an answer that failed, a CMD_NAK of any reason, a send whose
+    // handshake failed, a packet sent again after a failed attempt, a try of
+    // the message after one that failed, a stray, an answer that was not the
+    // waited packet's, more answers than sends, or input thrown away. Until
+    // it has, the message owes the line its pace; once it has, an answer
+    // listing nothing may be another send's, of this try or an earlier one,
+    // and stands for a packet only once the packet's own answer has had its
+    // time-out.
     bool troubleShown_ = false;
     bool TroubleShown() const { return troubleShown_ || InputDiscarded() != discardedAtMessageStart_; }
     // Marks the answer of every packet whose answer the joined answer keeps
