@@ -1974,3 +1974,36 @@ TEST_F(ScannerCyclesTest, OnceTheLineHasShownTroubleAnEmptyAnswerWaitsForThePack
         clock.now += 100000;
     }
 }
+
+TEST_F(ScannerCyclesTest, ABrokenAnswerRefusesOnlyThePacketThatMayStillBeOnItsWay)
+{
+    // In 64-byte packets the image goes out as its byte and word records,
+    // then the Standard Interfaces block in chunks of 48 and 32 bytes; the
+    // scanner answers the first chunk with a Param Send listing nothing and
+    // the last one with the block, by new multipacketing. The first data
+    // packet of that answer comes damaged and the two sends after it go
+    // unanswered, so the message is sent again; the scanner stored
+    // everything and answers every later send at once. It sends a data
+    // packet only once the one before was acknowledged: of the answer that
+    // broke off, at most one packet may still come, and only that one is
+    // refused as no whole message. The later answers are taken, and the
+    // write reports everything stored.
+    const bool newScheme = true;
+    link.NewMultipacketing = &newScheme;
+    sim::Settings settings;
+    settings.NewMultipacketing = true;
+    settings.EmptyAnswerToUnfinishedChunk = true;
+    engine = sim::Engine(settings);
+    const Bytes image = ChangedImage();
+    // The Capabilities reply in one packet, the Reply Revision, the answers
+    // to the first two packets and the last chunk's MPCH go as they are.
+    for (int packet = 0; packet < 5; ++packet)
+        engine.AddFault({});
+    engine.AddFault({sim::FaultKind::CorruptCrc});
+    engine.AddFault({sim::FaultKind::Silent});
+    engine.AddFault({sim::FaultKind::Silent});
+    EXPECT_TRUE(WriteCurrent(image, TransferChoice::ParametersOnly));
+    EXPECT_EQ(engine.CurrentImage, image);
+    EXPECT_LE(Count("Received Data Packet is not a whole message!!"), 1);
+    EXPECT_EQ(ReportOfTheWrite(cycles, Payload()), "");
+}

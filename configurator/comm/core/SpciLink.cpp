@@ -156,8 +156,14 @@ bool SpciLink::ReceiveSPCIMessage(std::int64_t waitFrom)
     if (!ReceivePacket(waitFrom))
         return false;
     if (Received.Type() != PacketTypeMPCH) {
-        if (IsStrayDataPacket())
+        if (IsStrayDataPacket()) {
+            // The scanner sends a data packet only once the one before was
+            // acknowledged: of an answer that broke off, no more than one
+            // packet may still come. Once one is refused, what looks like a
+            // whole message is one.
+            brokenAnswer_ = {};
             return FailReceive(ReceiveCause::Protocol, StrayDataPacketLine);
+        }
         brokenAnswer_ = {};
         return CheckReceivedMessage();
     }

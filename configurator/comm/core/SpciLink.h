@@ -262,8 +262,9 @@ private:
     ReplyClass Classify(std::uint8_t opcode, std::uint8_t subCode);
 
     // A multipacket answer to the current request that broke off before its
-    // data were complete: its data packets may still come, and none of them
-    // is the whole answer.
+    // data were complete: its data packet still on its way may come, and is
+    // not the whole answer. Once one such packet has been refused, no more
+    // of the answer comes unasked.
     struct BrokenAnswer {
         bool active = false;
         std::uint8_t opcode = 0;
