@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-// While it lives, every fsync of the test program's own code passes the
-// watch first: the watch sees the descriptor before the sync is done, and
+// While it lives, every fsync in the test program's process (its own code
+// and the libraries it loads alike) passes the watch first: the watch sees the descriptor before the sync is done, and
 // an error it returns fails the sync with that errno instead (0: the sync
 // is done), so that a test can see what was synced and in which order, and
 // make a sync fail as a failing disk would. Only a program that uses it
